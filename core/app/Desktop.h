@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/app/AppWindow.h"
+#include "core/base/URL.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvala {
+
+class SettingsModel;
+class AddressModel;
+struct Menu;
+
+// A settings window that the controller can close again.
+class SettingsWindow {
+public:
+    virtual ~SettingsWindow() = default;
+    virtual void close() = 0;
+};
+
+// Everything the application controller needs of the desktop: windows,
+// alerts, the file manager and browser, the clipboard and the quit protocol.
+// The display layer implements it with GTK; tests fake it.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // A new browser window, not shown; built on the configuration when one is given.
+    virtual std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration) = 0;
+    virtual void installMenu(const Menu& menu) = 0;
+
+    // Runs a modal warning alert; answers 1000 for the first button, 1001 for
+    // the second and so on.
+    virtual int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons) = 0;
+
+    // Hands an address to the user's default application for it.
+    virtual void openURL(const URL& url) = 0;
+    // Shows a folder in the file manager.
+    virtual void openFolder(const std::filesystem::path& folder) = 0;
+    // Puts the text on the clipboard as plain text, replacing what was there.
+    virtual void setClipboardText(const std::string& text) = 0;
+    virtual void showAboutPanel(const std::string& credits) = 0;
+
+    virtual std::shared_ptr<SettingsWindow> showServerSettings(std::shared_ptr<SettingsModel> model, const std::string& computerName,
+        std::function<void()> onSave, std::function<void()> onCancel) = 0;
+    virtual std::shared_ptr<SettingsWindow> showAddressSettings(std::shared_ptr<AddressModel> model,
+        std::function<void()> onSave, std::function<void()> onCancel) = 0;
+
+    // Asks the application to quit; the controller's applicationShouldTerminate decides.
+    virtual void terminate() = 0;
+    // Answers a quit that was told to wait (terminate later).
+    virtual void replyToApplicationShouldTerminate(bool shouldTerminate) = 0;
+};
+
+} // namespace corvala

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+
+// Every file-system location the application uses. Nothing here creates a
+// folder or writes a file.
+namespace corvala::Paths {
+
+// The read-only resource folder: <executable's folder>/../share/corvala.
+std::filesystem::path resources();
+std::filesystem::path app();      // resources/app
+std::filesystem::path php();      // resources/php/php
+std::filesystem::path postgres(); // resources/postgres/bin
+// The per-user data folder: $XDG_DATA_HOME/Corvala (~/.local/share/Corvala).
+std::filesystem::path data();
+std::filesystem::path logs();     // data/logs
+std::filesystem::path backups();  // data/backups
+std::filesystem::path settings(); // data/settings.env
+// Whether anything exists at app/bin/desktop.php; looked at afresh each time.
+bool carriesApp();
+
+// Tests place a package and a data folder of their own. This replaces the
+// roots that the members above are computed from; it is not thread-safe and
+// is never called by the product.
+void overrideRootsForTesting(const std::filesystem::path& resources, const std::filesystem::path& applicationSupport);
+
+} // namespace corvala::Paths

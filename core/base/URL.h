@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvala {
+
+// An address parsed strictly by RFC 3986. A relative reference is accepted; a
+// text with a space, a non-ASCII character or a bad percent-escape is not.
+// Components keep the case they were written in; callers lower-case hosts and
+// schemes where they compare them.
+class URL {
+public:
+    static std::optional<URL> parse(std::string_view text);
+
+    // The scheme as written, empty when the text has none.
+    const std::string& scheme() const { return m_scheme; }
+    bool hasScheme() const { return !m_scheme.empty(); }
+    // The host, without the brackets of an IP literal; absent when the text
+    // has no authority or an empty host.
+    const std::optional<std::string>& host() const { return m_host; }
+    // The explicit port; absent when none is written (or it is empty).
+    const std::optional<long> port() const { return m_port; }
+    // The user information before "@", as written.
+    const std::optional<std::string>& userInfo() const { return m_userInfo; }
+    // The authority as written ("user@host:port"), empty when absent.
+    const std::string& authority() const { return m_authority; }
+    bool hasAuthority() const { return m_hasAuthority; }
+    const std::string& path() const { return m_path; }
+    const std::optional<std::string>& query() const { return m_query; }
+    const std::optional<std::string>& fragment() const { return m_fragment; }
+    // The whole address exactly as it was parsed.
+    const std::string& absoluteString() const { return m_text; }
+
+    // The scheme, lower-cased (ASCII).
+    std::string lowerScheme() const;
+    // The host, lower-cased (ASCII); absent like host().
+    std::optional<std::string> lowerHost() const;
+
+    bool operator==(const URL& other) const { return m_text == other.m_text; }
+
+private:
+    std::string m_text;
+    std::string m_scheme;
+    std::optional<std::string> m_userInfo;
+    std::optional<std::string> m_host;
+    std::optional<long> m_port;
+    std::string m_authority;
+    bool m_hasAuthority = false;
+    std::string m_path;
+    std::optional<std::string> m_query;
+    std::optional<std::string> m_fragment;
+};
+
+std::string asciiLower(std::string_view text);
+
+} // namespace corvala

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <glib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace corvala::testing {
+
+// A temporary folder that is removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Runs the default main context until the condition holds or the time is up;
+// answers whether the condition held.
+bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Runs the default main context for the given time.
+void runFor(std::chrono::milliseconds duration);
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& text, int mode = 0644);
+
+} // namespace corvala::testing
