@@ -1,0 +1,29 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+
+namespace corvala::ui {
+
+// The downloads of one browser window: chooses a free name in the download
+// folder, shows the finished file in the file manager, and reports a failure.
+// The window's controller owns it and hands it every download its web view
+// starts.
+class WindowDownloads {
+public:
+    // window: the window that alerts attach to while it is visible (may answer null).
+    explicit WindowDownloads(std::function<GtkWindow*()> window);
+    ~WindowDownloads();
+    WindowDownloads(const WindowDownloads&) = delete;
+    WindowDownloads& operator=(const WindowDownloads&) = delete;
+
+    void track(WebKitDownload* download);
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> m_impl;
+};
+
+} // namespace corvala::ui
