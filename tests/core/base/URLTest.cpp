@@ -15,6 +15,8 @@ struct Case {
     const char* path = "";
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class URLParsing : public ::testing::TestWithParam<Case> { };
 
 TEST_P(URLParsing, FollowsRfc3986Strictly)
