@@ -3,12 +3,24 @@
 # windows, application names, settings and downloads never leak between tests.
 set -euo pipefail
 home=$(mktemp -d "${TMPDIR:-/tmp}/corvala-gui.XXXXXX")
-trap 'rm -rf "$home"' EXIT
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
 mkdir -p "$home"/{config,data,cache,runtime,Downloads}
 chmod 700 "$home/runtime"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
-export XDG_DOWNLOAD_DIR="$home/Downloads"
 printf 'XDG_DOWNLOAD_DIR="%s/Downloads"\n' "$home" > "$home/config/user-dirs.dirs"
-export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none
-export GSETTINGS_BACKEND=memory
-exec xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" dbus-run-session -- "$@"
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+# The server picks a free display itself and tells it on a pipe, so tests
+# started in parallel never race for one.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1920x1200x24 -nolisten tcp -noreset >"$home/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 -u "$display_fd" number || { echo "Xvfb did not start" >&2; cat "$home/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$number"
+dbus-run-session -- "$@"
