@@ -1,0 +1,80 @@
+#include "core/settings/AddressModel.h"
+
+#include "core/base/Product.h"
+#include "core/base/UserDefaults.h"
+#include "core/settings/Text.h"
+
+namespace corvala {
+
+namespace {
+
+constexpr const char* addressKey = "address";
+
+std::string shortStandard() { return std::string("https://") + Product::hostedHost; }
+
+} // namespace
+
+const URL& AddressModel::standard()
+{
+    // The host is a build setting; a host that does not make an address is a
+    // packaging error that the first window would show at once.
+    static const URL value = *URL::parse(shortStandard() + "/");
+    return value;
+}
+
+URL AddressModel::current()
+{
+    if (std::optional<std::string> saved = UserDefaults::string(addressKey)) {
+        if (std::optional<URL> url = URL::parse(*saved); url && url->host())
+            return *url;
+    }
+    return standard();
+}
+
+AddressModel::AddressModel()
+    : m_address(current().absoluteString())
+{
+}
+
+void AddressModel::setAddress(std::string address)
+{
+    announceChange();
+    m_address = std::move(address);
+}
+
+void AddressModel::setProblem(std::optional<std::string> problem)
+{
+    announceChange();
+    m_problem = std::move(problem);
+}
+
+bool AddressModel::save()
+{
+    std::string text = Text::trimWhitespaceAndNewlines(m_address);
+    if (text.empty()) {
+        UserDefaults::remove(addressKey);
+        setProblem(std::nullopt);
+        return true;
+    }
+    if (text.find("://") == std::string::npos)
+        text = "https://" + text;
+
+    std::optional<URL> stored;
+    if (std::optional<URL> parsed = URL::parse(text)) {
+        const std::string scheme = parsed->lowerScheme();
+        if ((scheme == "https" || scheme == "http") && parsed->host() && !parsed->host()->empty()) {
+            // The authority keeps the user name, password and port as typed;
+            // the path becomes "/" and the query and fragment go.
+            stored = URL::parse(scheme + "://" + parsed->authority() + "/");
+        }
+    }
+    if (!stored || !stored->host()) {
+        setProblem("That is not a web address. It looks like " + shortStandard());
+        return false;
+    }
+    UserDefaults::setString(addressKey, stored->absoluteString());
+    setProblem(std::nullopt);
+    return true;
+}
+
+} // namespace corvala

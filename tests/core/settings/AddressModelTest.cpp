@@ -1,0 +1,176 @@
+#include "core/base/Product.h"
+#include "core/base/UserDefaults.h"
+#include "core/settings/AddressModel.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using corvala::AddressModel;
+namespace UserDefaults = corvala::UserDefaults;
+
+const std::string defaultHost = corvala::Product::hostedHost;
+const std::string refusal = "That is not a web address. It looks like https://" + defaultHost;
+
+// Each case gets a config folder of its own. GLib caches the folder on its
+// first use, so it is set before any GLib call that could read it; ctest runs
+// every case in a process of its own, and when the whole binary runs in one
+// process the entry is removed between cases instead.
+class AddressModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static corvala::testing::TemporaryFolder config;
+        static const bool isolated = [] {
+            g_setenv("XDG_CONFIG_HOME", config.path().c_str(), TRUE);
+            return std::string(g_get_user_config_dir()) == config.path().string();
+        }();
+        ASSERT_TRUE(isolated) << "the config folder was read before the test could set it";
+        UserDefaults::remove("address");
+    }
+};
+
+TEST_F(AddressModelTest, StandardIsTheHostedHostWithTheRootPath)
+{
+    EXPECT_EQ(AddressModel::standard().absoluteString(), "https://" + defaultHost + "/");
+    EXPECT_EQ(AddressModel::standard().scheme(), "https");
+    EXPECT_EQ(AddressModel::standard().host(), defaultHost);
+    EXPECT_EQ(AddressModel::standard().path(), "/");
+}
+
+TEST_F(AddressModelTest, ANewModelShowsTheAddressInForce)
+{
+    EXPECT_EQ(AddressModel::current(), AddressModel::standard());
+    AddressModel fresh;
+    EXPECT_EQ(fresh.address(), "https://" + defaultHost + "/");
+    EXPECT_EQ(fresh.problem(), std::nullopt);
+
+    UserDefaults::setString("address", "https://server.example/");
+    AddressModel saved;
+    EXPECT_EQ(saved.address(), "https://server.example/");
+}
+
+struct StoredCase {
+    const char* name;
+    const char* stored;
+    const char* current; // nullptr: the standard address
+};
+
+class CurrentAddress : public AddressModelTest, public ::testing::WithParamInterface<StoredCase> { };
+
+TEST_P(CurrentAddress, UsesTheStoredEntryOnlyWhenItHasAHost)
+{
+    UserDefaults::setString("address", GetParam().stored);
+    const std::string expected = GetParam().current ? GetParam().current : AddressModel::standard().absoluteString();
+    EXPECT_EQ(AddressModel::current().absoluteString(), expected);
+}
+
+// current() takes what another program stored exactly as it is, whatever its
+// scheme or path, provided it parses with a host.
+INSTANTIATE_TEST_SUITE_P(Entries, CurrentAddress,
+    ::testing::Values(
+        StoredCase { "Saved", "https://server.example/", "https://server.example/" },
+        StoredCase { "AnotherSchemeAndPath", "ftp://files.example/x?y", "ftp://files.example/x?y" },
+        StoredCase { "NoHost", "https:///path", nullptr },
+        StoredCase { "Relative", "server.example", nullptr },
+        StoredCase { "DoesNotParse", "https://a b/", nullptr },
+        StoredCase { "Empty", "", nullptr }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct SaveCase {
+    const char* name;
+    std::string typed;
+    std::optional<std::string> stored; // absent: the entry is removed (or refused, see saved)
+    bool saved;
+};
+
+class Saving : public AddressModelTest, public ::testing::WithParamInterface<SaveCase> { };
+
+TEST_P(Saving, NormalisesOrRefusesTheTypedAddress)
+{
+    const SaveCase& row = GetParam();
+    UserDefaults::setString("address", "https://before.example/");
+    AddressModel model;
+    model.setAddress(row.typed);
+    int announcements = 0;
+    model.observe([&] { ++announcements; });
+
+    EXPECT_EQ(model.save(), row.saved);
+    EXPECT_GE(announcements, 1);
+    // The field keeps the text as typed, whatever the outcome.
+    EXPECT_EQ(model.address(), row.typed);
+    if (row.saved) {
+        EXPECT_EQ(model.problem(), std::nullopt);
+        EXPECT_EQ(UserDefaults::string("address"), row.stored);
+        EXPECT_EQ(AddressModel::current().absoluteString(), row.stored.value_or(AddressModel::standard().absoluteString()));
+    } else {
+        EXPECT_EQ(model.problem(), refusal);
+        EXPECT_EQ(UserDefaults::string("address"), "https://before.example/");
+        EXPECT_EQ(AddressModel::current().absoluteString(), "https://before.example/");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Saving,
+    ::testing::Values(
+        SaveCase { "EmptyRemovesTheEntry", "", std::nullopt, true },
+        SaveCase { "SpacesAndLineBreaksRemoveTheEntry", "  \n\t\r\n ", std::nullopt, true },
+        SaveCase { "UnicodeSpacesAndSeparatorsRemoveTheEntry", "\u00A0\u2003\u3000\u0085\u2028\u2029\v\f", std::nullopt, true },
+        SaveCase { "SchemeAndPathAdded", "server.example", "https://server.example/", true },
+        SaveCase { "SchemeLowerCasedPathQueryAndFragmentDropped", "HTTP://server.example/app?x=1#top", "http://server.example/", true },
+        SaveCase { "PortStays", "server.example:8080/path", "https://server.example:8080/", true },
+        SaveCase { "UserInfoAndPortStay", "https://ann:secret@server.example:8443/x", "https://ann:secret@server.example:8443/", true },
+        SaveCase { "MixedCaseHttps", "HtTpS://Server.Example", "https://Server.Example/", true },
+        SaveCase { "IPv6Literal", "http://[::1]:9000/app", "http://[::1]:9000/", true },
+        SaveCase { "SurroundingSpacesIgnored", "  server.example", "https://server.example/", true },
+        SaveCase { "SurroundingLineBreaksAndUnicodeSpacesIgnored", "\u3000server.example\u2028\r\n", "https://server.example/", true },
+        SaveCase { "TheDefaultIsStoredLikeAnyOther", "https://" + defaultHost + "/", "https://" + defaultHost + "/", true },
+        SaveCase { "OtherSchemeRefused", "ftp://server.example", std::nullopt, false },
+        SaveCase { "FileSchemeRefused", "file:///etc/passwd", std::nullopt, false },
+        SaveCase { "SchemeAloneRefused", "https://", std::nullopt, false },
+        SaveCase { "UserInfoWithoutHostRefused", "https://ann@", std::nullopt, false },
+        SaveCase { "SpaceInsideTheHostRefused", "server example.com", std::nullopt, false },
+        SaveCase { "SpaceInsideTheHostWithSchemeRefused", "https://server .example/", std::nullopt, false },
+        SaveCase { "InnerLineBreakRefused", "server\n.example", std::nullopt, false },
+        SaveCase { "SeparatorElsewhereMakesNoScheme", "server.example/?next=http://x", std::nullopt, false },
+        SaveCase { "NonAsciiRefused", "h\u00E9llo.example", std::nullopt, false }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(AddressModelTest, ARefusedSaveKeepsTheEntryAndALaterGoodSaveClearsTheProblem)
+{
+    AddressModel model;
+    model.setAddress("server.example");
+    ASSERT_TRUE(model.save());
+    model.setAddress("ftp://elsewhere.example");
+    EXPECT_FALSE(model.save());
+    EXPECT_EQ(model.problem(), refusal);
+    EXPECT_EQ(AddressModel::current().absoluteString(), "https://server.example/");
+
+    // Editing does not clear the problem; only a successful save does.
+    model.setAddress("other.example");
+    EXPECT_EQ(model.problem(), refusal);
+    EXPECT_TRUE(model.save());
+    EXPECT_EQ(model.problem(), std::nullopt);
+    EXPECT_EQ(AddressModel::current().absoluteString(), "https://other.example/");
+}
+
+TEST_F(AddressModelTest, EveryWriteIsAnnouncedBeforeItIsStored)
+{
+    AddressModel model;
+    std::string seenAddress;
+    std::optional<std::string> seenProblem = "unset";
+    model.observe([&] {
+        seenAddress = model.address();
+        seenProblem = model.problem();
+    });
+    model.setAddress("typed.example");
+    EXPECT_EQ(seenAddress, "https://" + defaultHost + "/");
+    model.setProblem("a problem");
+    EXPECT_EQ(seenProblem, std::nullopt);
+    EXPECT_EQ(model.problem(), "a problem");
+}
+
+} // namespace
