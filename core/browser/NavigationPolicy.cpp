@@ -1,0 +1,67 @@
+#include "core/browser/NavigationPolicy.h"
+
+namespace corvala {
+
+bool isAlwaysAllowedScheme(const URL& url)
+{
+    const std::string& scheme = url.scheme();
+    return scheme == "about" || scheme == "blob" || scheme == "data";
+}
+
+bool mayOpenExternally(const URL& url)
+{
+    const std::string scheme = url.lowerScheme();
+    return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+}
+
+bool isAttachment(std::string_view contentDisposition)
+{
+    constexpr std::string_view word = "attachment";
+    return contentDisposition.size() >= word.size() && asciiLower(contentDisposition.substr(0, word.size())) == word;
+}
+
+NewWindowDecision decideNewWindow(const std::optional<URL>& url, bool urlIsOurs, bool canMakeWindow)
+{
+    if (!url)
+        return NewWindowDecision::None;
+    if (urlIsOurs && canMakeWindow)
+        return NewWindowDecision::MakeWindow;
+    return mayOpenExternally(*url) ? NewWindowDecision::OpenOutside : NewWindowDecision::None;
+}
+
+bool showsLoadFailure(LoadErrorKind kind)
+{
+    return kind == LoadErrorKind::Other;
+}
+
+std::optional<URL> failingAddress(const std::optional<URL>& fromError, const std::optional<URL>& current, const std::optional<URL>& home)
+{
+    if (fromError)
+        return fromError;
+    if (current)
+        return current;
+    return home;
+}
+
+namespace {
+
+std::string hostOrProduct(const std::optional<URL>& address)
+{
+    if (address && address->host() && !address->host()->empty())
+        return *address->host();
+    return "Corvala";
+}
+
+} // namespace
+
+std::string failedLoadText(const std::optional<URL>& address, const std::string& description)
+{
+    return hostOrProduct(address) + " cannot be reached.\n" + description;
+}
+
+std::string crashedPageText(const std::optional<URL>& address)
+{
+    return "The page on " + hostOrProduct(address) + " stopped working.\nIt stopped again right after it was reloaded.";
+}
+
+} // namespace corvala

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+// The commands of a browser window, the names the menu reaches them by, when
+// each is enabled, and the page zoom steps.
+namespace corvala {
+
+enum class WindowCommand {
+    ReloadPage,
+    GoBack,
+    GoForward,
+    GoHome,
+    ActualSize,
+    ZoomIn,
+    ZoomOut,
+    PrintPage,
+    OpenInBrowser,
+    PerformClose,
+    PerformMiniaturize,
+    PerformZoom,
+    ToggleFullScreen,
+};
+
+inline constexpr std::array allWindowCommands {
+    WindowCommand::ReloadPage,
+    WindowCommand::GoBack,
+    WindowCommand::GoForward,
+    WindowCommand::GoHome,
+    WindowCommand::ActualSize,
+    WindowCommand::ZoomIn,
+    WindowCommand::ZoomOut,
+    WindowCommand::PrintPage,
+    WindowCommand::OpenInBrowser,
+    WindowCommand::PerformClose,
+    WindowCommand::PerformMiniaturize,
+    WindowCommand::PerformZoom,
+    WindowCommand::ToggleFullScreen,
+};
+
+// The action name, as the menu names it ("reloadPage", "goBack", ...).
+std::string_view actionName(WindowCommand command);
+std::optional<WindowCommand> windowCommandNamed(std::string_view name);
+
+// What the enabling rules look at.
+struct WindowCommandState {
+    bool hasURL = false;
+    bool canGoBack = false;
+    bool canGoForward = false;
+    bool hasHome = false;
+};
+
+bool isEnabled(WindowCommand command, const WindowCommandState& state);
+
+namespace Zoom {
+
+inline constexpr double step = 0.1;
+inline constexpr double largest = 3.0;
+inline constexpr double smallest = 0.5;
+inline constexpr double actual = 1.0;
+
+// Computed in double precision from the current value, so repeated steps
+// accumulate rounding until a bound is reached.
+double in(double current);
+double out(double current);
+
+} // namespace Zoom
+
+} // namespace corvala
