@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/base/Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Where a download goes: a free name in the download folder, chosen by an
+// existence test alone and never overwriting anything already there.
+namespace corvala::DownloadNames {
+
+// The name used when a download suggests none (or none that is usable).
+std::string emptyName();
+
+// Longest file name, in bytes, that common Linux file systems accept.
+inline constexpr std::size_t maximumNameBytes = 255;
+
+// The suggested name reduced to one plain file name: only its last path
+// component, without NUL, control characters or leading dots, valid UTF-8 and
+// at most maximumNameBytes long. "." and ".." and whatever reduces to nothing
+// give emptyName(). The result never names anything outside the folder it is
+// appended to.
+std::string safeName(std::string_view suggested);
+
+// A name split the way file managers show it: the base name and the last
+// extension without its dot ("archive.tar.gz" -> "archive.tar" and "gz").
+// A name with no dot, or whose only dot is the last character, has no
+// extension.
+struct SplitName {
+    std::string base;
+    std::string extension;
+};
+SplitName split(std::string_view name);
+
+// "base n.ext", or "base n" without an extension, with the base shortened at a
+// character boundary so that the whole stays within maximumNameBytes.
+std::string numberedName(const SplitName& name, std::int64_t number);
+
+// Whether anything (file, folder, link, even a dangling one) exists at the path.
+using Exists = std::function<bool(const std::filesystem::path&)>;
+bool existsOnDisk(const std::filesystem::path& path);
+
+// The first free destination for the suggestion in the folder: the safe name
+// itself, then its numbered forms from 2 on.
+std::filesystem::path chooseDestination(const std::filesystem::path& folder, std::string_view suggested, const Exists& exists = existsOnDisk);
+
+// The user's download folder (the XDG download directory, else ~/Downloads),
+// made with mode 0700 when it does not exist yet.
+Result<std::filesystem::path> downloadFolder();
+
+} // namespace corvala::DownloadNames
