@@ -101,11 +101,14 @@ SplitName split(std::string_view name)
 
 std::string numberedName(const SplitName& name, std::int64_t number)
 {
-    std::string suffix = " " + std::to_string(number);
-    if (!name.extension.empty())
-        suffix += "." + name.extension;
-    const std::size_t room = suffix.size() < maximumNameBytes ? maximumNameBytes - suffix.size() : 0;
-    return std::string(cutAtCharacter(name.base, room)) + suffix;
+    const std::string numberPart = " " + std::to_string(number);
+    if (name.extension.empty())
+        return std::string(cutAtCharacter(name.base, maximumNameBytes - numberPart.size())) + numberPart;
+    const std::string suffix = numberPart + "." + name.extension;
+    if (suffix.size() < maximumNameBytes)
+        return std::string(cutAtCharacter(name.base, maximumNameBytes - suffix.size())) + suffix;
+    // An extension too long to keep is cut like the rest of the name.
+    return std::string(cutAtCharacter(name.base + "." + name.extension, maximumNameBytes - numberPart.size())) + numberPart;
 }
 
 bool existsOnDisk(const std::filesystem::path& path)
@@ -127,21 +130,27 @@ std::filesystem::path chooseDestination(const std::filesystem::path& folder, std
     return candidate;
 }
 
-Result<std::filesystem::path> downloadFolder()
+std::filesystem::path downloadFolderLocation(const char* configured, const std::filesystem::path& home)
 {
-    std::filesystem::path folder;
-    if (const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); special && *special)
-        folder = special;
-    else
-        folder = std::filesystem::path(g_get_home_dir()) / "Downloads";
+    if (configured && *configured)
+        return configured;
+    return home / "Downloads";
+}
 
+Result<std::filesystem::path> makeFolder(const std::filesystem::path& folder)
+{
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
         const int code = errno;
-        return Error { "The folder “" + folder.string() + "” cannot be made: " + g_strerror(code) };
+        return Error { "The folder “" + folder.string() + "” cannot be made: " + g_strerror(code) + "." };
     }
     if (!g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
         return Error { "“" + folder.string() + "” is not a folder." };
     return folder;
+}
+
+Result<std::filesystem::path> downloadFolder()
+{
+    return makeFolder(downloadFolderLocation(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD), g_get_home_dir()));
 }
 
 } // namespace corvala::DownloadNames

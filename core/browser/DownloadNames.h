@@ -47,6 +47,12 @@ bool existsOnDisk(const std::filesystem::path& path);
 // itself, then its numbered forms from 2 on.
 std::filesystem::path chooseDestination(const std::filesystem::path& folder, std::string_view suggested, const Exists& exists = existsOnDisk);
 
+// The configured download directory, else "Downloads" in the home folder.
+std::filesystem::path downloadFolderLocation(const char* configured, const std::filesystem::path& home);
+// Makes the folder and its missing parents with mode 0700; an existing folder
+// is left as it is.
+Result<std::filesystem::path> makeFolder(const std::filesystem::path& folder);
+
 // The user's download folder (the XDG download directory, else ~/Downloads),
 // made with mode 0700 when it does not exist yet.
 Result<std::filesystem::path> downloadFolder();
