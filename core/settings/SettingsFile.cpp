@@ -1,0 +1,222 @@
+#include "core/settings/SettingsFile.h"
+
+#include "core/base/Paths.h"
+#include "core/settings/Text.h"
+
+#include <glib.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvala {
+
+namespace {
+
+Error failure(const std::string& what, const std::filesystem::path& path, int error)
+{
+    return Error { what + " \u201C" + path.string() + "\u201D: " + g_strerror(error) + "." };
+}
+
+bool isValidUTF8(std::string_view text)
+{
+    // g_utf8_validate stops at a NUL, which is valid UTF-8; check between them.
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\0', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (!g_utf8_validate(text.data() + start, static_cast<gssize>(end - start), nullptr))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Creates the folder and any missing parents, each one it creates with the
+// mode 0700 whatever the umask.
+Result<void> makeFolder(const std::filesystem::path& folder)
+{
+    std::filesystem::path partial;
+    for (const std::filesystem::path& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) == 0) {
+            if (::chmod(partial.c_str(), 0700) != 0)
+                return failure("Cannot protect the folder", partial, errno);
+            continue;
+        }
+        const int error = errno;
+        struct stat info {};
+        if (error == EEXIST && ::stat(partial.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                continue;
+            return failure("Cannot create the folder", partial, ENOTDIR);
+        }
+        return failure("Cannot create the folder", partial, error);
+    }
+    return {};
+}
+
+Result<void> writeAll(int descriptor, const std::string& text, const std::filesystem::path& path)
+{
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure("Cannot write the file", path, errno);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return {};
+}
+
+// Replaces the file with the text so that a reader sees the old content or
+// the new one and never a mix, and a crash afterwards loses neither. The
+// text reaches the disk with the mode 0600 from its first byte: the file holds
+// the AI key, which no other user may read even for a moment.
+Result<void> replaceFile(const std::filesystem::path& file, const std::string& text)
+{
+    const std::filesystem::path folder = file.parent_path();
+    std::string temporaryName = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int descriptor = ::mkostemp(temporaryName.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return failure("Cannot write the file", file, errno);
+    const std::filesystem::path temporary = temporaryName;
+
+    auto abandon = [&](Error error) -> Result<void> {
+        ::close(descriptor);
+        ::unlink(temporary.c_str());
+        return error;
+    };
+    if (::fchmod(descriptor, 0600) != 0)
+        return abandon(failure("Cannot protect the file", file, errno));
+    if (Result<void> written = writeAll(descriptor, text, file); !written)
+        return abandon(written.error());
+    if (::fsync(descriptor) != 0)
+        return abandon(failure("Cannot write the file", file, errno));
+    if (::close(descriptor) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return failure("Cannot write the file", file, error);
+    }
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return failure("Cannot replace the file", file, error);
+    }
+
+    // The rename is durable only once the folder's entry is on disk.
+    const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        return failure("Cannot finish writing the file", file, errno);
+    const int synced = ::fsync(folderDescriptor);
+    const int error = errno;
+    ::close(folderDescriptor);
+    if (synced != 0)
+        return failure("Cannot finish writing the file", file, error);
+    return {};
+}
+
+bool holdsNewline(std::string_view text) { return Text::removeNewlines(text).size() != text.size(); }
+
+} // namespace
+
+SettingsFile SettingsFile::load()
+{
+    SettingsFile file;
+    g_autofree char* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(Paths::settings().c_str(), &contents, &length, nullptr))
+        return file;
+    const std::string_view text(contents, length);
+    if (!isValidUTF8(text))
+        return file;
+    file.lines = Text::splitLines(text);
+    for (const std::string& line : file.lines) {
+        if (auto found = pair(line))
+            file.values[found->first] = found->second;
+    }
+    return file;
+}
+
+std::string SettingsFile::operator[](const std::string& key) const
+{
+    auto found = values.find(key);
+    return found == values.end() ? std::string() : found->second;
+}
+
+std::optional<std::pair<std::string, std::string>> SettingsFile::pair(std::string_view line)
+{
+    const std::string trimmed = Text::trimWhitespace(line);
+    if (trimmed.starts_with('#'))
+        return std::nullopt;
+    const std::string::size_type equals = trimmed.find('=');
+    if (equals == std::string::npos)
+        return std::nullopt;
+    std::string key = Text::trimWhitespace(std::string_view(trimmed).substr(0, equals));
+    if (key.empty())
+        return std::nullopt;
+    std::string value = Text::trimWhitespace(std::string_view(trimmed).substr(equals + 1));
+    const std::string::size_type first = value.find_first_not_of("\"'");
+    if (first == std::string::npos)
+        value.clear();
+    else
+        value = value.substr(first, value.find_last_not_of("\"'") - first + 1);
+    return std::make_pair(std::move(key), std::move(value));
+}
+
+Result<void> SettingsFile::save(const std::map<std::string, std::string>& changes)
+{
+    // A line break in a key or value would start a line of its own, and so
+    // could set any other key the launcher reads.
+    for (const auto& [key, value] : changes) {
+        if (holdsNewline(key) || holdsNewline(value))
+            return Error { "A setting cannot hold a line break." };
+    }
+
+    std::vector<std::string> output;
+    std::set<std::string> written;
+    for (const std::string& line : lines) {
+        std::optional<std::pair<std::string, std::string>> found = pair(line);
+        auto change = found ? changes.find(found->first) : changes.end();
+        if (change == changes.end()) {
+            output.push_back(line);
+            continue;
+        }
+        if (!written.contains(change->first) && !change->second.empty())
+            output.push_back(change->first + "=" + change->second);
+        written.insert(change->first);
+    }
+    // std::map orders UTF-8 keys by their bytes, which is code-point order.
+    for (const auto& [key, value] : changes) {
+        if (!written.contains(key) && !value.empty())
+            output.push_back(key + "=" + value);
+    }
+    while (!output.empty() && output.back().empty())
+        output.pop_back();
+
+    if (Result<void> made = makeFolder(Paths::data()); !made)
+        return made;
+    std::string text;
+    for (const std::string& line : output)
+        text += line + "\n";
+    if (output.empty())
+        text = "\n";
+    if (Result<void> replaced = replaceFile(Paths::settings(), text); !replaced)
+        return replaced;
+
+    lines = std::move(output);
+    for (const auto& [key, value] : changes) {
+        if (value.empty())
+            values.erase(key);
+        else
+            values[key] = value;
+    }
+    return {};
+}
+
+} // namespace corvala
