@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/settings/Observable.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace corvala {
+
+// The local server's settings as the settings form edits them: sharing on the
+// network, the port as typed, and the AI service's key, address and model.
+// Every write announces itself to the observers before it stores.
+class SettingsModel : public Observable {
+public:
+    static constexpr const char* portProblem = "The port is a number from 1024 to 65535.";
+    static constexpr const char* saveProblemPrefix = "The settings could not be saved: ";
+
+    // Reads the settings file; absent keys take the defaults (sharing off,
+    // port 8080, no AI key, address or model).
+    SettingsModel();
+
+    bool share() const { return m_share; }
+    void setShare(bool share);
+    const std::string& port() const { return m_port; }
+    void setPort(std::string port);
+    const std::string& apiKey() const { return m_apiKey; }
+    void setAPIKey(std::string apiKey);
+    const std::string& baseURL() const { return m_baseURL; }
+    void setBaseURL(std::string baseURL);
+    const std::string& model() const { return m_model; }
+    void setModel(std::string model);
+    const std::optional<std::string>& problem() const { return m_problem; }
+    void setProblem(std::optional<std::string> problem);
+
+    // Validates the port and writes the five settings into a freshly loaded
+    // settings file. Answers whether the file was written; sets or clears
+    // problem. A refused port writes nothing at all.
+    bool save();
+
+    // The port text as a number when it is a valid port (1024 to 65535).
+    static std::optional<std::int64_t> portNumber(const std::string& text);
+
+private:
+    bool m_share = false;
+    std::string m_port;
+    std::string m_apiKey;
+    std::string m_baseURL;
+    std::string m_model;
+    std::optional<std::string> m_problem;
+};
+
+} // namespace corvala
