@@ -23,10 +23,10 @@ bool isAttachment(std::string_view contentDisposition)
 NewWindowDecision decideNewWindow(const std::optional<URL>& url, bool urlIsOurs, bool canMakeWindow)
 {
     if (!url)
-        return NewWindowDecision::None;
+        return NewWindowDecision::NoWindow;
     if (urlIsOurs && canMakeWindow)
         return NewWindowDecision::MakeWindow;
-    return mayOpenExternally(*url) ? NewWindowDecision::OpenOutside : NewWindowDecision::None;
+    return mayOpenExternally(*url) ? NewWindowDecision::OpenOutside : NewWindowDecision::NoWindow;
 }
 
 bool showsLoadFailure(LoadErrorKind kind)

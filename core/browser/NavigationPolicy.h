@@ -74,7 +74,7 @@ ActionVerdict decideResponse(const ResponseInfo& response, const IsOurs& isOurs)
 bool isAttachment(std::string_view contentDisposition);
 
 enum class NewWindowDecision {
-    None,
+    NoWindow,
     MakeWindow,
     OpenOutside,
 };

@@ -157,12 +157,12 @@ TEST_P(NewWindowRule, Decides)
 
 INSTANTIATE_TEST_SUITE_P(Table, NewWindowRule,
     ::testing::Values(
-        NewWindowCase { "NoURL", nullptr, true, NewWindowDecision::None },
+        NewWindowCase { "NoURL", nullptr, true, NewWindowDecision::NoWindow },
         NewWindowCase { "Ours", "http://127.0.0.1:8080/other", true, NewWindowDecision::MakeWindow },
         NewWindowCase { "OursWithoutMakeWindowOpensOutside", "http://127.0.0.1:8080/other", false, NewWindowDecision::OpenOutside },
         NewWindowCase { "Foreign", "https://elsewhere.example/", true, NewWindowDecision::OpenOutside },
-        NewWindowCase { "ForeignFileOpensNothing", "file:///bin/sh", true, NewWindowDecision::None },
-        NewWindowCase { "AboutBlankIsNotOurs", "about:blank", true, NewWindowDecision::None }),
+        NewWindowCase { "ForeignFileOpensNothing", "file:///bin/sh", true, NewWindowDecision::NoWindow },
+        NewWindowCase { "AboutBlankIsNotOurs", "about:blank", true, NewWindowDecision::NoWindow }),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct ExternalCase {

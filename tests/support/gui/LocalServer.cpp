@@ -35,13 +35,13 @@ void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTabl
 
 } // namespace
 
-LocalServer::LocalServer() : m_impl(std::make_unique<Impl>())
+LocalServer::LocalServer(unsigned port) : m_impl(std::make_unique<Impl>())
 {
     m_impl->server = soup_server_new("server-header", "CorvalaTest", nullptr);
     soup_server_add_handler(m_impl->server, nullptr, handle, m_impl.get(), nullptr);
     g_autoptr(GError) error = nullptr;
     g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-    g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, 0);
+    g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
     if (!soup_server_listen(m_impl->server, address, static_cast<SoupServerListenOptions>(0), &error))
         throw std::runtime_error(error->message);
     GSList* uris = soup_server_get_uris(m_impl->server);

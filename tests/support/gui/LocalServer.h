@@ -19,7 +19,8 @@ public:
         unsigned status = 200;
     };
 
-    LocalServer();
+    // port: 0 picks a free port.
+    explicit LocalServer(unsigned port = 0);
     ~LocalServer();
     LocalServer(const LocalServer&) = delete;
     LocalServer& operator=(const LocalServer&) = delete;

@@ -1,0 +1,66 @@
+#pragma once
+
+// Every GTK, GDK and WebKitGTK version quirk the display layer depends on,
+// in one place.
+
+#include "core/browser/NavigationPolicy.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+namespace corvala::ui::compat {
+
+// Wayland gives clients no say over where their top-level windows go; only
+// X11 lets a window be placed beside its opener or restored to a position.
+inline bool canPlaceWindows(GtkWidget* widget)
+{
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = widget ? gtk_widget_get_display(widget) : gdk_display_get_default();
+    return display && GDK_IS_X11_DISPLAY(display);
+#else
+    (void)widget;
+    return false;
+#endif
+}
+
+// WebKitGTK reports the cancelled and the policy-interrupted load in its own
+// error domains (NSURLErrorCancelled and WebKitErrorFrameLoadInterruptedByPolicyChange
+// elsewhere).
+inline LoadErrorKind loadErrorKind(const GError* error)
+{
+    if (!error)
+        return LoadErrorKind::Other;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+        return LoadErrorKind::Cancelled;
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        return LoadErrorKind::InterruptedByPolicyChange;
+    return LoadErrorKind::Other;
+}
+
+// The 4.x API takes no script world here; the 6.0 API requires one (null is
+// the page's own world in both).
+inline gboolean registerScriptMessageHandler(WebKitUserContentManager* manager, const char* name)
+{
+#if WEBKIT_CHECK_VERSION(2, 40, 0) && defined(WEBKIT_API_VERSION_6)
+    return webkit_user_content_manager_register_script_message_handler(manager, name, nullptr);
+#else
+    return webkit_user_content_manager_register_script_message_handler(manager, name);
+#endif
+}
+
+// Whether a response is the document of the main frame. WebKitGTK asks no
+// frame question at navigation time in the 4.1 API; the response does tell.
+inline bool isMainFrameResponse(WebKitResponsePolicyDecision* decision)
+{
+#if WEBKIT_CHECK_VERSION(2, 40, 0)
+    return webkit_response_policy_decision_is_main_frame_main_resource(decision);
+#else
+    (void)decision;
+    return true;
+#endif
+}
+
+} // namespace corvala::ui::compat
