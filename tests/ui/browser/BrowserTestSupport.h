@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tests/support/TestSupport.h"
+#include "tests/support/gui/LocalServer.h"
+#include "ui/browser/BrowserWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvala::testing {
+
+// Evaluates a script in the page and answers its result as text ("error: ..." on failure).
+std::string evaluate(WebKitWebView* webView, const std::string& script);
+// Waits until the web view shows the address and has stopped loading.
+bool waitForPage(WebKitWebView* webView, const std::string& url);
+
+// Routes web, mail, telephone and file addresses to a recorder through the
+// test's own XDG folders, so that whatever the desktop would open is written
+// to a file instead.
+class OpenRecorder {
+public:
+    OpenRecorder();
+    std::vector<std::string> opened() const;
+    bool waitFor(const std::string& url) const;
+
+private:
+    std::filesystem::path m_log;
+};
+
+// The application controller's part, as small as the tests need: the windows
+// list, isOurs for the test server, makeWindow and onClose.
+class Owner : public std::enable_shared_from_this<Owner> {
+public:
+    explicit Owner(unsigned ourPort) : m_port(ourPort) { }
+    std::shared_ptr<ui::BrowserWindowController> makeWindow(std::shared_ptr<WindowConfiguration> configuration = nullptr);
+    bool isOurs(const URL& url) const;
+
+    std::vector<std::shared_ptr<ui::BrowserWindowController>> windows;
+    int closes = 0;
+    std::vector<AppWindow*> closed;
+    bool withMakeWindow = true;
+
+private:
+    unsigned m_port;
+};
+
+} // namespace corvala::testing
