@@ -1,0 +1,249 @@
+#include "tests/ui/browser/BrowserTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace corvala;
+using namespace corvala::testing;
+using corvala::ui::BrowserWindowController;
+using corvala::ui::CoverView;
+
+namespace {
+
+class Navigation : public ::testing::Test {
+protected:
+    void SetUp() override { owner = std::make_shared<Owner>(server.port()); }
+    void TearDown() override
+    {
+        owner->windows.clear();
+        runFor(std::chrono::milliseconds(20));
+    }
+
+    std::shared_ptr<BrowserWindowController> shownWindow()
+    {
+        auto window = owner->makeWindow();
+        window->showWindow();
+        return window;
+    }
+    URL address(const std::string& path) const { return *URL::parse(server.url(path)); }
+    // The same server under another name: foreign by the owner's rule, and still on 127.0.0.1.
+    std::string foreign(const std::string& path) const { return "http://localhost:" + std::to_string(server.port()) + path; }
+
+    std::shared_ptr<BrowserWindowController> openPage(const std::string& path)
+    {
+        auto window = shownWindow();
+        window->load(address(path));
+        EXPECT_TRUE(waitForPage(window->webView(), server.url(path)));
+        return window;
+    }
+
+    void click(WebKitWebView* webView, const std::string& id)
+    {
+        evaluate(webView, "document.getElementById('" + id + "').click(); 'ok'");
+    }
+
+    OpenRecorder recorder;
+    LocalServer server;
+    std::shared_ptr<Owner> owner;
+};
+
+TEST_F(Navigation, OwnLinksStayForeignOnesGoToTheDefaultApplication)
+{
+    server.route("/", "<a id='own' href='/next'>own</a><a id='web' href='" + foreign("/outside") + "'>web</a>"
+        "<a id='mail' href='mailto:someone@example.org'>mail</a><a id='file' href='file:///etc/hostname'>file</a>"
+        "<a id='smb' href='smb://server/share'>smb</a><a id='blank' href='about:blank#x'>blank</a>");
+    server.route("/next", "<title>Next</title>");
+    auto window = openPage("/");
+
+    click(window->webView(), "web");
+    ASSERT_TRUE(recorder.waitFor(foreign("/outside")));
+    EXPECT_EQ(server.hits("/outside"), 0);
+    EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/"));
+
+    // Refused schemes open nothing: the mail link after them is the first and only other thing opened.
+    click(window->webView(), "file");
+    click(window->webView(), "smb");
+    click(window->webView(), "mail");
+    ASSERT_TRUE(recorder.waitFor("mailto:someone@example.org"));
+    EXPECT_EQ(recorder.opened(), (std::vector<std::string> { foreign("/outside"), "mailto:someone@example.org" }));
+    EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/"));
+    EXPECT_FALSE(window->cover().isShown());
+
+    click(window->webView(), "own");
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/next")));
+    EXPECT_EQ(recorder.opened().size(), 2u);
+}
+
+TEST_F(Navigation, ForeignFrameIsCancelledAndOpensNothing)
+{
+    const std::string reporter = "<script>parent.postMessage(location.pathname, '*');</script>";
+    server.route("/frame", reporter);
+    server.route("/foreign-frame", reporter);
+    server.route("/", "<script>window.loaded = [];"
+                      "addEventListener('message', function (e) { window.loaded.push(e.data); });</script>"
+                      "<iframe src='" + foreign("/foreign-frame") + "'></iframe><iframe id='own' src='/frame'></iframe>");
+    auto window = openPage("/");
+    ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "window.loaded.join(',')") == "/frame"; }));
+    // A scripted navigation of the main frame to a foreign address goes outside; it is
+    // the marker that anything the frame would have opened has been opened by now.
+    evaluate(window->webView(), "setTimeout(function () { location.href = '" + foreign("/scripted") + "'; }, 0); 'ok'");
+    ASSERT_TRUE(recorder.waitFor(foreign("/scripted")));
+    EXPECT_EQ(recorder.opened(), std::vector<std::string> { foreign("/scripted") });
+    EXPECT_EQ(evaluate(window->webView(), "window.loaded.join(',')"), "/frame");
+    EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/"));
+    EXPECT_FALSE(window->cover().isShown());
+}
+
+TEST_F(Navigation, PageWindowsOnOwnAddressesAreRegisteredAndOffset)
+{
+    server.route("/", "<a id='blank' href='/popup' target='_blank'>new</a>"
+                      "<a id='foreign' href='" + foreign("/away") + "' target='_blank'>away</a>");
+    server.route("/popup", "<title>Popup</title>");
+    server.route("/opened", "<title>Opened</title>");
+    auto window = openPage("/");
+    gtk_window_move(window->window(), 100, 120);
+    ASSERT_TRUE(runUntil([&] {
+        int x = 0, y = 0;
+        gtk_window_get_position(window->window(), &x, &y);
+        return x == 100 && y == 120;
+    }));
+
+    click(window->webView(), "blank");
+    ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 2; }));
+    auto popup = owner->windows[1];
+    ASSERT_TRUE(waitForPage(popup->webView(), server.url("/popup")));
+    ASSERT_TRUE(runUntil([&] { return popup->isVisible(); }));
+    EXPECT_FALSE(popup->cover().isShown());
+    EXPECT_EQ(webkit_web_view_get_context(popup->webView()), webkit_web_view_get_context(window->webView()));
+    ASSERT_TRUE(runUntil([&] {
+        int x = 0, y = 0;
+        gtk_window_get_position(popup->window(), &x, &y);
+        return x == 124 && y == 144;
+    }));
+    int width = 0, height = 0, popupWidth = 0, popupHeight = 0;
+    gtk_window_get_size(window->window(), &width, &height);
+    gtk_window_get_size(popup->window(), &popupWidth, &popupHeight);
+    EXPECT_EQ(popupWidth, width);
+    EXPECT_EQ(popupHeight, height);
+
+    evaluate(window->webView(), "window.open('/opened'); 'ok'");
+    ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 3; }));
+    ASSERT_TRUE(waitForPage(owner->windows[2]->webView(), server.url("/opened")));
+
+    // Foreign addresses make no window; they go outside.
+    click(window->webView(), "foreign");
+    ASSERT_TRUE(recorder.waitFor(foreign("/away")));
+    evaluate(window->webView(), "window.open('" + foreign("/opened-away") + "'); 'ok'");
+    ASSERT_TRUE(recorder.waitFor(foreign("/opened-away")));
+    EXPECT_EQ(owner->windows.size(), 3u);
+    EXPECT_EQ(server.hits("/away") + server.hits("/opened-away"), 0);
+
+    // A page's close closes its window and tells the owner once.
+    AppWindow* opened = owner->windows[2].get();
+    evaluate(owner->windows[2]->webView(), "window.close(); 'ok'");
+    ASSERT_TRUE(runUntil([&] { return owner->closes == 1; }));
+    EXPECT_EQ(owner->closed, std::vector<AppWindow*> { opened });
+    EXPECT_EQ(owner->windows.size(), 2u);
+    runFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(owner->closes, 1);
+
+    window->close();
+    ASSERT_TRUE(runUntil([&] { return owner->closes == 2; }));
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Navigation, OwnNewWindowWithoutMakeWindowGoesOutside)
+{
+    owner->withMakeWindow = false;
+    server.route("/", "<a id='blank' href='/popup' target='_blank'>new</a>");
+    auto window = openPage("/");
+    click(window->webView(), "blank");
+    ASSERT_TRUE(recorder.waitFor(server.url("/popup")));
+    EXPECT_EQ(owner->windows.size(), 1u);
+}
+
+TEST_F(Navigation, AttachmentsDownloadInlineShows)
+{
+    const std::filesystem::path downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    server.route("/", "<a id='dl' href='" + foreign("/attribute.txt") + "' download>dl</a>");
+    server.route("/lower", LocalServer::Response { "lower", "text/plain", { { "Content-Disposition", "attachment; filename=\"lower.txt\"" } } });
+    server.route("/upper", LocalServer::Response { "upper", "text/plain", { { "Content-Disposition", "ATTACHMENT; filename=upper.txt" } } });
+    server.route("/inline", LocalServer::Response { "shown inline", "text/plain", { { "Content-Disposition", "inline; filename=inline.txt" } } });
+    auto window = openPage("/");
+
+    window->load(address("/lower"));
+    ASSERT_TRUE(runUntil([&] { return readFile(downloads / "lower.txt") == "lower"; }));
+    window->load(address("/upper"));
+    ASSERT_TRUE(runUntil([&] { return readFile(downloads / "upper.txt") == "upper"; }));
+    EXPECT_FALSE(window->cover().isShown());
+
+    window->load(address("/inline"));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/inline")));
+    EXPECT_EQ(evaluate(window->webView(), "document.body.innerText"), "shown inline");
+    EXPECT_FALSE(std::filesystem::exists(downloads / "inline.txt"));
+}
+
+TEST_F(Navigation, RefusedConnectionShowsTheProblemAndTryAgainLoadsIt)
+{
+    const unsigned port = LocalServer::closedPort();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/start";
+    owner = std::make_shared<Owner>(port);
+    auto window = shownWindow();
+    window->load(*URL::parse(url));
+    ASSERT_TRUE(runUntil([&] { return window->cover().isShown() && window->cover().state() == CoverView::State::Problem; }));
+    const std::string text = window->cover().text();
+    EXPECT_EQ(text.rfind("127.0.0.1 cannot be reached.\n", 0), 0u) << text;
+    EXPECT_GT(text.size(), std::string("127.0.0.1 cannot be reached.\n").size()) << text;
+    EXPECT_TRUE(window->cover().isButtonShown());
+
+    // The server comes up on that port; Try Again loads the same address.
+    LocalServer late(port);
+    late.route("/start", "<title>Up</title>");
+    gtk_button_clicked(GTK_BUTTON(window->cover().button()));
+    EXPECT_FALSE(window->cover().isShown());
+    ASSERT_TRUE(waitForPage(window->webView(), url));
+    EXPECT_FALSE(window->cover().isShown());
+    EXPECT_EQ(late.hits("/start"), 1);
+}
+
+TEST_F(Navigation, TryAgainAfterTheWindowClosedDoesNothing)
+{
+    const unsigned port = LocalServer::closedPort();
+    owner = std::make_shared<Owner>(port);
+    auto window = shownWindow();
+    window->load(*URL::parse("http://127.0.0.1:" + std::to_string(port) + "/"));
+    ASSERT_TRUE(runUntil([&] { return window->cover().isButtonShown(); }));
+    window->close();
+    ASSERT_TRUE(runUntil([&] { return owner->closes == 1; }));
+    LocalServer late(port);
+    late.route("/", "<title>Up</title>");
+    window->cover().tryAgain();
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(late.hits("/"), 0);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Navigation, KilledWebProcessReloadsOnceThenShowsTheProblem)
+{
+    // Not cached, so that every reload reaches the server.
+    server.route("/", LocalServer::Response { "<title>Alive</title>", "text/html", { { "Cache-Control", "no-store" } } });
+    auto window = openPage("/");
+    const int before = server.hits("/");
+    webkit_web_view_terminate_web_process(window->webView());
+    ASSERT_TRUE(runUntil([&] { return server.hits("/") == before + 1; }));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+    EXPECT_FALSE(window->cover().isShown());
+
+    webkit_web_view_terminate_web_process(window->webView());
+    ASSERT_TRUE(runUntil([&] { return window->cover().isShown(); }));
+    EXPECT_EQ(window->cover().state(), CoverView::State::Problem);
+    EXPECT_TRUE(window->cover().isButtonShown());
+    EXPECT_EQ(server.hits("/"), before + 1);
+
+    gtk_button_clicked(GTK_BUTTON(window->cover().button()));
+    EXPECT_FALSE(window->cover().isShown());
+    ASSERT_TRUE(runUntil([&] { return server.hits("/") == before + 2; }));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+}
+
+} // namespace
