@@ -3,6 +3,7 @@
 #include "core/base/URL.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,42 +13,82 @@
 
 namespace corvala {
 
-// Supervises the launcher script as a child process on the GLib main context:
-// starts it, reads its progress messages, stops it (SIGTERM, then SIGKILL after
-// a grace period) and reports what happens as events. Main thread only.
+// Supervises the launcher script as a child process on the GLib default main
+// context: starts it, reads its progress messages, stops it (SIGTERM, then
+// SIGKILL after a grace period) and reports what happens as events. Main
+// thread only.
+//
+// The launcher runs as the leader of its own process group. A Ctrl+C in the
+// terminal that started Corvala therefore reaches Corvala only, which then
+// stops the launcher in order; and when the launcher outlives the grace
+// period, the SIGKILL goes to its whole group, so that nothing it started (a
+// database server holding the data folder) survives the stop.
 class Server : public std::enable_shared_from_this<Server> {
 public:
     struct Status {
         std::string text;
+        bool operator==(const Status&) const = default;
     };
     struct Ready {
         URL url;
         URL open;
         std::optional<URL> network;
+        bool operator==(const Ready&) const = default;
     };
     struct Failed {
         std::string text;
+        bool operator==(const Failed&) const = default;
     };
     struct Ended {
+        // The exit code of a process that exited, or the number of the signal
+        // that ended it.
         std::int32_t status;
+        bool operator==(const Ended&) const = default;
     };
     using Event = std::variant<Status, Ready, Failed, Ended>;
 
     static constexpr std::chrono::milliseconds productGracePeriod { 45000 };
 
+    // Launcher output lines longer than this (without the line feed) are
+    // dropped up to their line feed, so that output that never ends a line
+    // cannot exhaust memory. Launcher messages are far shorter.
+    static constexpr std::size_t maxLineLength = 4 * 1024 * 1024;
+
     // Always held by a shared_ptr: the process callbacks hold it weakly.
     static std::shared_ptr<Server> create(std::chrono::milliseconds gracePeriod = productGracePeriod);
+    // Leaves a running launcher alone; what is still being read from it is
+    // dropped, and its end is collected without a report.
     ~Server();
 
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Starts the launcher unless it runs; failures arrive as Failed events.
     void start();
+    // Ends the launcher and calls `then` once its end has been handled; calls
+    // `then` before returning when nothing runs. A second stop replaces the
+    // continuation of the first.
     void stop(std::function<void()> then);
     bool isRunning() const;
 
+    // The single listener; events are delivered synchronously, on the main
+    // thread. It may run a nested main loop: output that arrives meanwhile is
+    // still handled, in order.
     std::function<void(const Event&)> onEvent;
 
-    // Feeds bytes of the launcher's standard output (the appending step);
-    // public so that tests and benchmarks can drive the cutting directly.
+    // Whether the current run's launcher has sent an error message; while it
+    // has, the end of its process is not reported.
+    bool reportedFailure() const;
+
+    // Feeds bytes of the launcher's standard output (the appending step):
+    // cuts them into lines and handles each complete line. Public so that
+    // tests and benchmarks can drive the cutting directly. Re-entrant: it may
+    // be called again from within onEvent.
     void append(const char* bytes, std::size_t length);
+
+    // The user's time zone as a time-zone database name (such as
+    // "Europe/Paris"), as passed to the launcher; "UTC" when none can be found.
+    static std::string timeZoneIdentifier();
 
 private:
     explicit Server(std::chrono::milliseconds gracePeriod);

@@ -1,0 +1,523 @@
+#include "core/base/Paths.h"
+#include "core/base/Product.h"
+#include "core/server/Server.h"
+#include "tests/support/TestSupport.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvala {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::readFile;
+using testing::runFor;
+using testing::runUntil;
+using testing::TemporaryFolder;
+using testing::writeFile;
+
+constexpr std::chrono::milliseconds grace = 300ms;
+
+std::vector<std::string> splitNul(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        const auto end = text.find('\0', start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+mode_t modeOf(const std::filesystem::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+// Alive and not a zombie waiting for a parent that never collects it.
+bool processAlive(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return false;
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// A package whose PHP interpreter is /bin/sh and whose launcher script is a
+// shell script written by each test; the data folder lies in a temporary home
+// whose name has a space, as Application Support does.
+class ServerProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resources = folder.path() / "share/corvala";
+        home = folder.path() / "home folder";
+        std::filesystem::create_directories(resources / "php");
+        std::filesystem::create_directories(resources / "app/bin");
+        std::filesystem::create_directories(resources / "postgres/bin");
+        std::filesystem::create_symlink("/bin/sh", resources / "php/php");
+        Paths::overrideRootsForTesting(resources, home);
+        server = Server::create(grace);
+        server->onEvent = [this](const Server::Event& event) { events.push_back(event); };
+    }
+
+    void TearDown() override
+    {
+        if (server->isRunning()) {
+            bool stopped = false;
+            server->stop([&] { stopped = true; });
+            runUntil([&] { return stopped; }, 5s);
+        }
+    }
+
+    // The script gets "$2" = the data folder, where it leaves what it saw.
+    void script(const std::string& body) { writeFile(resources / "app/bin/desktop.php", "#!/bin/sh\n" + body + "\n"); }
+
+    std::filesystem::path data() const { return home / "Corvala"; }
+    std::string seen(const char* name) const { return readFile(data() / name); }
+    bool hasSeen(const char* name) const { return std::filesystem::exists(data() / name); }
+
+    std::size_t count(std::function<bool(const Server::Event&)> predicate) const
+    {
+        return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), predicate));
+    }
+    bool sawStatus(const std::string& text) const
+    {
+        return count([&](const Server::Event& event) {
+            auto* status = std::get_if<Server::Status>(&event);
+            return status && status->text == text;
+        }) > 0;
+    }
+
+    void stopAndWait()
+    {
+        bool stopped = false;
+        server->stop([&] { stopped = true; });
+        ASSERT_TRUE(runUntil([&] { return stopped; }, 5s));
+    }
+
+    TemporaryFolder folder;
+    std::filesystem::path resources;
+    std::filesystem::path home;
+    std::shared_ptr<Server> server;
+    std::vector<Server::Event> events;
+};
+
+struct EndCase {
+    const char* name;
+    const char* body;
+    std::int32_t status;
+};
+
+class ServerProcessEnd : public ServerProcess, public ::testing::WithParamInterface<EndCase> { };
+
+TEST_P(ServerProcessEnd, EndOnItsOwnIsReportedWithItsStatus)
+{
+    script(GetParam().body);
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return !events.empty() && !server->isRunning(); }));
+    runFor(50ms);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], Server::Event(Server::Ended { GetParam().status }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessEnd,
+    ::testing::Values(EndCase { "ExitZero", "exit 0", 0 }, EndCase { "ExitThree", "exit 3", 3 },
+        EndCase { "KilledBySignal", "kill -KILL $$", SIGKILL }, EndCase { "TerminatedBySignal", "kill -TERM $$; sleep 5", SIGTERM }),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ServerProcess, ErrorMessageThenExitGivesOnlyFailed)
+{
+    // Many rounds, with plenty of output before the error: the error must be
+    // read before the end is handled every time, not by luck of timing.
+    script("i=0; while [ $i -lt 2000 ]; do echo '{\"status\":\"Working through the migrations, step by step\"}'; i=$((i+1)); done\n"
+           "echo '{\"error\":\"The database did not start.\"}'\n"
+           "exit 1");
+    for (int round = 0; round < 5; ++round) {
+        events.clear();
+        server->start();
+        ASSERT_TRUE(server->isRunning());
+        ASSERT_TRUE(runUntil([&] { return !server->isRunning(); }));
+        runFor(30ms);
+        ASSERT_EQ(events.size(), 2001u) << "round " << round;
+        EXPECT_EQ(events.back(), Server::Event(Server::Failed { "The database did not start." }));
+        EXPECT_TRUE(server->reportedFailure());
+    }
+    // A new start forgets the failure: an end is reported again.
+    script("exit 0");
+    events.clear();
+    server->start();
+    EXPECT_FALSE(server->reportedFailure());
+    ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(events[0], Server::Event(Server::Ended { 0 }));
+}
+
+TEST_F(ServerProcess, StartWhileRunningDoesNothing)
+{
+    script("echo $$ >> \"$2/launches\"\necho '{\"error\":\"Port in use\"}'\nexec sleep 30");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
+    // Also after an error message, as long as the process runs.
+    server->start();
+    server->start();
+    runFor(200ms);
+    EXPECT_TRUE(server->isRunning());
+    EXPECT_EQ(events.size(), 1u);
+    const std::string launches = seen("launches");
+    EXPECT_EQ(std::count(launches.begin(), launches.end(), '\n'), 1);
+    stopAndWait();
+    EXPECT_EQ(events.size(), 1u) << "a stop that was asked for reports nothing";
+}
+
+TEST_F(ServerProcess, StopWithNothingRunningCallsBackAtOnce)
+{
+    int calls = 0;
+    server->stop([&] { ++calls; });
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(g_main_context_pending(nullptr)) << "no timer armed";
+    script("exit 0");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return !server->isRunning(); }));
+    server->stop([&] { ++calls; });
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ServerProcess, SecondStopReplacesTheContinuation)
+{
+    script("echo '{\"status\":\"up\"}'\nexec sleep 30");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
+    int first = 0;
+    int second = 0;
+    server->stop([&] { ++first; });
+    server->stop([&] { ++second; });
+    ASSERT_TRUE(runUntil([&] { return second > 0; }));
+    // Past both timers.
+    runFor(grace + 200ms);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_FALSE(server->isRunning());
+}
+
+TEST_F(ServerProcess, LauncherIgnoringTermIsKilledAfterGracePeriod)
+{
+    script("trap '' TERM\necho '{\"status\":\"up\"}'\nexec sleep 30");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
+    bool stopped = false;
+    const auto before = std::chrono::steady_clock::now();
+    server->stop([&] { stopped = true; });
+    runFor(grace / 2);
+    EXPECT_FALSE(stopped);
+    EXPECT_TRUE(server->isRunning());
+    ASSERT_TRUE(runUntil([&] { return stopped; }, 5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, grace);
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_EQ(events.size(), 1u) << "a stop that was asked for reports nothing";
+}
+
+TEST_F(ServerProcess, KillReachesWhatTheLauncherStarted)
+{
+    // The launcher and what it started both ignore SIGTERM (the disposition
+    // is inherited); the kill stage must take the whole group.
+    script("trap '' TERM\nsleep 30 &\necho $! > \"$2/grandchild\"\necho '{\"status\":\"up\"}'\nexec sleep 30");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
+    const pid_t grandchild = std::stoi(seen("grandchild"));
+    ASSERT_TRUE(processAlive(grandchild));
+    stopAndWait();
+    EXPECT_TRUE(runUntil([&] { return !processAlive(grandchild); }, 2s));
+}
+
+TEST_F(ServerProcess, LauncherLeadsItsOwnProcessGroup)
+{
+    script("echo $$ > \"$2/pid\"\ncut -d' ' -f5 /proc/$$/stat > \"$2/group\"\nexit 0");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return !server->isRunning(); }));
+    const pid_t pid = std::stoi(seen("pid"));
+    EXPECT_EQ(std::stoi(seen("group")), pid);
+    EXPECT_NE(std::stoi(seen("group")), ::getpgrp());
+}
+
+TEST_F(ServerProcess, RestartFromContinuationOutlivesTheOldTimer)
+{
+    script("echo $$ >> \"$2/launches\"\necho '{\"status\":\"up\"}'\nexec sleep 30");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
+    bool restarted = false;
+    server->stop([&] {
+        restarted = true;
+        server->start();
+    });
+    ASSERT_TRUE(runUntil([&] { return restarted && count([](const Server::Event&) { return true; }) == 2; }));
+    ASSERT_TRUE(server->isRunning());
+    std::istringstream launches(seen("launches"));
+    pid_t first = 0;
+    pid_t second = 0;
+    launches >> first >> second;
+    ASSERT_NE(second, 0);
+    // The first stop's timer fires meanwhile and must leave the new launch be.
+    runFor(grace + 300ms);
+    EXPECT_TRUE(server->isRunning());
+    EXPECT_TRUE(processAlive(second));
+    EXPECT_FALSE(processAlive(first));
+    EXPECT_EQ(events.size(), 2u);
+}
+
+struct LangCase {
+    const char* name;
+    std::optional<const char*> lang;
+    const char* expected;
+};
+
+class ServerProcessLang : public ServerProcess, public ::testing::WithParamInterface<LangCase> { };
+
+TEST_P(ServerProcessLang, EnvironmentIsCopiedWithLangAddedOnlyWhenAbsent)
+{
+    const LangCase& row = GetParam();
+    g_autofree char* saved = g_strdup(g_getenv("LANG"));
+    if (row.lang)
+        g_setenv("LANG", *row.lang, TRUE);
+    else
+        g_unsetenv("LANG");
+    g_setenv("CORVALA_TEST_MARKER", "with spaces = and more", TRUE);
+
+    script("cat /proc/$$/environ > \"$2/environment\"\nexit 0");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return !server->isRunning(); }));
+
+    std::multiset<std::string> expected;
+    g_auto(GStrv) own = g_get_environ();
+    for (char** entry = own; *entry; ++entry) {
+        if (!g_str_has_prefix(*entry, "LANG="))
+            expected.insert(*entry);
+    }
+    expected.insert(std::string("LANG=") + row.expected);
+    const std::vector<std::string> received = splitNul(seen("environment"));
+    EXPECT_EQ(std::multiset<std::string>(received.begin(), received.end()), expected);
+
+    if (saved)
+        g_setenv("LANG", saved, TRUE);
+    else
+        g_unsetenv("LANG");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessLang,
+    ::testing::Values(LangCase { "Absent", std::nullopt, "en_US.UTF-8" }, LangCase { "German", "de_DE.UTF-8", "de_DE.UTF-8" },
+        LangCase { "EmptyCountsAsPresent", "", "" }),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ServerProcess, ArgumentsWorkingFolderAndStreams)
+{
+    g_setenv("TZ", "Europe/Paris", TRUE);
+    // A descriptor without close-on-exec, as a careless library might leave.
+    const int stray = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(stray, 3);
+    script("cat /proc/$$/cmdline > \"$2/arguments\"\n"
+           "readlink /proc/$$/cwd > \"$2/folder\"\n"
+           // The shell redirects its own streams around a command, so the
+           // links are read before any redirection.
+           "in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2)\n"
+           "echo \"$in\" > \"$2/in\"; echo \"$out\" > \"$2/out\"; echo \"$err\" > \"$2/err\"\n"
+           "ls -l /proc/self/fd > \"$2/descriptors\"\n"
+           "exit 0");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return !server->isRunning(); }));
+    ::close(stray);
+    g_unsetenv("TZ");
+
+    const std::vector<std::string> expected {
+        (resources / "php/php").string(),
+        (resources / "app/bin/desktop.php").string(),
+        "--data",
+        data().string(),
+        "--postgres",
+        (resources / "postgres/bin").string(),
+        "--timezone",
+        "Europe/Paris",
+    };
+    EXPECT_EQ(splitNul(seen("arguments")), expected);
+    EXPECT_EQ(trimmed(seen("folder")), (resources / "app").string());
+    EXPECT_EQ(trimmed(seen("in")), "/dev/null");
+    EXPECT_TRUE(g_str_has_prefix(trimmed(seen("out")).c_str(), "pipe:")) << seen("out");
+    EXPECT_EQ(trimmed(seen("err")), (data() / "logs/desktop-errors.log").string());
+
+    // ls inherits exactly what the launcher had open without close-on-exec;
+    // its one extra descriptor is the folder it lists.
+    std::istringstream listing(seen("descriptors"));
+    std::string line;
+    std::set<int> others;
+    while (std::getline(listing, line)) {
+        const auto arrow = line.find(" -> ");
+        if (arrow == std::string::npos)
+            continue;
+        const auto space = line.rfind(' ', arrow - 1);
+        const int fd = std::stoi(line.substr(space + 1, arrow - space - 1));
+        const std::string target = line.substr(arrow + 4);
+        if (fd > 2 && !(g_str_has_prefix(target.c_str(), "/proc/") && g_str_has_suffix(target.c_str(), "/fd")))
+            others.insert(fd);
+    }
+    EXPECT_TRUE(others.empty()) << seen("descriptors");
+}
+
+TEST_F(ServerProcess, FoldersMadeWithMode0700)
+{
+    const mode_t mask = ::umask(022);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
+    script("exit 0");
+    server->start();
+    ::umask(mask);
+    ASSERT_TRUE(runUntil([&] { return !server->isRunning(); }));
+    EXPECT_EQ(modeOf(home), 0700u);
+    EXPECT_EQ(modeOf(data()), 0700u);
+    EXPECT_EQ(modeOf(data() / "logs"), 0700u);
+    EXPECT_EQ(modeOf(folder.path()), 0755u) << "an existing parent is left as it is";
+    EXPECT_EQ(modeOf(data() / "logs/desktop-errors.log"), 0600u);
+}
+
+TEST_F(ServerProcess, ErrorLogAppendedAcrossRuns)
+{
+    script("echo \"run $(cat \"$2/round\")\" >&2\nexit 0");
+    for (int round = 1; round <= 2; ++round) {
+        std::filesystem::create_directories(data());
+        writeFile(data() / "round", std::to_string(round));
+        events.clear();
+        server->start();
+        ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
+    }
+    EXPECT_EQ(readFile(data() / "logs/desktop-errors.log"), "run 1\nrun 2\n");
+    EXPECT_EQ(modeOf(data() / "logs/desktop-errors.log"), 0600u);
+}
+
+TEST_F(ServerProcess, UnopenableErrorLogGoesToNullDevice)
+{
+    std::filesystem::create_directories(data() / "logs/desktop-errors.log");
+    script("echo lost >&2\nerr=$(readlink /proc/$$/fd/2)\necho \"$err\" > \"$2/err\"\nexit 0");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(events[0], Server::Event(Server::Ended { 0 }));
+    EXPECT_EQ(trimmed(seen("err")), "/dev/null");
+}
+
+struct LaunchFailureCase {
+    const char* name;
+    // Replaces the interpreter link.
+    std::function<void(const std::filesystem::path&)> interpreter;
+    int error;
+};
+
+class ServerProcessLaunchFailure : public ServerProcess, public ::testing::WithParamInterface<LaunchFailureCase> { };
+
+TEST_P(ServerProcessLaunchFailure, ReportedWithTheSecondText)
+{
+    std::filesystem::remove(resources / "php/php");
+    GetParam().interpreter(resources / "php/php");
+    script("exit 0");
+    server->start();
+    EXPECT_FALSE(server->isRunning());
+    ASSERT_EQ(events.size(), 1u);
+    const std::string text = std::get<Server::Failed>(events[0]).text;
+    EXPECT_TRUE(g_str_has_prefix(text.c_str(), (Product::name() + " could not start: ").c_str())) << text;
+    EXPECT_NE(text.find(g_strerror(GetParam().error)), std::string::npos) << text;
+    int calls = 0;
+    server->stop([&] { ++calls; });
+    EXPECT_EQ(calls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessLaunchFailure,
+    ::testing::Values(LaunchFailureCase { "Missing", [](const std::filesystem::path&) { }, ENOENT },
+        LaunchFailureCase { "NotExecutable", [](const std::filesystem::path& path) { writeFile(path, "#!/bin/sh\n", 0644); }, EACCES }),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ServerProcess, LogsFolderThatCannotBeMadeGivesTheFirstText)
+{
+    // The Application Support folder is a regular file.
+    writeFile(home, "not a folder");
+    script("exit 0");
+    server->start();
+    EXPECT_FALSE(server->isRunning());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], Server::Event(Server::Failed { "Could not make the folder " + (home / "Corvala/logs").string() + ": " + g_strerror(ENOTDIR) }));
+}
+
+// The listener runs a nested main loop (a modal alert) on a failure; output
+// that the launcher writes meanwhile is handled then, once.
+TEST_F(ServerProcess, OutputDuringNestedLoopHandledOnce)
+{
+    script("echo '{\"error\":\"first\"}'\nsleep 0.2\necho '{\"status\":\"during\"}'\nexec sleep 30");
+    bool sawDuringInside = false;
+    server->onEvent = [&](const Server::Event& event) {
+        events.push_back(event);
+        if (std::holds_alternative<Server::Failed>(event))
+            sawDuringInside = runUntil([&] { return sawStatus("during"); }, 5s);
+    };
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return events.size() >= 2; }));
+    runFor(100ms);
+    EXPECT_TRUE(sawDuringInside);
+    EXPECT_EQ(events, (std::vector<Server::Event> { Server::Failed { "first" }, Server::Status { "during" } }));
+}
+
+TEST_F(ServerProcess, OutputStillDrainedAfterServerIsGone)
+{
+    // A megabyte of output after the server is gone: the launcher must not
+    // block on a full pipe.
+    script("echo $$ > \"$2/pid\"\necho '{\"status\":\"up\"}'\nsleep 0.1\n"
+           "i=0; while [ $i -lt 10000 ]; do echo '{\"status\":\"a hundred bytes of progress text, more or less, to fill the pipe quickly\"}'; i=$((i+1)); done\n"
+           "echo done > \"$2/finished\"\nexec sleep 30");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
+    const pid_t pid = std::stoi(seen("pid"));
+    server.reset();
+    EXPECT_TRUE(runUntil([&] { return hasSeen("finished"); }, 10s));
+    // The launcher is left running by the destruction; end it here.
+    EXPECT_TRUE(processAlive(pid));
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    EXPECT_TRUE(runUntil([&] { return !processAlive(pid); }));
+    server = Server::create(grace);
+}
+
+TEST(ServerTimeZone, IdentifierIsAZoneDatabaseName)
+{
+    struct Row {
+        const char* tz;
+        const char* expected; // nullptr: the system's own zone
+    };
+    for (const Row& row : { Row { "Europe/Paris", "Europe/Paris" }, Row { ":Asia/Tokyo", "Asia/Tokyo" },
+             Row { "/usr/share/zoneinfo/America/New_York", "America/New_York" }, Row { "Nowhere/Atlantis", nullptr }, Row { "CET-1CEST,M3.5.0", nullptr } }) {
+        g_setenv("TZ", row.tz, TRUE);
+        const std::string name = Server::timeZoneIdentifier();
+        if (row.expected)
+            EXPECT_EQ(name, row.expected) << row.tz;
+        else
+            EXPECT_TRUE(name == "UTC" || std::filesystem::is_regular_file("/usr/share/zoneinfo/" + name)) << row.tz << " gave " << name;
+    }
+    g_unsetenv("TZ");
+}
+
+} // namespace
+} // namespace corvala
