@@ -1,0 +1,79 @@
+#include "ui/settings/SettingsWindow.h"
+
+#include "ui/settings/AddressView.h"
+#include "ui/settings/SettingsView.h"
+
+namespace corvala::ui {
+
+namespace {
+
+// The controller's handle on one settings window. It watches the window
+// weakly: the user may have closed it already.
+class GtkSettingsWindow final : public SettingsWindow {
+public:
+    explicit GtkSettingsWindow(GtkWidget* window) { g_weak_ref_init(&m_window, window); }
+    ~GtkSettingsWindow() override { g_weak_ref_clear(&m_window); }
+    GtkSettingsWindow(const GtkSettingsWindow&) = delete;
+    GtkSettingsWindow& operator=(const GtkSettingsWindow&) = delete;
+
+    void close() override
+    {
+        if (auto* window = static_cast<GtkWidget*>(g_weak_ref_get(&m_window))) {
+            gtk_widget_destroy(window);
+            g_object_unref(window);
+        }
+    }
+
+private:
+    GWeakRef m_window;
+};
+
+template<typename View>
+std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::shared_ptr<View> view)
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Settings");
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    // A dialog-type window gets a close button only: window managers offer
+    // no minimising or maximising for it.
+    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    if (application)
+        gtk_window_set_application(GTK_WINDOW(window), application);
+    gtk_container_add(GTK_CONTAINER(window), view->widget());
+
+    gtk_window_set_default(GTK_WINDOW(window), view->defaultButton());
+    GtkAccelGroup* accelerators = gtk_accel_group_new();
+    gtk_widget_add_accelerator(view->cancelButton(), "clicked", accelerators, GDK_KEY_Escape, static_cast<GdkModifierType>(0),
+        static_cast<GtkAccelFlags>(0));
+    gtk_window_add_accel_group(GTK_WINDOW(window), accelerators);
+    g_object_unref(accelerators);
+
+    // The window owns its form from now on; the form goes when the window
+    // is destroyed, by the controller or by its close button.
+    g_object_set_data_full(G_OBJECT(window), "corvala-settings-form", new std::shared_ptr<View>(std::move(view)),
+        [](gpointer form) { delete static_cast<std::shared_ptr<View>*>(form); });
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+        g_object_set_data(G_OBJECT(widget), "corvala-settings-form", nullptr);
+    }), nullptr);
+
+    gtk_widget_show_all(window);
+    gtk_window_present(GTK_WINDOW(window));
+    return std::make_shared<GtkSettingsWindow>(window);
+}
+
+} // namespace
+
+std::shared_ptr<SettingsWindow> openServerSettingsWindow(GtkApplication* application, std::shared_ptr<SettingsModel> model,
+    const std::string& computerName, std::function<void()> onSave, std::function<void()> onCancel)
+{
+    return openWindow(application, SettingsView::create(std::move(model), computerName, std::move(onSave), std::move(onCancel)));
+}
+
+std::shared_ptr<SettingsWindow> openAddressSettingsWindow(GtkApplication* application, std::shared_ptr<AddressModel> model,
+    std::function<void()> onSave, std::function<void()> onCancel)
+{
+    return openWindow(application, AddressView::create(std::move(model), std::move(onSave), std::move(onCancel)));
+}
+
+} // namespace corvala::ui
