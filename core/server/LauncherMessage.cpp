@@ -31,7 +31,10 @@ LauncherMessage::Field* fieldFor(LauncherMessage& message, std::string_view key)
 // declines, so it never has to reject anything itself.
 class SimpleReader {
 public:
-    explicit SimpleReader(std::string_view text) : m_text(text) { }
+    explicit SimpleReader(std::string_view text)
+        : m_text(text)
+    {
+    }
 
     std::optional<LauncherMessage> read()
     {

@@ -31,15 +31,24 @@ namespace {
 
 constexpr std::size_t readChunk = 64 * 1024;
 
-std::string errnoText(int error) { return g_strerror(error); }
+std::string errnoText(int error)
+{
+    return g_strerror(error);
+}
 
 // A descriptor this code owns; closed when it goes out of scope.
 class FileDescriptor {
 public:
     FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : m_fd(fd) { }
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FileDescriptor() { reset(); }
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
+    FileDescriptor(FileDescriptor&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
     FileDescriptor& operator=(FileDescriptor&& other) noexcept
     {
         if (this != &other) {
@@ -272,7 +281,8 @@ private:
         if (!m_stream)
             return false;
         g_autoptr(GError) error = nullptr;
-        const gssize count = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(m_stream.get()), m_chunk, sizeof m_chunk, nullptr, &error);
+        const gssize count
+            = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(m_stream.get()), m_chunk, sizeof m_chunk, nullptr, &error);
         if (count < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK))
             return true;
         if (count <= 0) {
@@ -373,9 +383,15 @@ Server::Server(std::chrono::milliseconds gracePeriod)
 
 Server::~Server() = default;
 
-bool Server::isRunning() const { return m_impl->process && !m_impl->process->exited; }
+bool Server::isRunning() const
+{
+    return m_impl->process && !m_impl->process->exited;
+}
 
-bool Server::reportedFailure() const { return m_impl->reportedFailure; }
+bool Server::reportedFailure() const
+{
+    return m_impl->reportedFailure;
+}
 
 void Server::start()
 {

@@ -27,7 +27,10 @@ void PrintTo(const Server::Event& event, std::ostream* out)
 
 namespace {
 
-URL url(const char* text) { return URL::parse(text).value(); }
+URL url(const char* text)
+{
+    return URL::parse(text).value();
+}
 
 // An event and the index of the chunk whose appending delivered it.
 struct Delivered {
@@ -49,9 +52,15 @@ struct MessageCase {
     bool reportedFailure = false;
 };
 
-void PrintTo(const MessageCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const MessageCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
-std::string repeated(char c, std::size_t count) { return std::string(count, c); }
+std::string repeated(char c, std::size_t count)
+{
+    return std::string(count, c);
+}
 
 const std::string overBound = repeated('x', Server::maxLineLength + 1);
 
@@ -76,7 +85,8 @@ std::vector<MessageCase> messageCases()
         { "TrailingTextAfterObjectIgnored", { "{\"status\":\"a\"} x\n{\"status\":\"a\"}{}\n" }, {} },
         { "InvalidUtf8Ignored", { "{\"status\":\"\xff\xfe\"}\n{\"status\":\"\xc3\"}\n" }, {} },
         { "EmbeddedNulIgnored", { std::string("{\"status\":\"a\0b\"}\n", 17) }, {} },
-        { "Utf8AndEscapesDecoded", { "{\"status\":\"caf\xc3\xa9 \\u00e9 \\\"q\\\" \\\\ \\n\"}\n" }, { { 0, S { "caf\xc3\xa9 \xc3\xa9 \"q\" \\ \n" } } } },
+        { "Utf8AndEscapesDecoded", { "{\"status\":\"caf\xc3\xa9 \\u00e9 \\\"q\\\" \\\\ \\n\"}\n" },
+            { { 0, S { "caf\xc3\xa9 \xc3\xa9 \"q\" \\ \n" } } } },
         { "WhiteSpaceAroundTokens", { " \t{ \"status\" : \"spaced\" , \"x\" : [ 1 , { } ] } \t\n" }, { { 0, S { "spaced" } } } },
         { "RepeatedKeyKeepsTheLast", { "{\"status\":\"first\",\"status\":\"last\"}\n" }, { { 0, S { "last" } } } },
         { "StatusBeatsError", { "{\"error\":\"bad\",\"status\":\"still fine\"}\n" }, { { 0, S { "still fine" } } } },
@@ -84,35 +94,51 @@ std::vector<MessageCase> messageCases()
         { "StatusNotAStringAloneIgnored", { "{\"status\":null}\n{\"status\":{\"text\":\"x\"}}\n{\"status\":[\"x\"]}\n" }, {} },
         { "ReadyWithUrl", { "{\"ready\":true,\"url\":\"http://127.0.0.1:8080/\"}\n" },
             { { 0, R { url("http://127.0.0.1:8080/"), url("http://127.0.0.1:8080/"), std::nullopt } } } },
-        { "ReadyWithOpenAndNetwork", { "{\"ready\":true,\"url\":\"http://127.0.0.1:8080/\",\"open\":\"http://127.0.0.1:8080/login\",\"network\":\"http://box.local:8080/\"}\n" },
+        { "ReadyWithOpenAndNetwork",
+            { "{\"ready\":true,\"url\":\"http://127.0.0.1:8080/\",\"open\":\"http://127.0.0.1:8080/login\",\"network\":\"http://"
+              "box.local:8080/\"}\n" },
             { { 0, R { url("http://127.0.0.1:8080/"), url("http://127.0.0.1:8080/login"), url("http://box.local:8080/") } } } },
         { "ReadyWithEscapedSlashes", { "{\"ready\":true,\"url\":\"http:\\/\\/127.0.0.1:8080\\/\"}\n" },
             { { 0, R { url("http://127.0.0.1:8080/"), url("http://127.0.0.1:8080/"), std::nullopt } } } },
-        { "ReadyWithRelativeUrl", { "{\"ready\":true,\"url\":\"/relative/path\"}\n" }, { { 0, R { url("/relative/path"), url("/relative/path"), std::nullopt } } } },
-        { "ReadyBeatsError", { "{\"ready\":true,\"url\":\"http://h/\",\"error\":\"ignored\"}\n" }, { { 0, R { url("http://h/"), url("http://h/"), std::nullopt } } } },
+        { "ReadyWithRelativeUrl", { "{\"ready\":true,\"url\":\"/relative/path\"}\n" },
+            { { 0, R { url("/relative/path"), url("/relative/path"), std::nullopt } } } },
+        { "ReadyBeatsError", { "{\"ready\":true,\"url\":\"http://h/\",\"error\":\"ignored\"}\n" },
+            { { 0, R { url("http://h/"), url("http://h/"), std::nullopt } } } },
         { "ReadyWithoutUrlFallsThroughToError", { "{\"ready\":true,\"error\":\"no address\"}\n" }, { { 0, F { "no address" } } }, true },
-        { "ReadyWithBadUrlFallsThroughToError", { "{\"ready\":true,\"url\":\"http://a b/\",\"error\":\"bad address\"}\n" }, { { 0, F { "bad address" } } }, true },
+        { "ReadyWithBadUrlFallsThroughToError", { "{\"ready\":true,\"url\":\"http://a b/\",\"error\":\"bad address\"}\n" },
+            { { 0, F { "bad address" } } }, true },
         { "ReadyWithUrlNotAStringFallsThroughToError", { "{\"ready\":true,\"url\":80,\"error\":\"e\"}\n" }, { { 0, F { "e" } } }, true },
-        { "ReadyFalseFallsThroughToError", { "{\"ready\":false,\"url\":\"http://h/\",\"error\":\"not ready\"}\n" }, { { 0, F { "not ready" } } }, true },
-        { "ReadyNotABooleanIgnored", { "{\"ready\":\"true\",\"url\":\"http://h/\"}\n{\"ready\":1,\"url\":\"http://h/\"}\n{\"ready\":false,\"url\":\"http://h/\"}\n" }, {} },
+        { "ReadyFalseFallsThroughToError", { "{\"ready\":false,\"url\":\"http://h/\",\"error\":\"not ready\"}\n" },
+            { { 0, F { "not ready" } } }, true },
+        { "ReadyNotABooleanIgnored",
+            { "{\"ready\":\"true\",\"url\":\"http://h/\"}\n{\"ready\":1,\"url\":\"http://h/\"}\n{\"ready\":false,\"url\":\"http://h/"
+              "\"}\n" },
+            {} },
         { "ReadyWithoutUrlAloneIgnored", { "{\"ready\":true}\n{\"ready\":true,\"url\":\"http://h/ x\"}\n" }, {} },
-        { "OpenThatDoesNotParseGivesUrl", { "{\"ready\":true,\"url\":\"http://h/\",\"open\":\"http://h/a b\"}\n" }, { { 0, R { url("http://h/"), url("http://h/"), std::nullopt } } } },
-        { "OpenNotAStringGivesUrl", { "{\"ready\":true,\"url\":\"http://h/\",\"open\":false}\n" }, { { 0, R { url("http://h/"), url("http://h/"), std::nullopt } } } },
+        { "OpenThatDoesNotParseGivesUrl", { "{\"ready\":true,\"url\":\"http://h/\",\"open\":\"http://h/a b\"}\n" },
+            { { 0, R { url("http://h/"), url("http://h/"), std::nullopt } } } },
+        { "OpenNotAStringGivesUrl", { "{\"ready\":true,\"url\":\"http://h/\",\"open\":false}\n" },
+            { { 0, R { url("http://h/"), url("http://h/"), std::nullopt } } } },
         { "NetworkThatDoesNotParseIsAbsent", { "{\"ready\":true,\"url\":\"http://h/\",\"network\":\"http://b\xc3\xa9/\"}\n" },
             { { 0, R { url("http://h/"), url("http://h/"), std::nullopt } } } },
-        { "NetworkNotAStringIsAbsent", { "{\"ready\":true,\"url\":\"http://h/\",\"network\":8080}\n" }, { { 0, R { url("http://h/"), url("http://h/"), std::nullopt } } } },
+        { "NetworkNotAStringIsAbsent", { "{\"ready\":true,\"url\":\"http://h/\",\"network\":8080}\n" },
+            { { 0, R { url("http://h/"), url("http://h/"), std::nullopt } } } },
         { "BadPercentEscapeIsNotAUrl", { "{\"ready\":true,\"url\":\"http://h/%zz\"}\n" }, {} },
-        { "ErrorSetsReportedFailure", { "{\"error\":\"The database did not start.\"}\n" }, { { 0, F { "The database did not start." } } }, true },
+        { "ErrorSetsReportedFailure", { "{\"error\":\"The database did not start.\"}\n" }, { { 0, F { "The database did not start." } } },
+            true },
         { "ErrorNotAStringIgnored", { "{\"error\":true}\n{\"error\":{\"message\":\"x\"}}\n" }, {} },
-        { "MessagesAfterAnErrorStillHandled", { "{\"error\":\"first\"}\n", "{\"status\":\"later\"}\n" }, { { 0, F { "first" } }, { 1, S { "later" } } }, true },
+        { "MessagesAfterAnErrorStillHandled", { "{\"error\":\"first\"}\n", "{\"status\":\"later\"}\n" },
+            { { 0, F { "first" } }, { 1, S { "later" } } }, true },
         { "UnrelatedKeysIgnored", { "{\"progress\":50,\"level\":\"info\"}\n" }, {} },
         { "LastLineWithoutLineFeedNotHandled", { "{\"status\":\"done\"}\n{\"status\":\"never\"}" }, { { 0, S { "done" } } } },
         { "DeepNestingIgnored", { repeated('[', 1000000) + "\n{\"status\":\"after\"}\n" }, { { 0, S { "after" } } } },
-        { "DeepNestingInsideAnObjectParsed", { "{\"status\":\"deep\",\"x\":" + repeated('[', 1000000) + repeated(']', 1000000) + "}\n" }, { { 0, S { "deep" } } } },
+        { "DeepNestingInsideAnObjectParsed", { "{\"status\":\"deep\",\"x\":" + repeated('[', 1000000) + repeated(']', 1000000) + "}\n" },
+            { { 0, S { "deep" } } } },
         { "LineAtTheBoundHandled", { statusPadded + "\n" }, { { 0, S { "at the bound" } } } },
         { "LineOverTheBoundInOneChunkDropped", { "{\"status\":\"" + overBound + "\"}\n{\"status\":\"next\"}\n" }, { { 0, S { "next" } } } },
         { "LineOverTheBoundOverChunksDropped",
-            { "{\"status\":\"" + repeated('x', 3000000), repeated('x', 3000000), repeated('x', 100), "\"}\n{\"status\":\"next\"}\n" }, { { 3, S { "next" } } } },
+            { "{\"status\":\"" + repeated('x', 3000000), repeated('x', 3000000), repeated('x', 100), "\"}\n{\"status\":\"next\"}\n" },
+            { { 3, S { "next" } } } },
         { "LineFeedRightAfterDropEndsTheDroppedLine", { overBound, "\n", "{\"status\":\"next\"}\n" }, { { 2, S { "next" } } } },
     };
 }
@@ -132,7 +158,8 @@ TEST_P(LauncherMessages, ChunksGiveEvents)
     EXPECT_EQ(server->reportedFailure(), row.reportedFailure);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LauncherMessages, ::testing::ValuesIn(messageCases()), [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherMessages, ::testing::ValuesIn(messageCases()), [](const auto& param) { return std::string(param.param.name); });
 
 TEST(LauncherMessagesWithoutListener, ErrorStillSetsReportedFailure)
 {
@@ -206,15 +233,51 @@ TEST(LineBufferBound, MemoryStaysBoundedWithoutLineFeed)
 TEST(LauncherMessageDecoding, ShortcutAgreesWithFullParser)
 {
     const std::vector<std::string> fragments = {
-        "{", "}", "[", "]", ",", ":", " ", "\t", "\r", "\"status\"", "\"ready\"", "\"url\"", "\"open\"", "\"network\"", "\"error\"",
-        "\"other\"", "\"http://127.0.0.1:8080/\"", "\"text with spaces\"", "\"\"", "\"a\\\"b\"", "\"caf\xc3\xa9\"", "\"\xff\"", "true", "false",
-        "null", "tru", "nul", "1", "-0.5e3", "\"unterminated", "\"tab\there\"", "\"\\u0041\"", "\"\\/\"", "x", "\"\x7f\"",
+        "{",
+        "}",
+        "[",
+        "]",
+        ",",
+        ":",
+        " ",
+        "\t",
+        "\r",
+        "\"status\"",
+        "\"ready\"",
+        "\"url\"",
+        "\"open\"",
+        "\"network\"",
+        "\"error\"",
+        "\"other\"",
+        "\"http://127.0.0.1:8080/\"",
+        "\"text with spaces\"",
+        "\"\"",
+        "\"a\\\"b\"",
+        "\"caf\xc3\xa9\"",
+        "\"\xff\"",
+        "true",
+        "false",
+        "null",
+        "tru",
+        "nul",
+        "1",
+        "-0.5e3",
+        "\"unterminated",
+        "\"tab\there\"",
+        "\"\\u0041\"",
+        "\"\\/\"",
+        "x",
+        "\"\x7f\"",
     };
-    const std::vector<std::string> keys = { "\"status\"", "\"ready\"", "\"url\"", "\"open\"", "\"network\"", "\"error\"", "\"other\"", "\"\"" };
-    const std::vector<std::string> values = { "\"http://127.0.0.1:8080/\"", "\"text with spaces\"", "\"\"", "true", "false", "null", "\"a\\\"b\"", "1", "[]" };
+    const std::vector<std::string> keys
+        = { "\"status\"", "\"ready\"", "\"url\"", "\"open\"", "\"network\"", "\"error\"", "\"other\"", "\"\"" };
+    const std::vector<std::string> values
+        = { "\"http://127.0.0.1:8080/\"", "\"text with spaces\"", "\"\"", "true", "false", "null", "\"a\\\"b\"", "1", "[]" };
     const std::vector<std::string> spaces = { "", " ", "\t", "\r", "  " };
     std::mt19937 random(20261218);
-    auto any = [&](const std::vector<std::string>& from) { return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)]; };
+    auto any = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
     std::uniform_int_distribution<int> length(0, 6);
     int accepted = 0;
     for (int i = 0; i < 200000; ++i) {
@@ -249,7 +312,8 @@ TEST(LauncherMessageDecoding, ShortcutAgreesWithFullParser)
 
 TEST(LauncherMessageDecoding, ShortcutDeclinesWhatItCannotRead)
 {
-    for (const char* line : { "{\"status\":\"a\\\"b\"}", "{\"status\":\"caf\xc3\xa9\"}", "{\"status\":1}", "{\"status\":{}}", "[]", "{\"a\":\"b\" x}", "" })
+    for (const char* line :
+        { "{\"status\":\"a\\\"b\"}", "{\"status\":\"caf\xc3\xa9\"}", "{\"status\":1}", "{\"status\":{}}", "[]", "{\"a\":\"b\" x}", "" })
         EXPECT_FALSE(LauncherMessage::decodeSimple(line)) << line;
     EXPECT_TRUE(LauncherMessage::decodeSimple(" {} "));
 }

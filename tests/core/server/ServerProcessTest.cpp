@@ -49,7 +49,7 @@ std::string trimmed(std::string text)
 
 mode_t modeOf(const std::filesystem::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(path.c_str(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
@@ -448,7 +448,7 @@ TEST_P(ServerProcessLaunchFailure, ReportedWithTheSecondText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessLaunchFailure,
-    ::testing::Values(LaunchFailureCase { "Missing", [](const std::filesystem::path&) { }, ENOENT },
+    ::testing::Values(LaunchFailureCase { "Missing", [](const std::filesystem::path&) {}, ENOENT },
         LaunchFailureCase { "NotExecutable", [](const std::filesystem::path& path) { writeFile(path, "#!/bin/sh\n", 0644); }, EACCES }),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -460,7 +460,8 @@ TEST_F(ServerProcess, LogsFolderThatCannotBeMadeGivesTheFirstText)
     server->start();
     EXPECT_FALSE(server->isRunning());
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], Server::Event(Server::Failed { "Could not make the folder " + (home / "Corvala/logs").string() + ": " + g_strerror(ENOTDIR) }));
+    EXPECT_EQ(events[0],
+        Server::Event(Server::Failed { "Could not make the folder " + (home / "Corvala/logs").string() + ": " + g_strerror(ENOTDIR) }));
 }
 
 // The listener runs a nested main loop (a modal alert) on a failure; output
@@ -486,7 +487,8 @@ TEST_F(ServerProcess, OutputStillDrainedAfterServerIsGone)
     // A megabyte of output after the server is gone: the launcher must not
     // block on a full pipe.
     script("echo $$ > \"$2/pid\"\necho '{\"status\":\"up\"}'\nsleep 0.1\n"
-           "i=0; while [ $i -lt 10000 ]; do echo '{\"status\":\"a hundred bytes of progress text, more or less, to fill the pipe quickly\"}'; i=$((i+1)); done\n"
+           "i=0; while [ $i -lt 10000 ]; do echo '{\"status\":\"a hundred bytes of progress text, more or less, to fill the pipe "
+           "quickly\"}'; i=$((i+1)); done\n"
            "echo done > \"$2/finished\"\nexec sleep 30");
     server->start();
     ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
@@ -508,7 +510,8 @@ TEST(ServerTimeZone, IdentifierIsAZoneDatabaseName)
         const char* expected; // nullptr: the system's own zone
     };
     for (const Row& row : { Row { "Europe/Paris", "Europe/Paris" }, Row { ":Asia/Tokyo", "Asia/Tokyo" },
-             Row { "/usr/share/zoneinfo/America/New_York", "America/New_York" }, Row { "Nowhere/Atlantis", nullptr }, Row { "CET-1CEST,M3.5.0", nullptr } }) {
+             Row { "/usr/share/zoneinfo/America/New_York", "America/New_York" }, Row { "Nowhere/Atlantis", nullptr },
+             Row { "CET-1CEST,M3.5.0", nullptr } }) {
         g_setenv("TZ", row.tz, TRUE);
         const std::string name = Server::timeZoneIdentifier();
         if (row.expected)
