@@ -1,0 +1,291 @@
+#include "tests/demo/DemoSupport.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+using namespace corvala::testing;
+using namespace corvala::testing::demo;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::vector<std::string> startSteps { "Preparing the database", "Starting the database", "Updating the database", "Starting the web server" };
+
+std::string base(int port)
+{
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+int modeOf(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+std::vector<std::filesystem::path> backups(const std::filesystem::path& data)
+{
+    std::vector<std::filesystem::path> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(data / "backups", ignored)) {
+        if (entry.path().extension() == ".dump")
+            found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Asks the launcher to stop as Corvala does and checks that it took down
+// what it started, quickly, and left a backup.
+void stopAndExpectEverythingGone(Launcher& launcher, const std::filesystem::path& data, int port)
+{
+    auto postmaster = postmasterPid(data);
+    ASSERT_TRUE(postmaster);
+    auto before = backups(data).size();
+    auto started = std::chrono::steady_clock::now();
+    launcher.signal(SIGTERM);
+    auto status = launcher.waitForExit(10s);
+    ASSERT_TRUE(status) << "still running 10 seconds after SIGTERM";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_FALSE(processAlive(*postmaster)) << "the database still runs";
+    EXPECT_TRUE(listeningAddresses(port).empty()) << "the web server still listens";
+    EXPECT_EQ(backups(data).size(), std::min<size_t>(before + 1, 10));
+}
+
+} // namespace
+
+TEST(Launcher, FirstRunCreatesTheDatabaseAndLaterRunsReuseIt)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data with space";
+    int port = freePort();
+    writeSettings(data, "# written by hand\nPORT = \"" + std::to_string(port) + "\"\n");
+    {
+        Launcher launcher(data);
+        auto ready = launcher.waitForOutcome();
+        ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher.errorLog();
+        EXPECT_EQ(launcher.statuses(), startSteps);
+        EXPECT_EQ(ready["url"], base(port));
+        EXPECT_EQ(ready["open"], base(port) + "setup") << "no account yet: the first-run page opens";
+        EXPECT_FALSE(ready.contains("network"));
+        EXPECT_EQ(launcher.messages().size(), startSteps.size() + 1);
+        for (const auto& message : launcher.messages())
+            EXPECT_FALSE(message.contains("unparsable")) << message.dump();
+
+        EXPECT_EQ(modeOf(data / "postgres"), 0700);
+        EXPECT_EQ(modeOf(data / "run"), 0700);
+        EXPECT_EQ(readFile(data / "postgres" / "PG_VERSION"), "15\n");
+        EXPECT_TRUE(std::filesystem::exists(data / "run" / ".s.PGSQL.5432"));
+        auto postmaster = postmasterPid(data);
+        ASSERT_TRUE(postmaster);
+        EXPECT_FALSE(hasTcpSocket(*postmaster)) << "the database must listen on its Unix socket only";
+        EXPECT_EQ(listeningAddresses(port), std::vector<std::string> { "127.0.0.1" });
+
+        Browser browser(port);
+        auto setup = browser.get("/setup");
+        auto created = browser.post("/setup", { { "csrf", Browser::csrf(setup.body) }, { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } });
+        ASSERT_EQ(created.status, 303u) << created.body;
+        stopAndExpectEverythingGone(launcher, data, port);
+    }
+    // Twelve older backups: after the next stop only the newest ten remain.
+    for (int day = 10; day < 22; ++day)
+        writeFile(data / "backups" / ("corvala-202001" + std::to_string(day) + "-120000.dump"), "old", 0600);
+    {
+        Launcher launcher(data);
+        auto ready = launcher.waitForOutcome();
+        ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher.errorLog();
+        EXPECT_EQ(launcher.statuses(), startSteps);
+        EXPECT_EQ(ready["open"], base(port) + "login") << "an account exists: the sign-in page opens";
+        stopAndExpectEverythingGone(launcher, data, port);
+    }
+    auto kept = backups(data);
+    ASSERT_EQ(kept.size(), 10u);
+    EXPECT_EQ(kept.front().filename(), "corvala-20200114-120000.dump");
+    EXPECT_FALSE(kept.back().filename().string().starts_with("corvala-2020"));
+    EXPECT_EQ(modeOf(kept.back()), 0600);
+    EXPECT_EQ(modeOf(data / "backups"), 0700);
+}
+
+TEST(Launcher, TakenPortIsReportedBeforeAnythingStarts)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(blocker, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length);
+    int port = ntohs(address.sin_port);
+    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+
+    Launcher launcher(data);
+    auto outcome = launcher.waitForOutcome();
+    EXPECT_EQ(outcome["error"], "Port " + std::to_string(port) + " is already in use by another program. Choose another port in Corvala's settings, or quit the program that uses it.");
+    auto status = launcher.waitForExit(10s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
+    EXPECT_FALSE(postmasterPid(data)) << "no database was started";
+    ::close(blocker);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string settings;
+    std::vector<std::string> phpOptions;
+    std::string error;
+};
+
+void PrintTo(const RefusedCase& sample, std::ostream* out)
+{
+    *out << sample.name;
+}
+
+class LauncherRefuses : public ::testing::TestWithParam<RefusedCase> { };
+
+TEST_P(LauncherRefuses, WithOneErrorAndAFailingExit)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    writeSettings(data, GetParam().settings);
+    Launcher launcher(data, GetParam().phpOptions);
+    auto status = launcher.waitForExit(20s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
+    ASSERT_EQ(launcher.messages().size(), 1u) << launcher.errorLog();
+    EXPECT_EQ(launcher.messages()[0]["error"], GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, LauncherRefuses, ::testing::Values(
+    RefusedCase { "PortBelowRange", "PORT=80\n", {}, "The port \"80\" in the settings is not a number from 1024 to 65535. Choose another port in Corvala's settings." },
+    RefusedCase { "PortNotANumber", "PORT='80 80'\n", {}, "The port \"80 80\" in the settings is not a number from 1024 to 65535. Choose another port in Corvala's settings." },
+    // Without its configuration PHP loads none of its modules.
+    RefusedCase { "PhpWithoutDriver", "", { "-n" }, "PHP lacks its PostgreSQL driver (pdo_pgsql), so Corvala cannot reach its database. Install the package php8.2-pgsql." }),
+    [](const auto& sample) { return std::string(sample.param.name); });
+
+TEST(Launcher, StartsAgainAfterItWasKilled)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    int port = freePort();
+    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+    {
+        // Corvala's last resort kills the launcher's process group; the
+        // database, started by pg_ctl in a session of its own, outlives it.
+        Launcher launcher(data);
+        ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+        launcher.killGroup();
+        ASSERT_TRUE(runUntil([&] { return listeningAddresses(port).empty(); }, 10s));
+    }
+    auto survivor = postmasterPid(data);
+    ASSERT_TRUE(survivor);
+    {
+        Launcher launcher(data);
+        auto ready = launcher.waitForOutcome();
+        ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher.errorLog();
+        EXPECT_FALSE(processAlive(*survivor)) << "the leftover database was replaced";
+        // Now everything dies at once, leaving a stale postmaster.pid behind.
+        auto postmaster = postmasterPid(data);
+        ASSERT_TRUE(postmaster);
+        launcher.killGroup();
+        ::kill(*postmaster, SIGKILL);
+        ASSERT_TRUE(runUntil([&] { return !processAlive(*postmaster) && listeningAddresses(port).empty(); }, 10s));
+    }
+    ASSERT_TRUE(postmasterPid(data)) << "the killed database leaves its pid file";
+    {
+        Launcher launcher(data);
+        auto ready = launcher.waitForOutcome();
+        ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher.errorLog();
+        EXPECT_EQ(launcher.statuses(), startSteps);
+        Browser browser(port);
+        EXPECT_EQ(browser.get("/health").status, 200u);
+        stopAndExpectEverythingGone(launcher, data, port);
+    }
+}
+
+TEST(Launcher, ChangedPortAndSharingTakeEffectOnTheNextStart)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    int first = freePort();
+    writeSettings(data, "PORT=" + std::to_string(first) + "\n");
+    {
+        Launcher launcher(data);
+        ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+        EXPECT_EQ(listeningAddresses(first), std::vector<std::string> { "127.0.0.1" });
+        stopAndExpectEverythingGone(launcher, data, first);
+    }
+    int second = freePort();
+    writeSettings(data, "PORT=" + std::to_string(second) + "\nSHARE_ON_NETWORK=TRUE\nANTHROPIC_API_KEY=sk-not-shown\n");
+    {
+        Launcher launcher(data);
+        auto ready = launcher.waitForOutcome();
+        ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher.errorLog();
+        EXPECT_EQ(ready["url"], base(second));
+        ASSERT_TRUE(ready.contains("network"));
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        std::string name = host;
+        name = name.substr(0, name.find('.'));
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_EQ(ready["network"], "http://" + name + ".local:" + std::to_string(second) + "/");
+        EXPECT_EQ(listeningAddresses(second), std::vector<std::string> { "0.0.0.0" }) << "sharing listens on every interface";
+        EXPECT_TRUE(listeningAddresses(first).empty());
+        stopAndExpectEverythingGone(launcher, data, second);
+    }
+    writeSettings(data, "PORT=" + std::to_string(second) + "\nSHARE_ON_NETWORK=yes\n");
+    {
+        // Only "true", in any case, turns sharing on.
+        Launcher launcher(data);
+        auto ready = launcher.waitForOutcome();
+        ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher.errorLog();
+        EXPECT_FALSE(ready.contains("network"));
+        EXPECT_EQ(listeningAddresses(second), std::vector<std::string> { "127.0.0.1" });
+        stopAndExpectEverythingGone(launcher, data, second);
+    }
+}
+
+TEST(Launcher, StopsWhenItsParentDisappears)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    std::filesystem::create_directories(data / "logs");
+    int port = freePort();
+    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+    auto root = resources();
+    auto output = folder.path() / "output";
+    auto pidFile = folder.path() / "launcher.pid";
+    // A stand-in for Corvala: a shell that starts the launcher and is then
+    // killed without a chance to stop it.
+    std::string script = "cd \"$1/app\" && \"$1/php/php\" \"$1/app/bin/desktop.php\" --data \"$2\" --postgres \"$1/postgres/bin\" --timezone UTC"
+                         " </dev/null >\"$3\" 2>>\"$2/logs/desktop-errors.log\" & echo $! >\"$4\"; wait";
+    pid_t parent = ::fork();
+    if (parent == 0) {
+        ::execl("/bin/sh", "sh", "-c", script.c_str(), "sh", root.c_str(), data.c_str(), output.c_str(), pidFile.c_str(), nullptr);
+        ::_exit(127);
+    }
+    ASSERT_TRUE(runUntil([&] { return readFile(output).find("\"ready\"") != std::string::npos; }, 60s)) << readFile(output) << readFile(data / "logs" / "desktop-errors.log");
+    pid_t launcher = std::stoi(readFile(pidFile));
+    auto postmaster = postmasterPid(data);
+    ASSERT_TRUE(postmaster);
+
+    ::kill(parent, SIGKILL);
+    int status;
+    ::waitpid(parent, &status, 0);
+    EXPECT_TRUE(runUntil([&] { return !processAlive(launcher); }, 10s)) << "the launcher outlived its parent";
+    EXPECT_TRUE(runUntil([&] { return !processAlive(*postmaster); }, 1s)) << "the database outlived the launcher";
+    EXPECT_TRUE(listeningAddresses(port).empty()) << "the web server outlived the launcher";
+    EXPECT_EQ(backups(data).size(), 1u);
+    if (processAlive(*postmaster))
+        ::kill(*postmaster, SIGKILL);
+}

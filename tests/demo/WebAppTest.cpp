@@ -1,0 +1,233 @@
+#include "tests/demo/DemoSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+
+using namespace corvala::testing;
+using namespace corvala::testing::demo;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The web application served by a real launcher on a port of its own.
+class WebApp : public ::testing::Test {
+protected:
+    void start(const std::string& extraSettings = "")
+    {
+        data = folder.path() / "data";
+        port = freePort();
+        writeSettings(data, "PORT=" + std::to_string(port) + "\n" + extraSettings);
+        launcher = std::make_unique<Launcher>(data);
+        auto ready = launcher->waitForOutcome();
+        ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher->errorLog();
+    }
+
+    // Creates the account through the first-run page; leaves it signed in.
+    void createAccount(Browser& browser)
+    {
+        auto page = browser.get("/setup");
+        auto created = browser.post("/setup", { { "csrf", Browser::csrf(page.body) }, { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } });
+        ASSERT_EQ(created.status, 303u) << created.body;
+        ASSERT_EQ(created.header("location"), "/");
+    }
+
+    std::string token(Browser& browser, const std::string& path = "/")
+    {
+        return Browser::csrf(browser.get(path).body);
+    }
+
+    TemporaryFolder folder;
+    std::filesystem::path data;
+    int port = 0;
+    std::unique_ptr<Launcher> launcher;
+};
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string sessionCookieHeader(const Response& response)
+{
+    for (const auto& header : response.all("set-cookie")) {
+        if (header.starts_with("corvala_session=") && !header.starts_with("corvala_session=;") && !header.starts_with("corvala_session=deleted"))
+            return header;
+    }
+    return {};
+}
+
+std::vector<std::string> recordIds(const std::string& page)
+{
+    std::vector<std::string> ids;
+    static const std::regex edit(R"(/records/(\d+)/edit)");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), edit); it != std::sregex_iterator(); ++it)
+        ids.push_back((*it)[1].str());
+    return ids;
+}
+
+} // namespace
+
+TEST_F(WebApp, FirstRunCreatesTheOnlyAccountAndSignInGuardsEveryPage)
+{
+    start();
+    Browser browser(port);
+    for (const char* path : { "/", "/files", "/export.csv", "/ai", "/login" }) {
+        auto response = browser.get(path);
+        EXPECT_EQ(response.status, 303u) << path;
+        EXPECT_EQ(response.header("location"), "/setup") << path;
+    }
+    auto setup = browser.get("/setup");
+    ASSERT_EQ(setup.status, 200u);
+    EXPECT_TRUE(contains(setup.header("content-security-policy"), "script-src 'self'"));
+    EXPECT_EQ(browser.post("/setup", { { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } }).status, 400u) << "a form without its token is refused";
+    EXPECT_EQ(browser.post("/setup", { { "csrf", Browser::csrf(setup.body) }, { "name", "ada" }, { "password", "short" }, { "repeat", "short" } }).status, 422u);
+    EXPECT_EQ(browser.get("/").header("location"), "/setup") << "no account was made by the refused forms";
+
+    auto before = browser.cookie("corvala_session");
+    createAccount(browser);
+    EXPECT_NE(browser.cookie("corvala_session"), before) << "a new session id at sign-in";
+    auto home = browser.get("/");
+    ASSERT_EQ(home.status, 200u);
+    EXPECT_TRUE(contains(home.body, "ada"));
+    EXPECT_EQ(browser.get("/setup").header("location"), "/login") << "the first-run page is gone once the account exists";
+
+    EXPECT_EQ(browser.post("/logout", { { "csrf", token(browser) } }).header("location"), "/login");
+    EXPECT_EQ(browser.get("/").header("location"), "/login");
+
+    auto login = browser.get("/login");
+    ASSERT_EQ(login.status, 200u);
+    EXPECT_TRUE(contains(login.body, "<form method=\"post\" action=\"/login\""));
+    EXPECT_TRUE(contains(login.body, "type=\"checkbox\" name=\"keep\""));
+    auto wrong = browser.post("/login", { { "csrf", Browser::csrf(login.body) }, { "name", "ada" }, { "password", "wrong horse" } });
+    EXPECT_EQ(wrong.status, 401u);
+    EXPECT_TRUE(contains(wrong.body, "The name or the password is not right."));
+    EXPECT_EQ(browser.post("/login", { { "name", "ada" }, { "password", "correct horse" } }).status, 400u);
+
+    struct Case {
+        bool keep;
+    };
+    for (Case sample : { Case { true }, Case { false } }) {
+        Browser fresh(port);
+        auto page = fresh.get("/login");
+        auto anonymous = fresh.cookie("corvala_session");
+        std::map<std::string, std::string> fields { { "csrf", Browser::csrf(page.body) }, { "name", "ada" }, { "password", "correct horse" } };
+        if (sample.keep)
+            fields["keep"] = "1";
+        auto signedIn = fresh.post("/login", fields);
+        ASSERT_EQ(signedIn.status, 303u) << signedIn.body;
+        EXPECT_EQ(signedIn.header("location"), "/");
+        auto cookie = sessionCookieHeader(signedIn);
+        EXPECT_TRUE(contains(cookie, "HttpOnly")) << cookie;
+        EXPECT_TRUE(contains(cookie, "SameSite=Lax")) << cookie;
+        EXPECT_EQ(contains(cookie, "expires="), sample.keep) << "only a kept session outlives the browser: " << cookie;
+        EXPECT_NE(fresh.cookie("corvala_session"), anonymous);
+        EXPECT_EQ(fresh.get("/").status, 200u);
+        if (!sample.keep) {
+            auto ai = fresh.get("/ai");
+            EXPECT_TRUE(contains(ai.body, "AI is not configured."));
+        }
+    }
+}
+
+TEST_F(WebApp, RecordsAreAddedEditedDeletedAndExportedLiterally)
+{
+    start();
+    Browser browser(port);
+    createAccount(browser);
+    const std::string injection = "x'); DROP TABLE record; --";
+    const std::string markup = "<script>alert(1)</script>";
+    for (const std::string& title : { std::string("First"), injection, markup, std::string("=1+2") }) {
+        auto added = browser.post("/records", { { "csrf", token(browser) }, { "title", title }, { "details", "about " + title } });
+        EXPECT_EQ(added.status, 303u) << title;
+    }
+    auto list = browser.get("/");
+    ASSERT_EQ(list.status, 200u);
+    EXPECT_TRUE(contains(list.body, "x&apos;); DROP TABLE record; --")) << "the attempt is stored as text";
+    EXPECT_FALSE(contains(list.body, markup));
+    EXPECT_TRUE(contains(list.body, "&lt;script&gt;alert(1)&lt;/script&gt;"));
+    EXPECT_TRUE(contains(list.body, "4 records"));
+    EXPECT_TRUE(contains(list.body, "data-print"));
+    auto ids = recordIds(list.body);
+    ASSERT_EQ(ids.size(), 4u);
+
+    auto export_ = browser.get("/export.csv");
+    ASSERT_EQ(export_.status, 200u);
+    EXPECT_TRUE(export_.header("content-disposition").starts_with("attachment; filename=\"records-")) << export_.header("content-disposition");
+    EXPECT_TRUE(contains(export_.header("content-type"), "text/csv"));
+    EXPECT_TRUE(contains(export_.body, "\"x'); DROP TABLE record; --\""));
+    EXPECT_TRUE(contains(export_.body, "\"'=1+2\"")) << "a formula is exported as text";
+
+    // The newest record comes first: ids[0] is "=1+2".
+    auto edit = browser.get("/records/" + ids[0] + "/edit");
+    ASSERT_EQ(edit.status, 200u);
+    EXPECT_TRUE(contains(edit.body, "value=\"=1+2\""));
+    EXPECT_EQ(browser.post("/records/" + ids[0], { { "csrf", Browser::csrf(edit.body) }, { "title", "Renamed" }, { "details", "two\nlines" } }).status, 303u);
+    list = browser.get("/");
+    EXPECT_TRUE(contains(list.body, "Renamed"));
+    EXPECT_TRUE(contains(list.body, "two<br />\nlines"));
+    EXPECT_EQ(browser.post("/records/" + ids[0], { { "csrf", token(browser) }, { "title", "  " } }).status, 422u);
+
+    EXPECT_EQ(browser.post("/records/" + ids[1] + "/delete", {}).status, 400u) << "no deletion without the token";
+    EXPECT_EQ(recordIds(browser.get("/").body).size(), 4u);
+    EXPECT_EQ(browser.post("/records/" + ids[1] + "/delete", { { "csrf", token(browser) } }).status, 303u);
+    list = browser.get("/");
+    EXPECT_EQ(recordIds(list.body).size(), 3u);
+    EXPECT_FALSE(contains(list.body, "&lt;script&gt;"));
+    EXPECT_EQ(browser.get("/records/" + ids[1] + "/edit").status, 404u);
+
+    auto desktop = browser.get("/desktop");
+    EXPECT_TRUE(contains(desktop.body, "href=\"/about\" target=\"_blank\""));
+    EXPECT_TRUE(contains(desktop.body, "href=\"https://example.org/\""));
+    for (const char* dialog : { "alert", "confirm", "prompt" })
+        EXPECT_TRUE(contains(desktop.body, std::string("data-dialog=\"") + dialog + "\"")) << dialog;
+    auto script = browser.get("/assets/app.js");
+    EXPECT_EQ(script.status, 200u);
+    EXPECT_TRUE(contains(script.body, "window.print()"));
+    EXPECT_EQ(browser.get("/about").status, 200u);
+    EXPECT_EQ(browser.get("/no/such/page").status, 404u);
+}
+
+TEST_F(WebApp, UploadsAreSizeLimitedAndKeptUnderASafeName)
+{
+    start();
+    Browser browser(port);
+    createAccount(browser);
+    auto uploaded = browser.upload("/files", { { "csrf", token(browser, "/files") } }, "../../evil <name>.txt", "hello");
+    EXPECT_EQ(uploaded.status, 303u);
+    auto page = browser.get("/files");
+    EXPECT_TRUE(contains(page.body, "evil _name_.txt")) << page.body;
+    std::vector<std::filesystem::path> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(data / "uploads"))
+        stored.push_back(entry.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(std::regex_match(stored[0].filename().string(), std::regex("[0-9a-f]{32}")));
+    EXPECT_EQ(readFile(stored[0]), "hello");
+
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(page.body, match, std::regex(R"(/files/(\d+)/download)")));
+    auto download = browser.get(match[0].str());
+    EXPECT_EQ(download.body, "hello");
+    EXPECT_TRUE(download.header("content-disposition").starts_with("attachment; filename=\"evil _name_.txt\"")) << download.header("content-disposition");
+
+    auto tooLarge = browser.upload("/files", { { "csrf", token(browser, "/files") } }, "big.bin", std::string(10 * 1024 * 1024 + 1, 'x'));
+    EXPECT_EQ(tooLarge.status, 303u);
+    EXPECT_TRUE(contains(browser.get("/files").body, "larger than 10 MB"));
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(data / "uploads"))
+        ++count;
+    EXPECT_EQ(count, 1u);
+}
+
+TEST_F(WebApp, AiPageTellsWhetherAKeyIsSetWithoutShowingIt)
+{
+    start("ANTHROPIC_API_KEY=sk-secret-value\nANTHROPIC_MODEL=model-x\n");
+    Browser browser(port);
+    createAccount(browser);
+    auto ai = browser.get("/ai");
+    ASSERT_EQ(ai.status, 200u);
+    EXPECT_TRUE(contains(ai.body, "AI is configured."));
+    EXPECT_TRUE(contains(ai.body, "model-x"));
+    EXPECT_FALSE(contains(ai.body, "sk-secret-value"));
+}
