@@ -1,7 +1,7 @@
-#include <gtk/gtk.h>
+#include "ui/app/Application.h"
 
 int main(int argc, char** argv)
 {
-    gtk_init(&argc, &argv);
-    return 0;
+    corvala::ui::Application application;
+    return application.run(argc, argv);
 }

@@ -1,0 +1,402 @@
+#include "core/app/AppDelegate.h"
+
+#include "core/app/Menus.h"
+#include "core/base/Paths.h"
+#include "core/base/Product.h"
+#include "core/settings/AddressModel.h"
+#include "core/settings/SettingsModel.h"
+
+#include <gio/gio.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace corvala {
+
+namespace {
+
+constexpr const char* notRunning = "Corvala is not running";
+
+// Drops the last references to closed windows on the next turn of the main
+// loop: the window is still inside its own close handler when it reports the
+// close, and must not be destroyed under it.
+void releaseLater(std::vector<std::shared_ptr<AppWindow>> closed)
+{
+    if (closed.empty())
+        return;
+    auto* held = new std::vector<std::shared_ptr<AppWindow>>(std::move(closed));
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, held,
+        [](gpointer data) { delete static_cast<std::vector<std::shared_ptr<AppWindow>>*>(data); });
+}
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::optional<std::string> nonEmpty(const char* text)
+{
+    if (!text || !*text)
+        return std::nullopt;
+    return std::string(text);
+}
+
+// The mDNS name that Avahi publishes for this computer. A desktop without
+// Avahi (or without a system bus) answers nothing, quickly.
+std::optional<std::string> avahiHostName()
+{
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    if (!bus)
+        return std::nullopt;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(bus, "org.freedesktop.Avahi", "/", "org.freedesktop.Avahi.Server",
+        "GetHostNameFqdn", nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 500, nullptr, &error);
+    if (!reply)
+        return std::nullopt;
+    const char* name = nullptr;
+    g_variant_get(reply, "(&s)", &name);
+    return nonEmpty(name);
+}
+
+} // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::create(Desktop& desktop)
+{
+    return std::shared_ptr<AppDelegate>(new AppDelegate(desktop));
+}
+
+AppDelegate::AppDelegate(Desktop& desktop)
+    : m_desktop(desktop)
+    , m_offline(Paths::carriesApp())
+    , m_server(Server::create())
+{
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_desktop.installMenu(Menus::build(m_offline));
+
+    auto window = newWindow(nullptr);
+    window->center();
+    window->setFrameAutosaveName("Corvala");
+    window->showWindow();
+    m_main = window;
+
+    if (!m_offline) {
+        openOnline();
+        return;
+    }
+
+    m_server->onEvent = [weak = weak_from_this()](const Server::Event& event) {
+        if (auto self = weak.lock())
+            self->serverSaid(event);
+    };
+    if (m_main)
+        m_main->showStatus("Starting Corvala");
+    m_server->start();
+}
+
+int AppDelegate::applicationShouldTerminate()
+{
+    if (!m_server->isRunning())
+        return terminateNow;
+    m_quitting = true;
+    if (m_main)
+        m_main->showStatus("Stopping Corvala");
+    m_server->stop([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->m_desktop.replyToApplicationShouldTerminate(true);
+    });
+    return terminateLater;
+}
+
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
+{
+    return !m_network;
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    if (hasVisibleWindows)
+        return true;
+    auto window = mainOrNewWindow();
+    if (m_base)
+        window->load(*m_base);
+    window->showWindow();
+    return true;
+}
+
+std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfiguration> configuration)
+{
+    auto window = m_desktop.makeWindow(std::move(configuration));
+    window->setHome(m_base);
+
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    window->setIsOurs([weak](const URL& url) {
+        auto self = weak.lock();
+        return self && self->isOurs(url);
+    });
+    window->setMakeWindow([weak, desktop = &m_desktop](std::shared_ptr<WindowConfiguration> pageConfiguration) {
+        if (auto self = weak.lock())
+            return self->newWindow(std::move(pageConfiguration));
+        return desktop->makeWindow(std::move(pageConfiguration));
+    });
+    window->setOnClose([weak](AppWindow& closing) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        std::vector<std::shared_ptr<AppWindow>> closed;
+        auto& windows = self->m_windows;
+        for (auto it = windows.begin(); it != windows.end();) {
+            if (it->get() == &closing) {
+                closed.push_back(std::move(*it));
+                it = windows.erase(it);
+            } else
+                ++it;
+        }
+        if (self->m_main && self->m_main.get() == &closing) {
+            closed.push_back(std::move(self->m_main));
+            self->m_main = windows.empty() ? nullptr : windows.front();
+        }
+        releaseLater(std::move(closed));
+    });
+
+    m_windows.push_back(window);
+    return window;
+}
+
+void AppDelegate::openOnline()
+{
+    const URL address = AddressModel::current();
+    setBase(address);
+    auto window = mainOrNewWindow();
+    window->load(address);
+    window->showWindow();
+}
+
+void AppDelegate::restart()
+{
+    if (m_main)
+        m_main->showStatus("Starting Corvala again");
+    m_server->stop([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (self->m_main)
+            self->m_main->showStatus("Starting Corvala");
+        self->m_server->start();
+    });
+}
+
+void AppDelegate::serverSaid(const Server::Event& event)
+{
+    if (auto* status = std::get_if<Server::Status>(&event)) {
+        if (m_main)
+            m_main->showStatus(status->text);
+    } else if (auto* ready = std::get_if<Server::Ready>(&event)) {
+        setBase(ready->url);
+        setNetwork(ready->network);
+        auto window = mainOrNewWindow();
+        window->load(ready->open);
+        window->showWindow();
+    } else if (auto* failed = std::get_if<Server::Failed>(&event)) {
+        problem(failed->text);
+    } else if (auto* ended = std::get_if<Server::Ended>(&event)) {
+        if (!m_quitting)
+            problem("Corvala stopped unexpectedly (exit " + std::to_string(ended->status) + ").");
+    }
+}
+
+void AppDelegate::problem(const std::string& text)
+{
+    // The alert's modal loop runs other work; keep the controller for its answer.
+    auto self = shared_from_this();
+    const std::string informative = text + "\n\nIts logs are in " + Paths::logs().string() + ".";
+    for (;;) {
+        if (m_main)
+            m_main->showStatus(notRunning);
+        const int answer = m_desktop.runAlert(notRunning, informative, { "Try Again", "Show Logs", "Quit" });
+        if (answer == 1000) {
+            if (m_main)
+                m_main->showStatus("Starting Corvala");
+            m_server->start();
+            return;
+        }
+        if (answer == 1001) {
+            // The logs folder is shown as it is; a missing one is not made here.
+            m_desktop.openFolder(Paths::logs());
+            continue;
+        }
+        m_desktop.terminate();
+        return;
+    }
+}
+
+bool AppDelegate::isOurs(const URL& url) const
+{
+    if (!m_base)
+        return false;
+    const auto host = url.lowerHost();
+    if (!host)
+        return false;
+
+    if (m_offline) {
+        if ((*host == "localhost" || *host == "127.0.0.1") && url.port() && m_base->port() && *url.port() == *m_base->port())
+            return true;
+        if (m_network) {
+            const auto networkHost = m_network->lowerHost();
+            if (networkHost && *networkHost == *host && m_network->port() == url.port())
+                return true;
+        }
+        return false;
+    }
+
+    if (url.lowerScheme() != m_base->lowerScheme())
+        return false;
+    const auto baseHost = m_base->lowerHost();
+    if (!baseHost || *baseHost != *host)
+        return false;
+    return port(url) == port(*m_base);
+}
+
+long AppDelegate::port(const URL& url)
+{
+    if (url.port())
+        return *url.port();
+    return url.lowerScheme() == "https" ? 443 : 80;
+}
+
+std::string AppDelegate::computerName()
+{
+    return computerName(avahiHostName, [] { return nonEmpty(g_get_host_name()); });
+}
+
+std::string AppDelegate::computerName(const NameSource& localHostName, const NameSource& hostName)
+{
+    std::string name;
+    if (auto local = localHostName(); local && !local->empty())
+        name = *local;
+    else if (auto host = hostName())
+        name = *host;
+    if (endsWith(name, ".local"))
+        return name;
+    return name + ".local";
+}
+
+std::string AppDelegate::aboutCredits() const
+{
+    if (m_offline)
+        return "Runs on this Mac with a database of its own. Nothing leaves it unless you turn on AI or set up connections.\n\nYour data: "
+            + Paths::data().string();
+
+    std::optional<std::string> host;
+    if (m_base)
+        host = m_base->host();
+    if (!host)
+        host = AddressModel::current().host();
+    if (!host)
+        host = std::string(Product::hostedHost);
+    return "Your Corvala at " + *host
+        + ", in a window of its own. You sign in as you do in a browser, and everything here is your account there.";
+}
+
+void AppDelegate::showAbout()
+{
+    m_desktop.showAboutPanel(aboutCredits());
+}
+
+void AppDelegate::closeSettingsWindow()
+{
+    if (m_settingsWindow)
+        m_settingsWindow->close();
+}
+
+void AppDelegate::showSettings()
+{
+    closeSettingsWindow();
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    auto onCancel = [weak] {
+        if (auto self = weak.lock())
+            self->closeSettingsWindow();
+    };
+
+    if (m_offline) {
+        auto model = std::make_shared<SettingsModel>();
+        auto onSave = [weak, model] {
+            if (!model->save())
+                return;
+            if (auto self = weak.lock()) {
+                self->closeSettingsWindow();
+                self->restart();
+            }
+        };
+        m_settingsWindow = m_desktop.showServerSettings(model, computerName(), onSave, onCancel);
+        return;
+    }
+
+    auto model = std::make_shared<AddressModel>();
+    auto onSave = [weak, model] {
+        if (!model->save())
+            return;
+        if (auto self = weak.lock()) {
+            self->closeSettingsWindow();
+            self->openOnline();
+        }
+    };
+    m_settingsWindow = m_desktop.showAddressSettings(model, onSave, onCancel);
+}
+
+bool AppDelegate::validate(const std::string& action) const
+{
+    if (action == "copyNetworkAddress")
+        return m_network.has_value();
+    return true;
+}
+
+void AppDelegate::copyNetworkAddress()
+{
+    if (m_network)
+        m_desktop.setClipboardText(m_network->absoluteString());
+}
+
+void AppDelegate::reveal(const std::filesystem::path& folder)
+{
+    // Whatever cannot be made, the file manager still shows what it can.
+    g_mkdir_with_parents(folder.c_str(), 0700);
+    m_desktop.openFolder(folder);
+}
+
+void AppDelegate::showBackups() { reveal(Paths::backups()); }
+void AppDelegate::showLogs() { reveal(Paths::logs()); }
+void AppDelegate::showDataFolder() { reveal(Paths::data()); }
+
+void AppDelegate::openDocumentation()
+{
+    if (auto address = URL::parse(Product::documentationAddress))
+        m_desktop.openURL(*address);
+}
+
+void AppDelegate::setBase(const std::optional<URL>& base)
+{
+    m_base = base;
+    for (auto& window : m_windows)
+        window->setHome(base);
+}
+
+void AppDelegate::setNetwork(const std::optional<URL>& network)
+{
+    const bool changed = network.has_value() != m_network.has_value();
+    m_network = network;
+    if (changed && onValidationChanged)
+        onValidationChanged();
+}
+
+std::shared_ptr<AppWindow> AppDelegate::mainOrNewWindow()
+{
+    if (!m_main)
+        m_main = newWindow(nullptr);
+    return m_main;
+}
+
+} // namespace corvala

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/app/AppWindow.h"
+#include "core/app/Desktop.h"
+#include "core/base/URL.h"
+#include "core/server/Server.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvala {
+
+// The application controller: the mode, the browser windows and the main
+// window, the reaction to the local server's events, the quit and reopen
+// answers and the application-wide commands. Main thread only. Always held by
+// a shared_ptr: the callbacks it hands to windows, the server and the
+// settings forms hold it weakly.
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+public:
+    // The desktop must outlive the controller.
+    static std::shared_ptr<AppDelegate> create(Desktop& desktop);
+
+    // What applicationShouldTerminate answers.
+    static constexpr int terminateNow = 1;
+    static constexpr int terminateLater = 2;
+
+    void applicationDidFinishLaunching();
+    int applicationShouldTerminate();
+    bool applicationShouldTerminateAfterLastWindowClosed() const;
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    bool applicationSupportsSecureRestorableState() const { return true; }
+
+    // A registered window, not shown.
+    std::shared_ptr<AppWindow> newWindow(std::shared_ptr<WindowConfiguration> configuration);
+    void openOnline();
+    void restart();
+
+    void serverSaid(const Server::Event& event);
+    void problem(const std::string& text);
+    bool isOurs(const URL& url) const;
+    static long port(const URL& url);
+
+    // The computer's name on the local network, always ending in ".local":
+    // the mDNS host name from Avahi when it answers, else the system's.
+    static std::string computerName();
+    using NameSource = std::function<std::optional<std::string>()>;
+    static std::string computerName(const NameSource& localHostName, const NameSource& hostName);
+
+    // Commands of the application menu, File and Help menus.
+    void showAbout();
+    void showSettings();
+    // Whether the menu item with that command is enabled.
+    bool validate(const std::string& action) const;
+    void copyNetworkAddress();
+    void showBackups();
+    void showLogs();
+    void showDataFolder();
+    void openDocumentation();
+
+    std::string aboutCredits() const;
+
+    bool offline() const { return m_offline; }
+    Server& server() const { return *m_server; }
+    const std::vector<std::shared_ptr<AppWindow>>& windows() const { return m_windows; }
+    const std::shared_ptr<AppWindow>& main() const { return m_main; }
+    const std::shared_ptr<SettingsWindow>& settingsWindow() const { return m_settingsWindow; }
+    const std::optional<URL>& base() const { return m_base; }
+    const std::optional<URL>& network() const { return m_network; }
+    bool quitting() const { return m_quitting; }
+
+    // Told whenever network changes, so that the display keeps the enabled
+    // state of "Copy Network Address" current.
+    std::function<void()> onValidationChanged;
+
+private:
+    explicit AppDelegate(Desktop& desktop);
+
+    void setBase(const std::optional<URL>& base);
+    void setNetwork(const std::optional<URL>& network);
+    std::shared_ptr<AppWindow> mainOrNewWindow();
+    void reveal(const std::filesystem::path& folder);
+    void closeSettingsWindow();
+
+    Desktop& m_desktop;
+    const bool m_offline;
+    const std::shared_ptr<Server> m_server;
+    std::vector<std::shared_ptr<AppWindow>> m_windows;
+    std::shared_ptr<AppWindow> m_main;
+    std::shared_ptr<SettingsWindow> m_settingsWindow;
+    std::optional<URL> m_base;
+    std::optional<URL> m_network;
+    bool m_quitting = false;
+};
+
+} // namespace corvala

@@ -1,0 +1,576 @@
+#include "core/app/AppDelegate.h"
+#include "core/app/Menus.h"
+#include "core/base/Paths.h"
+#include "core/base/UserDefaults.h"
+#include "core/settings/AddressModel.h"
+#include "tests/core/app/Fakes.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <unistd.h>
+
+using namespace corvala;
+using namespace corvala::testing;
+
+namespace {
+
+// Every test reads and writes the user defaults in a folder of its own. GLib
+// caches the config folder at its first use, so this runs before main().
+const bool configIsolated = [] {
+    g_autofree char* folder = g_dir_make_tmp("corvala-app-config-XXXXXX", nullptr);
+    g_setenv("XDG_CONFIG_HOME", folder, TRUE);
+    return true;
+}();
+
+URL url(const char* text)
+{
+    auto parsed = URL::parse(text);
+    if (!parsed)
+        throw std::runtime_error(std::string("bad URL ") + text);
+    return *parsed;
+}
+
+Server::Ready ready(const char* base, const char* open, std::optional<const char*> network = std::nullopt)
+{
+    return Server::Ready { url(base), url(open), network ? std::optional<URL>(url(*network)) : std::nullopt };
+}
+
+// A launcher that records each start and each SIGTERM in the data folder,
+// reports progress and readiness, and then runs until it is asked to stop.
+constexpr const char* readyLauncher = R"(echo start >> "$2/starts"
+trap 'echo TERM >> "$2/terms"; exit 0' TERM
+echo '{"status":"Preparing the database"}'
+echo '{"ready":true,"url":"http://127.0.0.1:8123/","open":"http://127.0.0.1:8123/start","network":"http://studio.local:8123/"}'
+while :; do sleep 0.05; done
+)";
+
+constexpr const char* quietLauncher = R"(echo start >> "$2/starts"
+trap 'echo TERM >> "$2/terms"; exit 0' TERM
+while :; do sleep 0.05; done
+)";
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    // A package in a temporary folder: local mode when it carries a launcher.
+    void makePackage(std::optional<std::string> launcher)
+    {
+        const auto resources = folder.path() / ("package" + std::to_string(++packages)) / "share/corvala";
+        std::filesystem::create_directories(resources / "php");
+        std::filesystem::create_symlink("/bin/sh", resources / "php/php");
+        if (launcher)
+            writeFile(resources / "app/bin/desktop.php", *launcher, 0755);
+        Paths::overrideRootsForTesting(resources, folder.path() / "home");
+        UserDefaults::remove("address");
+    }
+
+    void make(std::optional<std::string> launcher)
+    {
+        makePackage(std::move(launcher));
+        delegate = AppDelegate::create(desktop);
+    }
+
+    void TearDown() override
+    {
+        if (delegate && delegate->server().isRunning()) {
+            bool stopped = false;
+            delegate->server().stop([&] { stopped = true; });
+            runUntil([&] { return stopped; });
+        }
+    }
+
+    int lines(const char* name) const
+    {
+        const std::string text = readFile(Paths::data() / name);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    std::shared_ptr<FakeWindow> fake(const std::shared_ptr<AppWindow>& window) const
+    {
+        return std::dynamic_pointer_cast<FakeWindow>(window);
+    }
+
+    TemporaryFolder folder;
+    int packages = 0;
+    FakeDesktop desktop;
+    std::shared_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, HostedLaunchOpensTheAddressInForceAndQuitsAtOnce)
+{
+    make(std::nullopt);
+    UserDefaults::setString("address", "https://books.example/");
+    EXPECT_FALSE(delegate->offline());
+    delegate->applicationDidFinishLaunching();
+
+    ASSERT_TRUE(desktop.installed);
+    ASSERT_EQ(desktop.made.size(), 1u);
+    auto first = desktop.window(0);
+    EXPECT_EQ(delegate->main(), first);
+    EXPECT_EQ(first->centered, 1);
+    EXPECT_EQ(first->autosaveName, "Corvala");
+    EXPECT_TRUE(first->visible);
+    EXPECT_EQ(first->loads, (std::vector<std::string> { "https://books.example/" }));
+    EXPECT_EQ(first->home()->absoluteString(), "https://books.example/");
+    EXPECT_EQ(delegate->base()->absoluteString(), "https://books.example/");
+    EXPECT_TRUE(first->statuses.empty());
+    EXPECT_FALSE(delegate->server().isRunning());
+
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateNow);
+    EXPECT_FALSE(delegate->quitting());
+    EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+    EXPECT_TRUE(delegate->applicationSupportsSecureRestorableState());
+}
+
+TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheLauncher)
+{
+    make(std::string(readyLauncher));
+    EXPECT_TRUE(delegate->offline());
+    delegate->applicationDidFinishLaunching();
+    auto first = desktop.window(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->autosaveName, "Corvala");
+    EXPECT_EQ(first->shown, 1);
+    EXPECT_TRUE(first->loads.empty());
+    EXPECT_FALSE(first->home());
+    EXPECT_FALSE(delegate->validate("copyNetworkAddress"));
+
+    ASSERT_TRUE(runUntil([&] { return !first->loads.empty(); }));
+    EXPECT_EQ(first->statuses, (std::vector<std::string> { "Starting Corvala", "Preparing the database" }));
+    EXPECT_EQ(first->loads, (std::vector<std::string> { "http://127.0.0.1:8123/start" }));
+    EXPECT_EQ(first->home()->absoluteString(), "http://127.0.0.1:8123/");
+    EXPECT_EQ(delegate->network()->absoluteString(), "http://studio.local:8123/");
+    EXPECT_TRUE(delegate->validate("copyNetworkAddress"));
+    EXPECT_TRUE(delegate->validate("showAbout"));
+    EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    EXPECT_TRUE(delegate->quitting());
+    EXPECT_EQ(first->lastStatus(), "Stopping Corvala");
+    EXPECT_TRUE(desktop.replies.empty());
+    ASSERT_TRUE(runUntil([&] { return !desktop.replies.empty(); }));
+    EXPECT_EQ(desktop.replies, (std::vector<bool> { true }));
+    EXPECT_EQ(lines("terms"), 1);
+    EXPECT_TRUE(desktop.alerts.empty()) << "a quit's end is no problem";
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateNow);
+}
+
+TEST_F(AppDelegateTest, QuitDuringARestartsStopQuitsWithoutStartingAgain)
+{
+    make(std::string(readyLauncher));
+    delegate->applicationDidFinishLaunching();
+    auto first = desktop.window(0);
+    ASSERT_TRUE(runUntil([&] { return !first->loads.empty(); }));
+
+    delegate->restart();
+    EXPECT_EQ(first->lastStatus(), "Starting Corvala again");
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    ASSERT_TRUE(runUntil([&] { return !desktop.replies.empty(); }));
+    runFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(delegate->server().isRunning());
+    EXPECT_EQ(lines("starts"), 1);
+    EXPECT_EQ(first->lastStatus(), "Stopping Corvala");
+    EXPECT_TRUE(desktop.alerts.empty());
+}
+
+TEST_F(AppDelegateTest, RestartStopsAndStartsTheLauncherAgain)
+{
+    make(std::string(readyLauncher));
+    delegate->applicationDidFinishLaunching();
+    auto first = desktop.window(0);
+    ASSERT_TRUE(runUntil([&] { return first->loads.size() == 1; }));
+    delegate->restart();
+    ASSERT_TRUE(runUntil([&] { return first->loads.size() == 2; }));
+    EXPECT_EQ(lines("starts"), 2);
+    EXPECT_EQ(lines("terms"), 1);
+    EXPECT_EQ(first->statuses, (std::vector<std::string> { "Starting Corvala", "Preparing the database", "Starting Corvala again",
+                                   "Starting Corvala", "Preparing the database" }));
+    EXPECT_TRUE(desktop.alerts.empty());
+}
+
+TEST_F(AppDelegateTest, EventsMoveBaseNetworkHomesAndOnlyTheMainWindow)
+{
+    make(std::string(quietLauncher));
+    delegate->serverSaid(Server::Status { "before any window" });
+    EXPECT_TRUE(desktop.made.empty()) << "a status makes no window";
+
+    auto first = delegate->newWindow(nullptr);
+    auto second = delegate->newWindow(nullptr);
+    EXPECT_FALSE(delegate->main()) << "only the launch and ready make a main window";
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start", "http://studio.local:8123/"));
+    ASSERT_EQ(desktop.made.size(), 3u);
+    auto main = desktop.window(2);
+    EXPECT_EQ(delegate->main(), main);
+    EXPECT_EQ(main->loads, (std::vector<std::string> { "http://127.0.0.1:8123/start" }));
+    EXPECT_EQ(main->shown, 1);
+    for (const auto& window : delegate->windows())
+        EXPECT_EQ(window->home()->absoluteString(), "http://127.0.0.1:8123/");
+    EXPECT_TRUE(fake(first)->loads.empty());
+
+    delegate->serverSaid(Server::Status { "Migrating" });
+    EXPECT_EQ(main->lastStatus(), "Migrating");
+    EXPECT_TRUE(fake(first)->statuses.empty());
+
+    // A second ready, as after a restart, without a network address.
+    delegate->serverSaid(ready("http://127.0.0.1:9000/", "http://127.0.0.1:9000/welcome"));
+    EXPECT_EQ(desktop.made.size(), 3u);
+    EXPECT_EQ(main->lastLoad(), "http://127.0.0.1:9000/welcome");
+    EXPECT_EQ(delegate->base()->absoluteString(), "http://127.0.0.1:9000/");
+    EXPECT_FALSE(delegate->network());
+    EXPECT_FALSE(delegate->validate("copyNetworkAddress"));
+    EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+    for (const auto& window : delegate->windows())
+        EXPECT_EQ(window->home()->absoluteString(), "http://127.0.0.1:9000/");
+    EXPECT_TRUE(fake(second)->loads.empty());
+
+    // A window opened by a page is registered with the home of that moment.
+    auto fromPage = fake(first)->makeWindow(nullptr);
+    ASSERT_TRUE(fromPage);
+    EXPECT_EQ(delegate->windows().back(), fromPage);
+    EXPECT_EQ(fromPage->home()->absoluteString(), "http://127.0.0.1:9000/");
+    EXPECT_NE(delegate->main(), fromPage);
+    delegate->serverSaid(ready("http://127.0.0.1:9001/", "http://127.0.0.1:9001/"));
+    EXPECT_EQ(fromPage->home()->absoluteString(), "http://127.0.0.1:9001/");
+    EXPECT_TRUE(fake(fromPage)->loads.empty());
+
+    // An end nobody asked for is a problem; one during a quit is not.
+    delegate->serverSaid(Server::Ended { -3 });
+    ASSERT_EQ(desktop.alerts.size(), 1u);
+    EXPECT_EQ(desktop.alerts[0].informative,
+        "Corvala stopped unexpectedly (exit -3).\n\nIts logs are in " + (folder.path() / "home/Corvala/logs").string() + ".");
+}
+
+TEST_F(AppDelegateTest, EndedWhileQuittingBringsNoAlert)
+{
+    make(std::string(quietLauncher));
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    delegate->serverSaid(Server::Ended { 0 });
+    EXPECT_TRUE(desktop.alerts.empty());
+    ASSERT_TRUE(runUntil([&] { return !desktop.replies.empty(); }));
+}
+
+TEST_F(AppDelegateTest, ProblemAlertTryAgainStartsTheServerAgain)
+{
+    make(std::string(quietLauncher));
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/"));
+    auto window = delegate->main();
+    std::vector<std::string> statusDuringAlert;
+    desktop.duringAlert = [&] { statusDuringAlert.push_back(fake(window)->lastStatus()); };
+    desktop.answers = { 1000 };
+    delegate->serverSaid(Server::Failed { "The database did not start." });
+
+    ASSERT_EQ(desktop.alerts.size(), 1u);
+    EXPECT_EQ(desktop.alerts[0].message, "Corvala is not running");
+    EXPECT_EQ(desktop.alerts[0].informative,
+        "The database did not start.\n\nIts logs are in " + Paths::logs().string() + ".");
+    EXPECT_EQ(desktop.alerts[0].buttons, (std::vector<std::string> { "Try Again", "Show Logs", "Quit" }));
+    EXPECT_EQ(statusDuringAlert, (std::vector<std::string> { "Corvala is not running" }));
+    EXPECT_EQ(fake(window)->lastStatus(), "Starting Corvala");
+    EXPECT_TRUE(delegate->server().isRunning());
+    EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    EXPECT_EQ(desktop.terminations, 0);
+}
+
+TEST_F(AppDelegateTest, ProblemAlertTryAgainWithNoWindowStartsWithoutStatus)
+{
+    make(std::string(quietLauncher));
+    desktop.answers = { 1000 };
+    delegate->serverSaid(Server::Failed { "broken" });
+    EXPECT_TRUE(desktop.made.empty());
+    EXPECT_TRUE(delegate->server().isRunning());
+    EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+}
+
+TEST_F(AppDelegateTest, ProblemAlertShowLogsOpensTheFolderUncreatedAndComesBackThenQuit)
+{
+    make(std::string(quietLauncher));
+    desktop.answers = { 1001, 1001, 1002 };
+    delegate->serverSaid(Server::Failed { "broken" });
+    ASSERT_EQ(desktop.alerts.size(), 3u);
+    for (const auto& alert : desktop.alerts) {
+        EXPECT_EQ(alert.message, desktop.alerts[0].message);
+        EXPECT_EQ(alert.informative, desktop.alerts[0].informative);
+    }
+    EXPECT_EQ(desktop.openedFolders, (std::vector<std::filesystem::path> { Paths::logs(), Paths::logs() }));
+    EXPECT_EQ(desktop.folderExistedWhenOpened, (std::vector<bool> { false, false }));
+    EXPECT_EQ(desktop.terminations, 1);
+    EXPECT_FALSE(delegate->server().isRunning());
+}
+
+TEST_F(AppDelegateTest, WindowsAreReleasedOnCloseAndTheFirstRemainingBecomesMain)
+{
+    make(std::nullopt);
+    delegate->applicationDidFinishLaunching();
+    auto a = delegate->main();
+    auto b = delegate->newWindow(nullptr);
+    auto c = delegate->newWindow(nullptr);
+    EXPECT_EQ(delegate->windows(), (std::vector<std::shared_ptr<AppWindow>> { a, b, c }));
+    EXPECT_EQ(b->home()->absoluteString(), delegate->base()->absoluteString());
+
+    std::weak_ptr<AppWindow> weakA = a;
+    a->close();
+    a.reset();
+    EXPECT_EQ(delegate->windows(), (std::vector<std::shared_ptr<AppWindow>> { b, c }));
+    EXPECT_EQ(delegate->main(), b);
+    EXPECT_TRUE(runUntil([&] { return weakA.expired(); })) << "the list released the closed window";
+
+    c->close();
+    EXPECT_EQ(delegate->main(), b) << "closing another window keeps main";
+    b->close();
+    EXPECT_TRUE(delegate->windows().empty());
+    EXPECT_FALSE(delegate->main());
+    // Closing a window twice, or one no list holds, changes nothing.
+    c->close();
+    EXPECT_TRUE(delegate->windows().empty());
+}
+
+TEST_F(AppDelegateTest, ReadyAfterTheLastWindowClosedMakesANewMainWindow)
+{
+    make(std::string(quietLauncher));
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/a", "http://studio.local:8123/"));
+    delegate->main()->close();
+    EXPECT_FALSE(delegate->main());
+    delegate->serverSaid(Server::Status { "dropped" });
+    EXPECT_EQ(desktop.made.size(), 1u);
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/b"));
+    ASSERT_EQ(desktop.made.size(), 2u);
+    auto main = desktop.window(1);
+    EXPECT_EQ(delegate->main(), main);
+    EXPECT_EQ(main->loads, (std::vector<std::string> { "http://127.0.0.1:8123/b" }));
+    EXPECT_TRUE(main->visible);
+    EXPECT_TRUE(main->statuses.empty());
+}
+
+TEST_F(AppDelegateTest, ReopenShowsMainOrANewWindowWithBase)
+{
+    make(std::string(quietLauncher));
+    // Before the first ready: shown without loading anything.
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+    ASSERT_EQ(desktop.made.size(), 1u);
+    auto first = desktop.window(0);
+    EXPECT_EQ(delegate->main(), first);
+    EXPECT_TRUE(first->loads.empty());
+    EXPECT_EQ(first->shown, 1);
+
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/page", "http://studio.local:8123/"));
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(true));
+    EXPECT_EQ(first->loads.size(), 1u) << "visible windows: nothing happens";
+    EXPECT_EQ(first->shown, 2);
+
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+    EXPECT_EQ(first->lastLoad(), "http://127.0.0.1:8123/") << "main loads base again";
+    EXPECT_EQ(first->shown, 3);
+
+    // Shared: the last window closing leaves the application; reopening makes a window.
+    first->close();
+    EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+    ASSERT_EQ(desktop.made.size(), 2u);
+    auto again = desktop.window(1);
+    EXPECT_EQ(delegate->main(), again);
+    EXPECT_EQ(again->loads, (std::vector<std::string> { "http://127.0.0.1:8123/" }));
+    EXPECT_EQ(again->home()->absoluteString(), "http://127.0.0.1:8123/");
+    EXPECT_TRUE(again->visible);
+}
+
+TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheControllerIsGone)
+{
+    make(std::nullopt);
+    delegate->applicationDidFinishLaunching();
+    auto window = fake(delegate->main());
+    delegate.reset();
+    EXPECT_FALSE(window->isOurs(url("https://corvala.example/")));
+    auto plain = window->makeWindow(nullptr);
+    EXPECT_TRUE(plain) << "an unregistered window";
+    window->close();
+}
+
+struct OursCase {
+    friend void PrintTo(const OursCase& row, std::ostream* out) { *out << row.name; }
+    const char* name;
+    bool offline;
+    const char* base;
+    std::optional<const char*> network;
+    const char* address;
+    bool ours;
+};
+
+class IsOurs : public AppDelegateTest, public ::testing::WithParamInterface<OursCase> { };
+
+TEST_P(IsOurs, FollowsTheModesRule)
+{
+    const auto& row = GetParam();
+    make(row.offline ? std::optional<std::string>(quietLauncher) : std::nullopt);
+    EXPECT_FALSE(delegate->isOurs(url(row.address))) << "nothing is ours before base is set";
+    if (row.offline)
+        delegate->serverSaid(ready(row.base, row.base, row.network));
+    else {
+        UserDefaults::setString("address", row.base);
+        delegate->openOnline();
+    }
+    EXPECT_EQ(delegate->isOurs(url(row.address)), row.ours) << row.address;
+}
+
+INSTANTIATE_TEST_SUITE_P(AppDelegate, IsOurs,
+    ::testing::Values(
+        OursCase { "LocalLoopbackOnBasePort", true, "http://127.0.0.1:8123/", std::nullopt, "http://127.0.0.1:8123/x/y?z", true },
+        OursCase { "LocalLocalhostAnyCaseAnyScheme", true, "http://127.0.0.1:8123/", std::nullopt, "https://LocalHost:8123/", true },
+        OursCase { "LocalLoopbackIgnoresBaseHost", true, "http://localhost:8123/", std::nullopt, "ftp://127.0.0.1:8123/", true },
+        OursCase { "LocalOtherPort", true, "http://127.0.0.1:8123/", std::nullopt, "http://127.0.0.1:8124/", false },
+        OursCase { "LocalNoPortIsNotOurs", true, "http://127.0.0.1:80/", std::nullopt, "http://127.0.0.1/", false },
+        OursCase { "LocalBaseWithoutPort", true, "http://127.0.0.1/", std::nullopt, "http://127.0.0.1:80/", false },
+        OursCase { "LocalIPv6LoopbackIsNot", true, "http://127.0.0.1:8123/", std::nullopt, "http://[::1]:8123/", false },
+        OursCase { "LocalOtherHost", true, "http://127.0.0.1:8123/", std::nullopt, "http://example.com:8123/", false },
+        OursCase { "LocalNoHost", true, "http://127.0.0.1:8123/", std::nullopt, "mailto:someone@example.com", false },
+        OursCase { "LocalNetworkHostAndPort", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "https://STUDIO.local:8123/b", true },
+        OursCase { "LocalNetworkOtherPort", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "http://studio.local:8124/", false },
+        OursCase { "LocalNetworkPortAbsentOnOneSide", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "http://studio.local/", false },
+        OursCase { "LocalNetworkBothPortsAbsent", true, "http://127.0.0.1:8123/", "http://studio.local/", "http://studio.local/", true },
+        OursCase { "LocalNetworkNameWithoutNetwork", true, "http://127.0.0.1:8123/", std::nullopt, "http://studio.local:8123/", false },
+        OursCase { "HostedAnyPath", false, "https://books.example/", std::nullopt, "https://books.example/a/b?c#d", true },
+        OursCase { "HostedHostAnyCase", false, "https://books.example/", std::nullopt, "HTTPS://Books.EXAMPLE/", true },
+        OursCase { "HostedExplicit443", false, "https://books.example/", std::nullopt, "https://books.example:443/", true },
+        OursCase { "HostedOtherPort", false, "https://books.example/", std::nullopt, "https://books.example:8443/", false },
+        OursCase { "HostedHttpIsNot", false, "https://books.example/", std::nullopt, "http://books.example/", false },
+        OursCase { "HostedHttpOn443IsNot", false, "https://books.example/", std::nullopt, "http://books.example:443/", false },
+        OursCase { "HostedSubdomainIsNot", false, "https://books.example/", std::nullopt, "https://www.books.example/", false },
+        OursCase { "HostedNoHost", false, "https://books.example/", std::nullopt, "https:/books.example/", false },
+        OursCase { "HostedHttpBaseDefault80", false, "http://books.example/", std::nullopt, "http://books.example:80/", true },
+        OursCase { "HostedBasePortMatches", false, "https://books.example:8443/", std::nullopt, "https://books.example:8443/x", true },
+        OursCase { "HostedBasePortOtherwise", false, "https://books.example:8443/", std::nullopt, "https://books.example/", false }),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(AppDelegatePort, IsExplicitElseBySchemeElse80)
+{
+    const std::vector<std::pair<const char*, long>> rows {
+        { "https://a.example/", 443 },
+        { "HTTPS://a.example/", 443 },
+        { "http://a.example/", 80 },
+        { "ftp://a.example/", 80 },
+        { "//a.example/", 80 },
+        { "https://a.example:8443/", 8443 },
+        { "http://a.example:443/", 443 },
+        { "https://a.example:80/", 80 },
+    };
+    for (const auto& [text, expected] : rows)
+        EXPECT_EQ(AppDelegate::port(url(text)), expected) << text;
+}
+
+TEST(AppDelegateComputerName, EndsInDotLocalCaseSensitively)
+{
+    struct Row {
+        std::optional<std::string> local;
+        std::optional<std::string> host;
+        std::string expected;
+    };
+    const std::vector<Row> rows {
+        { "studio", "ignored", "studio.local" },
+        { "studio.local", "ignored", "studio.local" },
+        { "studio.LOCAL", "ignored", "studio.LOCAL.local" },
+        { std::nullopt, "workbench", "workbench.local" },
+        { std::string(), "workbench.local", "workbench.local" },
+        { std::nullopt, "Workbench.Local", "Workbench.Local.local" },
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(AppDelegate::computerName([&] { return row.local; }, [&] { return row.host; }), row.expected)
+            << row.local.value_or("(none)") << " / " << row.host.value_or("(none)");
+    }
+    const std::string real = AppDelegate::computerName();
+    EXPECT_GT(real.size(), 6u);
+    EXPECT_EQ(real.substr(real.size() - 6), ".local");
+}
+
+TEST_F(AppDelegateTest, AboutCreditsOfBothModes)
+{
+    make(std::string(quietLauncher));
+    delegate->showAbout();
+    ASSERT_EQ(desktop.credits.size(), 1u);
+    EXPECT_EQ(desktop.credits[0],
+        "Runs on this Mac with a database of its own. Nothing leaves it unless you turn on AI or set up connections.\n\nYour data: "
+            + (folder.path() / "home/Corvala").string());
+
+    delegate.reset();
+    makePackage(std::nullopt);
+    delegate = AppDelegate::create(desktop);
+    const auto hosted = [](const std::string& host) {
+        return "Your Corvala at " + host
+            + ", in a window of its own. You sign in as you do in a browser, and everything here is your account there.";
+    };
+    EXPECT_EQ(delegate->aboutCredits(), hosted("corvala.example")) << "no base, no saved address: the default host";
+    UserDefaults::setString("address", "https://saved.example/");
+    EXPECT_EQ(delegate->aboutCredits(), hosted("saved.example")) << "no base: the address in force";
+    delegate->openOnline();
+    UserDefaults::setString("address", "https://later.example/");
+    EXPECT_EQ(delegate->aboutCredits(), hosted("saved.example")) << "the host of base";
+}
+
+TEST_F(AppDelegateTest, HostedSettingsReplaceTheWindowAndSaveOpensTheNewAddress)
+{
+    make(std::nullopt);
+    delegate->applicationDidFinishLaunching();
+    auto other = delegate->newWindow(nullptr);
+    delegate->showSettings();
+    delegate->showSettings();
+    ASSERT_EQ(desktop.settingsWindows.size(), 2u);
+    EXPECT_EQ(desktop.settingsWindows[0]->closed, 1) << "an open settings window is replaced";
+    EXPECT_EQ(desktop.settingsWindows[1]->closed, 0);
+    EXPECT_EQ(desktop.settingsAreLocal, (std::vector<bool> { false, false }));
+
+    desktop.onCancel();
+    EXPECT_EQ(desktop.settingsWindows[1]->closed, 1);
+    EXPECT_EQ(delegate->settingsWindow(), desktop.settingsWindows[1]) << "kept after closing";
+
+    delegate->showSettings();
+    ASSERT_TRUE(desktop.addressModel);
+    desktop.addressModel->setAddress("ftp://nowhere.example");
+    desktop.onSave();
+    EXPECT_EQ(desktop.settingsWindows[2]->closed, 0) << "a refused save keeps the form open";
+    desktop.addressModel->setAddress("  books.example  ");
+    desktop.onSave();
+    EXPECT_EQ(desktop.settingsWindows[2]->closed, 1);
+    auto main = fake(delegate->main());
+    EXPECT_EQ(main->lastLoad(), "https://books.example/");
+    EXPECT_EQ(delegate->base()->absoluteString(), "https://books.example/");
+    EXPECT_EQ(other->home()->absoluteString(), "https://books.example/");
+    EXPECT_TRUE(fake(other)->loads.empty());
+}
+
+TEST_F(AppDelegateTest, LocalSettingsShowTheComputerName)
+{
+    make(std::string(quietLauncher));
+    delegate->showSettings();
+    ASSERT_EQ(desktop.settingsAreLocal, (std::vector<bool> { true }));
+    EXPECT_EQ(desktop.computerName, AppDelegate::computerName());
+    desktop.onCancel();
+    EXPECT_EQ(desktop.settingsWindows[0]->closed, 1);
+}
+
+TEST_F(AppDelegateTest, FolderClipboardAndDocumentationCommands)
+{
+    make(std::string(quietLauncher));
+    delegate->copyNetworkAddress();
+    EXPECT_FALSE(desktop.clipboard) << "nothing to copy without a network address";
+    int validationChanges = 0;
+    delegate->onValidationChanged = [&] { ++validationChanges; };
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/", "http://studio.local:8123/"));
+    EXPECT_EQ(validationChanges, 1);
+    delegate->copyNetworkAddress();
+    EXPECT_EQ(desktop.clipboard, "http://studio.local:8123/");
+
+    delegate->showBackups();
+    delegate->showLogs();
+    delegate->showDataFolder();
+    EXPECT_EQ(desktop.openedFolders, (std::vector<std::filesystem::path> { Paths::backups(), Paths::logs(), Paths::data() }));
+    EXPECT_EQ(desktop.folderExistedWhenOpened, (std::vector<bool> { true, true, true })) << "revealed folders are made first";
+
+    delegate->openDocumentation();
+    ASSERT_EQ(desktop.openedURLs.size(), 1u);
+    const std::string docs = desktop.openedURLs[0];
+    EXPECT_EQ(docs.rfind("https://", 0), 0u);
+    EXPECT_EQ(docs.substr(docs.size() - 6), "/docs/");
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "core/app/AppWindow.h"
+#include "core/app/Desktop.h"
+#include "core/app/Menus.h"
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvala::testing {
+
+class FakeWindow : public AppWindow {
+public:
+    std::optional<URL> home() const override { return m_home; }
+    void setHome(std::optional<URL> home) override { m_home = std::move(home); }
+    void setIsOurs(std::function<bool(const URL&)> callback) override { isOurs = std::move(callback); }
+    void setMakeWindow(std::function<std::shared_ptr<AppWindow>(std::shared_ptr<WindowConfiguration>)> callback) override
+    {
+        makeWindow = std::move(callback);
+    }
+    void setOnClose(std::function<void(AppWindow&)> callback) override { onClose = std::move(callback); }
+    void load(const URL& url) override
+    {
+        loads.push_back(url.absoluteString());
+        coverShown = false;
+    }
+    void showStatus(const std::string& text) override
+    {
+        statuses.push_back(text);
+        coverShown = true;
+    }
+    void showWindow() override
+    {
+        ++shown;
+        visible = true;
+    }
+    bool isVisible() const override { return visible; }
+    void center() override { ++centered; }
+    void setFrameAutosaveName(const std::string& name) override { autosaveName = name; }
+    void close() override
+    {
+        visible = false;
+        if (onClose)
+            onClose(*this);
+    }
+
+    std::string lastStatus() const { return statuses.empty() ? std::string() : statuses.back(); }
+    std::string lastLoad() const { return loads.empty() ? std::string() : loads.back(); }
+
+    std::optional<URL> m_home;
+    std::function<bool(const URL&)> isOurs;
+    std::function<std::shared_ptr<AppWindow>(std::shared_ptr<WindowConfiguration>)> makeWindow;
+    std::function<void(AppWindow&)> onClose;
+    std::vector<std::string> loads;
+    std::vector<std::string> statuses;
+    bool coverShown = true;
+    bool visible = false;
+    int shown = 0;
+    int centered = 0;
+    std::string autosaveName;
+    std::shared_ptr<WindowConfiguration> configuration;
+};
+
+class FakeSettingsWindow : public SettingsWindow {
+public:
+    void close() override { ++closed; }
+    int closed = 0;
+};
+
+struct Alert {
+    std::string message;
+    std::string informative;
+    std::vector<std::string> buttons;
+};
+
+class FakeDesktop : public Desktop {
+public:
+    std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration) override
+    {
+        auto window = std::make_shared<FakeWindow>();
+        window->configuration = std::move(configuration);
+        made.push_back(window);
+        return window;
+    }
+    void installMenu(const Menu& menu) override { installed = menu; }
+    int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons) override
+    {
+        alerts.push_back({ message, informative, buttons });
+        if (duringAlert)
+            duringAlert();
+        if (answers.empty())
+            return 1002;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void openURL(const URL& url) override { openedURLs.push_back(url.absoluteString()); }
+    void openFolder(const std::filesystem::path& folder) override
+    {
+        openedFolders.push_back(folder);
+        folderExistedWhenOpened.push_back(std::filesystem::exists(folder));
+    }
+    void setClipboardText(const std::string& text) override { clipboard = text; }
+    void showAboutPanel(const std::string& text) override { credits.push_back(text); }
+    std::shared_ptr<SettingsWindow> showServerSettings(std::shared_ptr<SettingsModel>, const std::string& name,
+        std::function<void()> save, std::function<void()> cancel) override
+    {
+        computerName = name;
+        return remember(std::move(save), std::move(cancel), true);
+    }
+    std::shared_ptr<SettingsWindow> showAddressSettings(std::shared_ptr<AddressModel> model, std::function<void()> save,
+        std::function<void()> cancel) override
+    {
+        addressModel = std::move(model);
+        return remember(std::move(save), std::move(cancel), false);
+    }
+    void terminate() override { ++terminations; }
+    void replyToApplicationShouldTerminate(bool yes) override { replies.push_back(yes); }
+
+    std::shared_ptr<FakeWindow> window(std::size_t index) const { return index < made.size() ? made[index].lock() : nullptr; }
+
+    std::vector<std::weak_ptr<FakeWindow>> made;
+    std::optional<Menu> installed;
+    std::deque<int> answers;
+    std::function<void()> duringAlert;
+    std::vector<Alert> alerts;
+    std::vector<std::string> openedURLs;
+    std::vector<std::filesystem::path> openedFolders;
+    std::vector<bool> folderExistedWhenOpened;
+    std::optional<std::string> clipboard;
+    std::vector<std::string> credits;
+    std::string computerName;
+    std::shared_ptr<AddressModel> addressModel;
+    std::vector<std::shared_ptr<FakeSettingsWindow>> settingsWindows;
+    std::vector<bool> settingsAreLocal;
+    std::function<void()> onSave;
+    std::function<void()> onCancel;
+    int terminations = 0;
+    std::vector<bool> replies;
+
+private:
+    std::shared_ptr<SettingsWindow> remember(std::function<void()> save, std::function<void()> cancel, bool local)
+    {
+        onSave = std::move(save);
+        onCancel = std::move(cancel);
+        settingsWindows.push_back(std::make_shared<FakeSettingsWindow>());
+        settingsAreLocal.push_back(local);
+        return settingsWindows.back();
+    }
+};
+
+} // namespace corvala::testing

@@ -1,0 +1,276 @@
+// The built Corvala, run as a user runs it: copied into a package of its own,
+// under the test's private X server and session bus.
+#include "tests/support/TestSupport.h"
+#include "tests/support/gui/LocalServer.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace corvala::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs a command to its end; answers its standard output, or nothing when it failed.
+std::optional<std::string> run(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const auto& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    g_autofree char* out = nullptr;
+    int status = 0;
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &out, nullptr,
+            &status, nullptr))
+        return std::nullopt;
+    if (!g_spawn_check_wait_status(status, nullptr))
+        return std::nullopt;
+    return std::string(out ? out : "");
+}
+
+// The X windows whose title is exactly the text.
+std::vector<std::string> windowsNamed(const std::string& title)
+{
+    std::vector<std::string> ids;
+    std::string pattern = "^";
+    for (char c : title) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    auto out = run({ "xdotool", "search", "--onlyvisible", "--name", pattern + "$" });
+    if (!out)
+        return ids;
+    std::istringstream lines(*out);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty())
+            ids.push_back(line);
+    }
+    return ids;
+}
+
+bool hasWindow(const std::string& title) { return !windowsNamed(title).empty(); }
+
+// Focuses the window and types the keys into it.
+void typeInto(const std::string& title, const std::string& keys)
+{
+    auto ids = windowsNamed(title);
+    ASSERT_FALSE(ids.empty()) << title;
+    run({ "xdotool", "windowfocus", "--sync", ids.front() });
+    runFor(200ms);
+    run({ "xdotool", "key", "--clearmodifiers", keys });
+}
+
+// Screenshots of what the tests look at, kept when CORVALA_SCREENSHOTS names a folder.
+void screenshot(const std::string& name)
+{
+    const char* folder = g_getenv("CORVALA_SCREENSHOTS");
+    if (!folder || !*folder)
+        return;
+    std::filesystem::create_directories(folder);
+    // Let the page paint; a title arrives before the first frame.
+    runFor(800ms);
+    run({ "import", "-window", "root", (std::filesystem::path(folder) / (name + ".png")).string() });
+}
+
+// A package in a temporary folder with a copy of the built binary, so that
+// Corvala finds its resources beside it: bin/corvala and share/corvala.
+class Package {
+public:
+    explicit Package(std::optional<std::string> launcher)
+    {
+        const auto bin = folder.path() / "bin";
+        std::filesystem::create_directories(bin);
+        std::filesystem::copy_file(CORVALA_TEST_EXECUTABLE, bin / "corvala");
+        const auto resources = folder.path() / "share/corvala";
+        std::filesystem::create_directories(resources / "php");
+        std::filesystem::create_symlink("/bin/sh", resources / "php/php");
+        if (launcher)
+            writeFile(resources / "app/bin/desktop.php", *launcher, 0755);
+    }
+    std::filesystem::path executable() const { return folder.path() / "bin/corvala"; }
+
+    TemporaryFolder folder;
+};
+
+// One running Corvala, whose end the main loop notices.
+class Process {
+public:
+    explicit Process(const std::filesystem::path& executable)
+    {
+        const std::string path = executable.string();
+        char* argv[] = { const_cast<char*>(path.c_str()), nullptr };
+        GError* error = nullptr;
+        if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &m_pid, &error)) {
+            ADD_FAILURE() << error->message;
+            g_error_free(error);
+            m_ended = true;
+            return;
+        }
+        m_state = std::make_shared<State>();
+        g_child_watch_add_full(G_PRIORITY_DEFAULT, m_pid, [](GPid pid, int status, gpointer data) {
+            auto* state = static_cast<std::shared_ptr<State>*>(data);
+            (*state)->status = status;
+            (*state)->ended = true;
+            g_spawn_close_pid(pid);
+        }, new std::shared_ptr<State>(m_state), [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
+    }
+    ~Process()
+    {
+        if (m_state && !m_state->ended) {
+            ::kill(m_pid, SIGKILL);
+            runUntil([&] { return m_state->ended; }, 5s);
+        }
+    }
+
+    bool ended() const { return m_ended || (m_state && m_state->ended); }
+    bool waitForEnd(std::chrono::milliseconds timeout = 15s) { return runUntil([&] { return ended(); }, timeout); }
+    // Whether it exited normally with status 0.
+    bool succeeded() const { return m_state && m_state->ended && WIFEXITED(m_state->status) && WEXITSTATUS(m_state->status) == 0; }
+    int status() const { return m_state ? m_state->status : -1; }
+    void signal(int number) { ::kill(m_pid, number); }
+
+private:
+    struct State {
+        bool ended = false;
+        int status = 0;
+    };
+    GPid m_pid = 0;
+    bool m_ended = false;
+    std::shared_ptr<State> m_state;
+};
+
+void saveHostedAddress(const std::string& address)
+{
+    writeFile(std::filesystem::path(g_get_user_config_dir()) / "Corvala/defaults.ini", "[Corvala]\naddress=" + address + "\n", 0600);
+}
+
+std::filesystem::path dataFolder() { return std::filesystem::path(g_get_user_data_dir()) / "Corvala"; }
+
+// A launcher that reports progress, waits until the test lets it go on, then
+// reports ready; it records each start and each SIGTERM in the data folder,
+// and takes its time to stop so that the stop can be seen.
+std::string gatedLauncher(const LocalServer& server)
+{
+    return "echo start >> \"$2/starts\"\n"
+           "trap 'echo TERM >> \"$2/terms\"; sleep 1.5; exit 0' TERM\n"
+           "if [ ! -e \"$2/healthy\" ]; then echo '{\"error\":\"The database would not start.\"}'; exit 3; fi\n"
+           "echo '{\"status\":\"Warming up the database\"}'\n"
+           "while [ ! -e \"$2/go\" ]; do sleep 0.05; done\n"
+           "echo '{\"ready\":true,\"url\":\""
+        + server.url("/") + "\",\"open\":\"" + server.url("/open") + "\"}'\n"
+                                                                      "while :; do sleep 0.05; done\n";
+}
+
+constexpr const char* openPage = "<!doctype html><title>Local Open Page</title><h1>Opened by the launcher</h1>";
+
+TEST(AppEndToEnd, HostedModeShowsTheSavedAddressAndASecondLaunchActivatesTheFirst)
+{
+    LocalServer server;
+    // The page names itself after what its field holds, so the window title shows the edits.
+    server.route("/", "<!doctype html><title>Hosted Page</title><h1>Hosted service</h1><p>Served on 127.0.0.1.</p>"
+                      "<input id=field autofocus oninput=\"document.title = 'Field [' + this.value + ']'\">");
+    saveHostedAddress(server.url("/"));
+    Package package(std::nullopt);
+
+    Process first(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Hosted Page"); }, 30s)) << "the hosted page's title names the window";
+    EXPECT_GE(server.hits("/"), 1);
+    screenshot("hosted-window");
+
+    Process second(package.executable());
+    ASSERT_TRUE(second.waitForEnd(10s)) << "a second launch hands over and ends";
+    EXPECT_TRUE(second.succeeded()) << second.status();
+    runFor(500ms);
+    EXPECT_FALSE(first.ended());
+    EXPECT_EQ(windowsNamed("Hosted Page").size(), 1u) << "no second window";
+
+    // Edit commands reach the focused web view through the menu's shortcuts.
+    typeInto("Hosted Page", "h");
+    ASSERT_TRUE(runUntil([] { return hasWindow("Field [h]"); }, 10s));
+    typeInto("Field [h]", "i");
+    ASSERT_TRUE(runUntil([] { return hasWindow("Field [hi]"); }, 10s));
+    typeInto("Field [hi]", "ctrl+a");
+    typeInto("Field [hi]", "ctrl+x");
+    ASSERT_TRUE(runUntil([] { return hasWindow("Field []"); }, 10s)) << "select all and cut";
+    typeInto("Field []", "ctrl+v");
+    typeInto("Field [hi]", "ctrl+v");
+    ASSERT_TRUE(runUntil([] { return hasWindow("Field [hihi]"); }, 10s)) << "paste twice";
+    typeInto("Field [hihi]", "ctrl+z");
+    ASSERT_TRUE(runUntil([] { return hasWindow("Field [hi]"); }, 10s)) << "undo";
+
+    // The menu bar opens from the keyboard; its first item is the About panel.
+    typeInto("Field [hi]", "F10");
+    screenshot("hosted-menu");
+    run({ "xdotool", "key", "Down" });
+    run({ "xdotool", "key", "Return" });
+    ASSERT_TRUE(runUntil([] { return hasWindow("About Corvala"); }, 10s));
+    screenshot("hosted-about");
+
+    first.signal(SIGTERM);
+    ASSERT_TRUE(first.waitForEnd(10s)) << "hosted mode quits at once";
+    EXPECT_TRUE(first.succeeded()) << first.status();
+}
+
+TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheLauncher)
+{
+    LocalServer server;
+    server.route("/open", openPage);
+    Package package(gatedLauncher(server));
+
+    Process corvala(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Corvala is not running"); }, 30s)) << "a failed launcher brings the alert";
+    EXPECT_TRUE(hasWindow("Corvala")) << "the main window stays under the alert";
+    screenshot("local-alert");
+
+    // Try Again, the default button, with a launcher that now starts.
+    writeFile(dataFolder() / "healthy", "");
+    typeInto("Corvala is not running", "Return");
+    ASSERT_TRUE(runUntil([] { return !hasWindow("Corvala is not running"); }, 10s));
+    ASSERT_TRUE(runUntil([] { return readFile(dataFolder() / "starts") == "start\nstart\n"; }, 10s));
+    runFor(500ms);
+    screenshot("local-starting");
+    EXPECT_TRUE(hasWindow("Corvala")) << "the cover shows while the launcher works";
+    EXPECT_EQ(server.hits("/open"), 0);
+
+    writeFile(dataFolder() / "go", "");
+    ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 20s)) << "ready loads the page to open";
+    EXPECT_EQ(server.hits("/open"), 1);
+    screenshot("local-ready");
+
+    typeInto("Local Open Page", "ctrl+q");
+    ASSERT_TRUE(runUntil([] { return std::filesystem::exists(dataFolder() / "terms"); }, 10s)) << "Quit stops the launcher";
+    EXPECT_FALSE(corvala.ended()) << "Corvala waits for the launcher";
+    EXPECT_TRUE(hasWindow("Local Open Page")) << "the window stays while the server stops";
+    screenshot("local-stopping");
+    ASSERT_TRUE(corvala.waitForEnd(15s));
+    EXPECT_TRUE(corvala.succeeded()) << corvala.status();
+    EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
+}
+
+TEST(AppEndToEnd, SigtermToCorvalaStopsTheLauncherFirst)
+{
+    LocalServer server;
+    server.route("/open", openPage);
+    Package package(gatedLauncher(server));
+    writeFile(dataFolder() / "healthy", "");
+    writeFile(dataFolder() / "go", "");
+
+    Process corvala(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
+    corvala.signal(SIGTERM);
+    ASSERT_TRUE(corvala.waitForEnd(15s));
+    EXPECT_TRUE(corvala.succeeded()) << corvala.status();
+    EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n") << "the launcher was stopped before Corvala ended";
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "core/app/Menus.h"
+#include "ui/app/MenuBar.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <map>
+
+using namespace corvala;
+using namespace corvala::ui;
+
+namespace {
+
+const MenuItem* find(const Menu& menu, const std::string& action)
+{
+    for (const auto& item : menu.items) {
+        if (item.action == action)
+            return &item;
+        if (item.submenu) {
+            if (auto* found = find(*item.submenu, action))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST(MenuBar, AcceleratorsFollowLinuxConventions)
+{
+    const Menu menu = Menus::build(true);
+    const std::map<std::string, std::vector<std::string>> expected {
+        { "showAbout", {} },
+        { "showSettings", { "<Control>comma" } },
+        { "hide", {} },
+        { "hideOtherApplications", {} },
+        { "unhideAllApplications", {} },
+        { "terminate", { "<Control>q" } },
+        { "performClose", { "<Control>w" } },
+        { "printPage", { "<Control>p" } },
+        { "undo", { "<Control>z" } },
+        { "redo", { "<Shift><Control>z" } },
+        { "cut", { "<Control>x" } },
+        { "copy", { "<Control>c" } },
+        { "paste", { "<Control>v" } },
+        { "pasteAsPlainText", { "<Shift><Control><Alt>v" } },
+        { "delete", {} },
+        { "selectAll", { "<Control>a" } },
+        { "reloadPage", { "<Control>r" } },
+        { "actualSize", { "<Control>0", "<Control>KP_0" } },
+        { "zoomIn", { "<Control>plus", "<Control>equal", "<Control>KP_Add" } },
+        { "zoomOut", { "<Control>minus", "<Control>KP_Subtract" } },
+        { "toggleFullScreen", { "F11" } },
+        { "goBack", { "<Control>bracketleft" } },
+        { "goForward", { "<Control>bracketright" } },
+        { "goHome", { "<Shift><Control>h" } },
+        { "performMiniaturize", { "<Control>m" } },
+        { "performZoom", {} },
+        { "arrangeInFront", {} },
+        { "copyNetworkAddress", {} },
+        { "openDocumentation", {} },
+    };
+    for (const auto& [action, accels] : expected) {
+        const MenuItem* item = find(menu, action);
+        ASSERT_TRUE(item) << action;
+        EXPECT_EQ(accelerators(*item), accels) << action;
+        for (const auto& accel : accels) {
+            guint key = 0;
+            GdkModifierType modifiers {};
+            gtk_accelerator_parse(accel.c_str(), &key, &modifiers);
+            EXPECT_NE(key, 0u) << accel << " parses";
+        }
+    }
+}
+
+TEST(MenuBar, CommandsGoToTheWindowTheControllerOrTheFocusedWidget)
+{
+    const std::map<std::string, std::string> expected {
+        { "goHome", "win.goHome" }, { "reloadPage", "win.reloadPage" }, { "performClose", "win.performClose" },
+        { "toggleFullScreen", "win.toggleFullScreen" }, { "openInBrowser", "win.openInBrowser" },
+        { "showAbout", "app.showAbout" }, { "copyNetworkAddress", "app.copyNetworkAddress" },
+        { "copy", "app.copy" }, { "terminate", "app.terminate" }, { "arrangeInFront", "app.arrangeInFront" },
+    };
+    for (const auto& [action, detailed] : expected)
+        EXPECT_EQ(detailedAction(action), detailed);
+    EXPECT_EQ(routeOf("paste"), CommandRoute::Edit);
+    EXPECT_EQ(routeOf("showLogs"), CommandRoute::Controller);
+    EXPECT_EQ(routeOf("hide"), CommandRoute::Application);
+    EXPECT_EQ(routeOf("zoomIn"), CommandRoute::Window);
+}
+
+// The menu model as text: "[" and "]" around submenus, "|" between sections.
+std::string describe(GMenuModel* model)
+{
+    std::string out;
+    const int count = g_menu_model_get_n_items(model);
+    for (int index = 0; index < count; ++index) {
+        if (GMenuModel* section = g_menu_model_get_item_link(model, index, G_MENU_LINK_SECTION)) {
+            if (!out.empty())
+                out += "|";
+            out += describe(section);
+            g_object_unref(section);
+            continue;
+        }
+        g_autofree char* label = nullptr;
+        g_autofree char* action = nullptr;
+        g_menu_model_get_item_attribute(model, index, G_MENU_ATTRIBUTE_LABEL, "s", &label);
+        g_menu_model_get_item_attribute(model, index, G_MENU_ATTRIBUTE_ACTION, "s", &action);
+        out += std::string(out.empty() || out.back() == '|' || out.back() == '[' ? "" : ",") + (label ? label : "");
+        if (action)
+            out += "=" + std::string(action);
+        if (GMenuModel* submenu = g_menu_model_get_item_link(model, index, G_MENU_LINK_SUBMENU)) {
+            out += "[" + describe(submenu) + "]";
+            g_object_unref(submenu);
+        }
+    }
+    return out;
+}
+
+TEST(MenuBar, ModelKeepsOrderAndSectionsAndLeavesOutServices)
+{
+    auto hosted = menuModel(Menus::build(false));
+    const std::string text = describe(hosted.get());
+    EXPECT_NE(text.find("Corvala[About Corvala=app.showAbout|Settings\u2026=app.showSettings|Hide Corvala=app.hide,"
+                        "Hide Others=app.hideOtherApplications,Show All=app.unhideAllApplications|Quit Corvala=app.terminate]"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("File[Open in Browser=win.openInBrowser|Close Window=win.performClose,Print\u2026=win.printPage]"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Help[Corvala Documentation=app.openDocumentation]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Services"), std::string::npos);
+
+    auto local = menuModel(Menus::build(true));
+    const std::string localText = describe(local.get());
+    EXPECT_NE(localText.find("File[Open in Browser=win.openInBrowser,Copy Network Address=app.copyNetworkAddress|"
+                             "Show Backups in Finder=app.showBackups,Show Logs in Finder=app.showLogs|"
+                             "Close Window=win.performClose,Print\u2026=win.printPage]"),
+        std::string::npos)
+        << localText;
+    EXPECT_NE(localText.find("Help[Corvala Documentation=app.openDocumentation,Show Data Folder in Finder=app.showDataFolder]"),
+        std::string::npos)
+        << localText;
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+#include "ui/app/Application.h"
+
+#include "ui/app/MenuBar.h"
+
+#include <glib-unix.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+
+namespace corvala::ui {
+
+namespace {
+
+struct ActionContext {
+    Application* application;
+    std::string action;
+};
+
+template<void (Application::*method)()>
+void call(GApplication*, gpointer data)
+{
+    (static_cast<Application*>(data)->*method)();
+}
+
+void editWebView(WebKitWebView* view, const std::string& action)
+{
+    const char* command = nullptr;
+    if (action == "undo")
+        command = WEBKIT_EDITING_COMMAND_UNDO;
+    else if (action == "redo")
+        command = WEBKIT_EDITING_COMMAND_REDO;
+    else if (action == "cut")
+        command = WEBKIT_EDITING_COMMAND_CUT;
+    else if (action == "copy")
+        command = WEBKIT_EDITING_COMMAND_COPY;
+    else if (action == "paste")
+        command = WEBKIT_EDITING_COMMAND_PASTE;
+    else if (action == "pasteAsPlainText")
+        command = WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT;
+    else if (action == "selectAll")
+        command = WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    else if (action == "delete")
+        command = "Delete";
+    if (command)
+        webkit_web_view_execute_editing_command(view, command);
+}
+
+void editText(GtkWidget* widget, const std::string& action)
+{
+    // Entries and text views have no undo in GTK 3.
+    if (action == "cut")
+        g_signal_emit_by_name(widget, "cut-clipboard");
+    else if (action == "copy")
+        g_signal_emit_by_name(widget, "copy-clipboard");
+    else if (action == "paste" || action == "pasteAsPlainText")
+        g_signal_emit_by_name(widget, "paste-clipboard");
+    else if (action == "selectAll") {
+        if (GTK_IS_EDITABLE(widget))
+            gtk_editable_select_region(GTK_EDITABLE(widget), 0, -1);
+        else
+            g_signal_emit_by_name(widget, "select-all", TRUE);
+    } else if (action == "delete") {
+        if (GTK_IS_EDITABLE(widget))
+            gtk_editable_delete_selection(GTK_EDITABLE(widget));
+        else
+            gtk_text_buffer_delete_selection(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget)), TRUE, TRUE);
+    }
+}
+
+} // namespace
+
+Application::Application()
+{
+    // Nothing else is made here: a second launch only hands over its activation.
+    m_application = GObjectPtr<GtkApplication>::adopt(gtk_application_new(identifier, G_APPLICATION_DEFAULT_FLAGS));
+    g_object_set(m_application.get(), "register-session", TRUE, nullptr);
+    g_signal_connect(m_application.get(), "startup", G_CALLBACK(call<&Application::startup>), this);
+    g_signal_connect(m_application.get(), "activate", G_CALLBACK(call<&Application::activate>), this);
+    g_signal_connect(m_application.get(), "shutdown", G_CALLBACK(call<&Application::shutdown>), this);
+    g_signal_connect(m_application.get(), "query-end", G_CALLBACK(+[](GtkApplication*, gpointer data) {
+        static_cast<Application*>(data)->requestQuit();
+    }), this);
+}
+
+Application::~Application()
+{
+    shutdown();
+    if (m_application)
+        g_signal_handlers_disconnect_by_data(m_application.get(), this);
+}
+
+int Application::run(int argc, char** argv)
+{
+    return g_application_run(G_APPLICATION(m_application.get()), argc, argv);
+}
+
+void Application::startup()
+{
+    // Windows come and go; the application ends only through the quit protocol.
+    g_application_hold(G_APPLICATION(m_application.get()));
+    g_signal_connect(m_application.get(), "window-removed", G_CALLBACK(+[](GtkApplication*, GtkWindow*, gpointer data) {
+        static_cast<Application*>(data)->windowRemoved();
+    }), this);
+
+    for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
+        m_signalSources.push_back(g_unix_signal_add(signal, +[](gpointer data) -> gboolean {
+            static_cast<Application*>(data)->requestQuit();
+            return G_SOURCE_CONTINUE;
+        }, this));
+    }
+
+    m_desktop = std::make_unique<GtkDesktop>(m_application.get(), GtkDesktop::Hooks {
+        [this](const Menu& menu) { installMenu(menu); },
+        [this] { requestQuit(); },
+        [this](bool shouldTerminate) { reply(shouldTerminate); },
+    });
+    m_delegate = AppDelegate::create(*m_desktop);
+    m_delegate->onValidationChanged = [this] { updateValidation(); };
+}
+
+void Application::activate()
+{
+    if (!m_delegate || m_finishing)
+        return;
+    if (!m_launched) {
+        m_launched = true;
+        m_delegate->applicationDidFinishLaunching();
+        return;
+    }
+    bool visible = false;
+    for (const auto& window : m_delegate->windows())
+        visible = visible || window->isVisible();
+    m_delegate->applicationShouldHandleReopen(visible);
+    // Activating a running application brings its windows forward.
+    if (GtkWindow* window = gtk_application_get_active_window(m_application.get()))
+        gtk_window_present(window);
+}
+
+void Application::shutdown()
+{
+    for (guint source : m_signalSources)
+        g_source_remove(source);
+    m_signalSources.clear();
+    if (m_inhibit) {
+        gtk_application_uninhibit(m_application.get(), m_inhibit);
+        m_inhibit = 0;
+    }
+    if (m_delegate) {
+        m_delegate->onValidationChanged = nullptr;
+        // The windows go before the desktop they were made by.
+        m_delegate.reset();
+    }
+    m_desktop.reset();
+}
+
+void Application::installMenu(const Menu& menu)
+{
+    addActions(menu);
+    auto model = menuModel(menu);
+    gtk_application_set_menubar(m_application.get(), model.get());
+}
+
+void Application::addActions(const Menu& menu)
+{
+    for (const auto& item : menu.items) {
+        if (item.submenu)
+            addActions(*item.submenu);
+        if (item.kind != MenuItem::Kind::Action)
+            continue;
+
+        const std::string detailed = detailedAction(item.action);
+        const auto accels = accelerators(item);
+        std::vector<const char*> accelList;
+        for (const auto& accel : accels)
+            accelList.push_back(accel.c_str());
+        accelList.push_back(nullptr);
+        gtk_application_set_accels_for_action(m_application.get(), detailed.c_str(), accelList.data());
+
+        // The browser window adds its own commands to each window.
+        const CommandRoute route = routeOf(item.action);
+        if (route == CommandRoute::Window)
+            continue;
+
+        GSimpleAction* action = g_simple_action_new(item.action.c_str(), nullptr);
+        auto* context = new ActionContext { this, item.action };
+        g_signal_connect_data(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+            auto* target = static_cast<ActionContext*>(data);
+            switch (routeOf(target->action)) {
+            case CommandRoute::Edit:
+                target->application->performEdit(target->action);
+                break;
+            case CommandRoute::Application:
+                target->application->performApplicationCommand(target->action);
+                break;
+            case CommandRoute::Controller:
+                target->application->performControllerCommand(target->action);
+                break;
+            case CommandRoute::Window:
+                break;
+            }
+        }), context, [](gpointer data, GClosure*) { delete static_cast<ActionContext*>(data); }, GConnectFlags(0));
+        // Linux desktops cannot hide an application or the others.
+        if (item.action == "hide" || item.action == "hideOtherApplications" || item.action == "unhideAllApplications")
+            g_simple_action_set_enabled(action, FALSE);
+        if (route == CommandRoute::Controller)
+            m_controllerActions.push_back(item.action);
+        g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(action));
+        g_object_unref(action);
+    }
+    updateValidation();
+}
+
+void Application::updateValidation()
+{
+    if (!m_delegate)
+        return;
+    for (const auto& name : m_controllerActions) {
+        GAction* action = g_action_map_lookup_action(G_ACTION_MAP(m_application.get()), name.c_str());
+        if (G_IS_SIMPLE_ACTION(action))
+            g_simple_action_set_enabled(G_SIMPLE_ACTION(action), m_delegate->validate(name));
+    }
+}
+
+void Application::performEdit(const std::string& action)
+{
+    GtkWindow* window = gtk_application_get_active_window(m_application.get());
+    GtkWidget* focus = window ? gtk_window_get_focus(window) : nullptr;
+    if (!focus)
+        return;
+    if (WEBKIT_IS_WEB_VIEW(focus))
+        editWebView(WEBKIT_WEB_VIEW(focus), action);
+    else if (GTK_IS_EDITABLE(focus) || GTK_IS_TEXT_VIEW(focus))
+        editText(focus, action);
+}
+
+void Application::performApplicationCommand(const std::string& action)
+{
+    if (action == "terminate")
+        requestQuit();
+    else if (action == "arrangeInFront") {
+        for (GList* window = gtk_application_get_windows(m_application.get()); window; window = window->next) {
+            if (gtk_widget_get_visible(GTK_WIDGET(window->data)))
+                gtk_window_present(GTK_WINDOW(window->data));
+        }
+    }
+}
+
+void Application::performControllerCommand(const std::string& action)
+{
+    if (!m_delegate || !m_delegate->validate(action))
+        return;
+    if (action == "showAbout")
+        m_delegate->showAbout();
+    else if (action == "showSettings")
+        m_delegate->showSettings();
+    else if (action == "copyNetworkAddress")
+        m_delegate->copyNetworkAddress();
+    else if (action == "showBackups")
+        m_delegate->showBackups();
+    else if (action == "showLogs")
+        m_delegate->showLogs();
+    else if (action == "showDataFolder")
+        m_delegate->showDataFolder();
+    else if (action == "openDocumentation")
+        m_delegate->openDocumentation();
+}
+
+void Application::requestQuit()
+{
+    if (m_finishing)
+        return;
+    if (!m_delegate) {
+        finishQuit();
+        return;
+    }
+    // A quit already waits for the server; it will answer.
+    if (m_waitingForServer)
+        return;
+    if (m_delegate->applicationShouldTerminate() == AppDelegate::terminateNow) {
+        finishQuit();
+        return;
+    }
+    m_waitingForServer = true;
+    // Keep the session from ending before the server has stopped.
+    m_inhibit = gtk_application_inhibit(m_application.get(), nullptr, GTK_APPLICATION_INHIBIT_LOGOUT, "Stopping Corvala");
+}
+
+void Application::reply(bool shouldTerminate)
+{
+    m_waitingForServer = false;
+    if (m_inhibit) {
+        gtk_application_uninhibit(m_application.get(), m_inhibit);
+        m_inhibit = 0;
+    }
+    if (shouldTerminate)
+        finishQuit();
+}
+
+void Application::finishQuit()
+{
+    m_finishing = true;
+    g_application_quit(G_APPLICATION(m_application.get()));
+    if (m_desktop)
+        m_desktop->dismissAlerts();
+}
+
+void Application::windowRemoved()
+{
+    if (m_finishing || !m_delegate || gtk_application_get_windows(m_application.get()))
+        return;
+    if (m_delegate->applicationShouldTerminateAfterLastWindowClosed())
+        requestQuit();
+}
+
+} // namespace corvala::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/app/AppDelegate.h"
+#include "ui/app/GtkDesktop.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <vector>
+
+namespace corvala::ui {
+
+// The one GtkApplication of Corvala: unique on the session bus, so that a
+// second launch activates the running one. It turns the platform's events
+// into the controller's (launch, reopen, quit), carries the menu bar and its
+// actions, and runs every quit — menu, Ctrl+Q, signals, the end of the
+// session, the last window — through the controller's answer.
+class Application {
+public:
+    static constexpr const char* identifier = "org.corvala.Corvala";
+
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    int run(int argc, char** argv);
+
+private:
+    void startup();
+    void activate();
+    void shutdown();
+    void installMenu(const Menu& menu);
+    void addActions(const Menu& menu);
+    void updateValidation();
+
+    void requestQuit();
+    void reply(bool shouldTerminate);
+    void finishQuit();
+    void windowRemoved();
+
+    void performEdit(const std::string& action);
+    void performApplicationCommand(const std::string& action);
+    void performControllerCommand(const std::string& action);
+
+    GObjectPtr<GtkApplication> m_application;
+    std::unique_ptr<GtkDesktop> m_desktop;
+    std::shared_ptr<AppDelegate> m_delegate;
+    bool m_launched = false;
+    bool m_waitingForServer = false;
+    bool m_finishing = false;
+    guint m_inhibit = 0;
+    std::vector<guint> m_signalSources;
+    std::vector<std::string> m_controllerActions;
+};
+
+} // namespace corvala::ui

@@ -1,0 +1,157 @@
+#include "ui/app/GtkDesktop.h"
+
+#include "core/base/Product.h"
+#include "core/browser/NavigationPolicy.h"
+#include "ui/browser/BrowserWindow.h"
+#include "ui/settings/SettingsWindow.h"
+
+
+namespace corvala::ui {
+
+namespace {
+
+// GtkAboutDialog has no credits text of its own; the comments label carries
+// it, set small and dimmed like secondary text.
+void dimLabel(GtkWidget* widget, const char* text)
+{
+    if (GTK_IS_LABEL(widget) && g_strcmp0(gtk_label_get_text(GTK_LABEL(widget)), text) == 0) {
+        g_autofree char* escaped = g_markup_escape_text(text, -1);
+        g_autofree char* markup = g_strdup_printf("<small>%s</small>", escaped);
+        gtk_label_set_markup(GTK_LABEL(widget), markup);
+        gtk_style_context_add_class(gtk_widget_get_style_context(widget), GTK_STYLE_CLASS_DIM_LABEL);
+        return;
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child; child = child->next)
+            dimLabel(GTK_WIDGET(child->data), text);
+        g_list_free(children);
+    }
+}
+
+} // namespace
+
+GtkDesktop::GtkDesktop(GtkApplication* application, Hooks hooks)
+    : m_application(application)
+    , m_hooks(std::move(hooks))
+{
+}
+
+GtkDesktop::~GtkDesktop()
+{
+    if (m_about)
+        gtk_widget_destroy(m_about);
+}
+
+GtkWindow* GtkDesktop::activeWindow() const
+{
+    return m_application ? gtk_application_get_active_window(m_application) : nullptr;
+}
+
+std::shared_ptr<AppWindow> GtkDesktop::makeWindow(std::shared_ptr<WindowConfiguration> configuration)
+{
+    return BrowserWindowController::create(std::move(configuration));
+}
+
+void GtkDesktop::installMenu(const Menu& menu)
+{
+    if (m_hooks.installMenu)
+        m_hooks.installMenu(menu);
+}
+
+int GtkDesktop::runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons)
+{
+    GtkWidget* dialog = gtk_message_dialog_new(activeWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s",
+        message.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", informative.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), message.c_str());
+    for (std::size_t index = 0; index < buttons.size(); ++index)
+        gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[index].c_str(), 1000 + static_cast<int>(index));
+    if (!buttons.empty())
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1000);
+    gtk_window_set_position(GTK_WINDOW(dialog), activeWindow() ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    // The nested loop runs the default main context, so the launcher's output
+    // and the server's timers keep being handled while the alert is up.
+    m_alerts.emplace_back(dialog, 1000 + static_cast<int>(buttons.size()) - 1);
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    std::erase_if(m_alerts, [&](const auto& alert) { return alert.first == dialog; });
+    gtk_widget_destroy(dialog);
+    return response;
+}
+
+void GtkDesktop::dismissAlerts()
+{
+    const auto alerts = m_alerts;
+    for (const auto& [dialog, lastButton] : alerts)
+        gtk_dialog_response(GTK_DIALOG(dialog), lastButton);
+}
+
+void GtkDesktop::openURL(const URL& url)
+{
+    // The same rule as for pages: only web, mail and telephone addresses go
+    // to another application.
+    if (!mayOpenExternally(url))
+        return;
+    g_app_info_launch_default_for_uri_async(url.absoluteString().c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkDesktop::openFolder(const std::filesystem::path& folder)
+{
+    g_autofree char* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+    if (!uri)
+        return;
+    g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkDesktop::setClipboardText(const std::string& text)
+{
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
+}
+
+void GtkDesktop::showAboutPanel(const std::string& credits)
+{
+    if (m_about)
+        gtk_widget_destroy(m_about);
+    m_about = gtk_about_dialog_new();
+    g_object_add_weak_pointer(G_OBJECT(m_about), reinterpret_cast<gpointer*>(&m_about));
+    const std::string name = Product::name();
+    GtkAboutDialog* about = GTK_ABOUT_DIALOG(m_about);
+    gtk_about_dialog_set_program_name(about, name.c_str());
+    gtk_about_dialog_set_version(about, Product::version);
+    gtk_about_dialog_set_comments(about, credits.c_str());
+    gtk_about_dialog_set_logo_icon_name(about, "web-browser");
+    gtk_window_set_title(GTK_WINDOW(m_about), ("About " + name).c_str());
+    if (GtkWindow* parent = activeWindow())
+        gtk_window_set_transient_for(GTK_WINDOW(m_about), parent);
+    dimLabel(m_about, credits.c_str());
+    g_signal_connect(m_about, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_window_present(GTK_WINDOW(m_about));
+}
+
+std::shared_ptr<SettingsWindow> GtkDesktop::showServerSettings(std::shared_ptr<SettingsModel> model, const std::string& computerName,
+    std::function<void()> onSave, std::function<void()> onCancel)
+{
+    return openServerSettingsWindow(m_application, std::move(model), computerName, std::move(onSave), std::move(onCancel));
+}
+
+std::shared_ptr<SettingsWindow> GtkDesktop::showAddressSettings(std::shared_ptr<AddressModel> model, std::function<void()> onSave,
+    std::function<void()> onCancel)
+{
+    return openAddressSettingsWindow(m_application, std::move(model), std::move(onSave), std::move(onCancel));
+}
+
+void GtkDesktop::terminate()
+{
+    if (m_hooks.terminate)
+        m_hooks.terminate();
+}
+
+void GtkDesktop::replyToApplicationShouldTerminate(bool shouldTerminate)
+{
+    if (m_hooks.reply)
+        m_hooks.reply(shouldTerminate);
+}
+
+} // namespace corvala::ui

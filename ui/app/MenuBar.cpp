@@ -1,0 +1,124 @@
+#include "ui/app/MenuBar.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <set>
+
+namespace corvala::ui {
+
+namespace {
+
+const std::set<std::string>& windowCommands()
+{
+    static const std::set<std::string> commands { "reloadPage", "goBack", "goForward", "goHome", "actualSize", "zoomIn", "zoomOut",
+        "printPage", "openInBrowser", "performClose", "performMiniaturize", "performZoom", "toggleFullScreen" };
+    return commands;
+}
+
+const std::set<std::string>& editCommands()
+{
+    static const std::set<std::string> commands { "undo", "redo", "cut", "copy", "paste", "pasteAsPlainText", "delete", "selectAll" };
+    return commands;
+}
+
+const std::set<std::string>& applicationCommands()
+{
+    static const std::set<std::string> commands { "terminate", "hide", "hideOtherApplications", "unhideAllApplications", "arrangeInFront" };
+    return commands;
+}
+
+std::string keyName(const std::string& key)
+{
+    static const std::map<std::string, std::string> names {
+        { ",", "comma" }, { "+", "plus" }, { "-", "minus" }, { "[", "bracketleft" }, { "]", "bracketright" },
+    };
+    if (auto it = names.find(key); it != names.end())
+        return it->second;
+    return key;
+}
+
+std::string modifierPrefix(std::uint8_t modifiers)
+{
+    std::string prefix;
+    if (modifiers & Shift)
+        prefix += "<Shift>";
+    if (modifiers & (Control | Command))
+        prefix += "<Control>";
+    if (modifiers & Option)
+        prefix += "<Alt>";
+    return prefix;
+}
+
+void addItems(GMenu* menu, const Menu& description)
+{
+    GObjectPtr<GMenu> section = GObjectPtr<GMenu>::adopt(g_menu_new());
+    const auto closeSection = [&] {
+        if (g_menu_model_get_n_items(G_MENU_MODEL(section.get())) > 0)
+            g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
+        section = GObjectPtr<GMenu>::adopt(g_menu_new());
+    };
+    for (const auto& item : description.items) {
+        switch (item.kind) {
+        case MenuItem::Kind::Separator:
+            closeSection();
+            break;
+        case MenuItem::Kind::Submenu:
+            if (item.submenu && item.submenu->role != Menu::Role::Services) {
+                auto sub = menuModel(*item.submenu);
+                g_menu_append_submenu(section.get(), item.title.c_str(), sub.get());
+            }
+            break;
+        case MenuItem::Kind::Action:
+            g_menu_append(section.get(), item.title.c_str(), detailedAction(item.action).c_str());
+            break;
+        }
+    }
+    closeSection();
+}
+
+} // namespace
+
+CommandRoute routeOf(const std::string& action)
+{
+    if (windowCommands().count(action))
+        return CommandRoute::Window;
+    if (editCommands().count(action))
+        return CommandRoute::Edit;
+    if (applicationCommands().count(action))
+        return CommandRoute::Application;
+    return CommandRoute::Controller;
+}
+
+std::string detailedAction(const std::string& action)
+{
+    return (routeOf(action) == CommandRoute::Window ? "win." : "app.") + action;
+}
+
+std::vector<std::string> accelerators(const MenuItem& item)
+{
+    if (item.action == "toggleFullScreen")
+        return { "F11" };
+    if (item.action == "hide" || item.action == "hideOtherApplications")
+        return {};
+    if (item.key.empty())
+        return {};
+    std::vector<std::string> accels { modifierPrefix(item.modifiers) + keyName(item.key) };
+    // The keys for zoom sit on "=" and the keypad on most keyboards.
+    if (item.action == "zoomIn")
+        accels.insert(accels.end(), { "<Control>equal", "<Control>KP_Add" });
+    else if (item.action == "zoomOut")
+        accels.push_back("<Control>KP_Subtract");
+    else if (item.action == "actualSize")
+        accels.push_back("<Control>KP_0");
+    return accels;
+}
+
+GObjectPtr<GMenuModel> menuModel(const Menu& menu)
+{
+    GMenu* model = g_menu_new();
+    addItems(model, menu);
+    return GObjectPtr<GMenuModel>::adopt(G_MENU_MODEL(model));
+}
+
+} // namespace corvala::ui

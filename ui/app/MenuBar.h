@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/app/Menus.h"
+#include "core/base/GObjectPtr.h"
+
+#include <gio/gio.h>
+
+#include <string>
+#include <vector>
+
+namespace corvala::ui {
+
+// Where a menu command goes.
+enum class CommandRoute {
+    Window,      // the focused window's controller, as "win.<action>"
+    Controller,  // the application controller, as "app.<action>"
+    Edit,        // the focused widget of the active window, as "app.<action>"
+    Application, // the application object itself, as "app.<action>"
+};
+
+CommandRoute routeOf(const std::string& action);
+// "win.goHome", "app.showAbout", ...
+std::string detailedAction(const std::string& action);
+
+// The GTK accelerators for a menu item: Command is Ctrl and Option is Alt.
+// Where Linux has a convention of its own it wins: full screen is F11, and
+// the hide commands, which Linux desktops do not have, get none.
+std::vector<std::string> accelerators(const MenuItem& item);
+
+// The menu as a model for gtk_application_set_menubar: separators become
+// section breaks. The services menu has no counterpart on Linux and is left out.
+GObjectPtr<GMenuModel> menuModel(const Menu& menu);
+
+} // namespace corvala::ui
