@@ -193,6 +193,8 @@ TEST_F(ServerProcess, StartWhileRunningDoesNothing)
 
 TEST_F(ServerProcess, StopWithNothingRunningCallsBackAtOnce)
 {
+    // Whatever earlier tests in this process left ready runs first.
+    while (g_main_context_iteration(nullptr, FALSE)) { }
     int calls = 0;
     server->stop([&] { ++calls; });
     EXPECT_EQ(calls, 1);
