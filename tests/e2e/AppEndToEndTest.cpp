@@ -9,7 +9,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -173,7 +176,7 @@ std::string gatedLauncher(const LocalServer& server)
 
 constexpr const char* openPage = "<!doctype html><title>Local Open Page</title><h1>Opened by the launcher</h1>";
 
-TEST(AppEndToEnd, HostedModeShowsTheSavedAddressAndASecondLaunchActivatesTheFirst)
+TEST(AppEndToEnd, HostedModeShowsTheSavedAddressActivatesOnASecondLaunchAndQuitsWithTheLastWindow)
 {
     LocalServer server;
     // The page names itself after what its field holds, so the window title shows the edits.
@@ -216,8 +219,9 @@ TEST(AppEndToEnd, HostedModeShowsTheSavedAddressAndASecondLaunchActivatesTheFirs
     ASSERT_TRUE(runUntil([] { return hasWindow("About Corvala"); }, 10s));
     screenshot("hosted-about");
 
-    first.signal(SIGTERM);
-    ASSERT_TRUE(first.waitForEnd(10s)) << "hosted mode quits at once";
+    // Closing the last window quits at once in hosted mode.
+    typeInto("Field [hi]", "ctrl+w");
+    ASSERT_TRUE(first.waitForEnd(10s)) << "the last window's close quits";
     EXPECT_TRUE(first.succeeded()) << first.status();
 }
 
@@ -257,7 +261,9 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
 }
 
-TEST(AppEndToEnd, SigtermToCorvalaStopsTheLauncherFirst)
+class QuitSignal : public ::testing::TestWithParam<int> { };
+
+TEST_P(QuitSignal, StopsTheLauncherBeforeCorvalaEnds)
 {
     LocalServer server;
     server.route("/open", openPage);
@@ -267,10 +273,62 @@ TEST(AppEndToEnd, SigtermToCorvalaStopsTheLauncherFirst)
 
     Process corvala(package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
-    corvala.signal(SIGTERM);
+    corvala.signal(GetParam());
+    ASSERT_TRUE(runUntil([] { return std::filesystem::exists(dataFolder() / "terms"); }, 10s));
+    EXPECT_FALSE(corvala.ended()) << "Corvala waits for the launcher";
     ASSERT_TRUE(corvala.waitForEnd(15s));
     EXPECT_TRUE(corvala.succeeded()) << corvala.status();
-    EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n") << "the launcher was stopped before Corvala ended";
+    EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n") << "the launcher was stopped once, before Corvala ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(AppEndToEnd, QuitSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+    [](const auto& testInfo) { return std::string(sigabbrev_np(testInfo.param)); });
+
+// "x y width height" of the window, as X reports it.
+std::string geometry(const std::string& title)
+{
+    auto ids = windowsNamed(title);
+    if (ids.empty())
+        return {};
+    auto out = run({ "xdotool", "getwindowgeometry", "--shell", ids.front() });
+    if (!out)
+        return {};
+    std::map<std::string, std::string> values;
+    std::istringstream lines(*out);
+    for (std::string line; std::getline(lines, line);) {
+        if (auto equals = line.find('='); equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values["X"] + " " + values["Y"] + " " + values["WIDTH"] + " " + values["HEIGHT"];
+}
+
+TEST(AppEndToEnd, FirstWindowIsCentredOnTheFirstRunAndReopensWhereItWasLeft)
+{
+    LocalServer server;
+    server.route("/", "<!doctype html><title>Placed Page</title>");
+    saveHostedAddress(server.url("/"));
+    Package package(std::nullopt);
+    {
+        Process corvala(package.executable());
+        ASSERT_TRUE(runUntil([] { return hasWindow("Placed Page"); }, 30s));
+        // The test screen is 1920 x 1200 and the window 1280 x 860 plus its menu bar.
+        const std::string first = geometry("Placed Page");
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_EQ(std::sscanf(first.c_str(), "%d %d %d %d", &x, &y, &width, &height), 4) << first;
+        EXPECT_NEAR(x, (1920 - width) / 2, 2) << first;
+        EXPECT_NEAR(y, (1200 - height) / 2, 2) << first;
+
+        run({ "xdotool", "search", "--onlyvisible", "--name", "^Placed Page$", "windowmove", "--sync", "40", "60", "windowsize", "--sync", "900", "700" });
+        ASSERT_TRUE(runUntil([] { return geometry("Placed Page") == "40 60 900 700"; }, 5s)) << geometry("Placed Page");
+        runFor(1s);
+        typeInto("Placed Page", "ctrl+q");
+        ASSERT_TRUE(corvala.waitForEnd(10s));
+    }
+    Process again(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Placed Page"); }, 30s));
+    EXPECT_EQ(geometry("Placed Page"), "40 60 900 700") << "the frame saved under \"Corvala\" is restored";
+    typeInto("Placed Page", "ctrl+q");
+    ASSERT_TRUE(again.waitForEnd(10s));
 }
 
 } // namespace
