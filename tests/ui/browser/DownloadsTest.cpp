@@ -1,0 +1,408 @@
+#include "ui/browser/Downloads.h"
+
+#include "tests/support/TestSupport.h"
+#include "tests/support/gui/LocalServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace corvala::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LocalServer;
+using testing::runUntil;
+
+fs::path downloadFolder()
+{
+    // tests/gui-run.sh gives every test a download folder of its own.
+    return g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+}
+
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+LocalServer::Response attachment(const std::string& disposition, const std::string& body)
+{
+    LocalServer::Response response { body, "application/octet-stream" };
+    response.headers.emplace_back("Content-Disposition", disposition);
+    return response;
+}
+
+// What happened to one download, as the test sees it after the code under test.
+struct Outcome {
+    bool finished = false;
+    bool failed = false;
+    bool created = false;
+    std::string error;
+    std::string destination;
+};
+
+// The file manager's reveal service, owned on the test's private session bus.
+class FileManagerRecorder {
+public:
+    FileManagerRecorder()
+    {
+        static const char* xml = "<node><interface name='org.freedesktop.FileManager1'>"
+                                 "<method name='ShowItems'><arg type='as' name='uris' direction='in'/><arg type='s' name='startupId' direction='in'/></method>"
+                                 "</interface></node>";
+        g_autoptr(GError) error = nullptr;
+        m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        EXPECT_NE(m_bus, nullptr) << (error ? error->message : "");
+        g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(xml, nullptr);
+        static const GDBusInterfaceVTable vtable = {
+            +[](GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+                auto* self = static_cast<FileManagerRecorder*>(data);
+                if (g_strcmp0(method, "ShowItems") == 0) {
+                    g_autoptr(GVariantIter) uris = nullptr;
+                    const char* startup = nullptr;
+                    g_variant_get(parameters, "(as&s)", &uris, &startup);
+                    std::vector<std::string> call;
+                    const char* uri = nullptr;
+                    while (g_variant_iter_next(uris, "&s", &uri))
+                        call.emplace_back(uri);
+                    self->calls.push_back(call);
+                    self->startupIds.emplace_back(startup);
+                }
+                g_dbus_method_invocation_return_value(invocation, nullptr);
+            },
+            nullptr, nullptr, { nullptr }
+        };
+        m_registration = g_dbus_connection_register_object(m_bus, "/org/freedesktop/FileManager1", node->interfaces[0], &vtable, this, nullptr, &error);
+        EXPECT_NE(m_registration, 0u) << (error ? error->message : "");
+        m_owner = g_bus_own_name_on_connection(m_bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+            +[](GDBusConnection*, const char*, gpointer data) { static_cast<FileManagerRecorder*>(data)->m_owned = true; },
+            nullptr, this, nullptr);
+        EXPECT_TRUE(runUntil([this] { return m_owned; }));
+    }
+    ~FileManagerRecorder()
+    {
+        g_bus_unown_name(m_owner);
+        g_dbus_connection_unregister_object(m_bus, m_registration);
+        g_object_unref(m_bus);
+    }
+
+    std::vector<std::vector<std::string>> calls;
+    std::vector<std::string> startupIds;
+
+private:
+    GDBusConnection* m_bus = nullptr;
+    guint m_registration = 0;
+    guint m_owner = 0;
+    bool m_owned = false;
+};
+
+std::string fileURI(const fs::path& path)
+{
+    g_autofree char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    return uri;
+}
+
+class Downloads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The desktop's default application for folders records what it is
+        // asked to open; it is what a reveal falls back to.
+        const fs::path dataHome = g_get_user_data_dir();
+        const fs::path config = g_get_user_config_dir();
+        m_opened = fs::path(g_get_home_dir()) / "opened-folders";
+        const fs::path recorder = fs::path(g_get_home_dir()) / "record-folder";
+        testing::writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + m_opened.string() + "'\n", 0755);
+        testing::writeFile(dataHome / "applications" / "folder-recorder.desktop",
+            "[Desktop Entry]\nType=Application\nName=Folder recorder\nExec=" + recorder.string() + " %u\nMimeType=inode/directory;\n");
+        testing::writeFile(config / "mimeapps.list", "[Default Applications]\ninode/directory=folder-recorder.desktop\n");
+
+        m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_default_size(GTK_WINDOW(m_window), 640, 480);
+        m_view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+        gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+        gtk_widget_show_all(m_window);
+        m_downloads = std::make_unique<WindowDownloads>([this] { return GTK_WINDOW(m_window); });
+        m_started = g_signal_connect(webkit_web_view_get_context(m_view), "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
+            static_cast<Downloads*>(data)->started(download);
+        }), this);
+    }
+
+    void TearDown() override
+    {
+        g_signal_handler_disconnect(webkit_web_view_get_context(m_view), m_started);
+        m_downloads.reset();
+        gtk_widget_destroy(m_window);
+    }
+
+    void started(WebKitDownload* download)
+    {
+        m_downloads->track(download);
+        // Connected after track(), so these run once the code under test is done.
+        auto* outcome = m_outcomes.emplace_back(std::make_unique<Outcome>()).get();
+        g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError* error, gpointer data) {
+            auto* self = static_cast<Outcome*>(data);
+            self->failed = true;
+            self->error = error ? error->message : "";
+        }), outcome);
+        g_signal_connect(download, "created-destination", G_CALLBACK(+[](WebKitDownload*, char*, gpointer data) {
+            static_cast<Outcome*>(data)->created = true;
+        }), outcome);
+        g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* self, gpointer data) {
+            auto* result = static_cast<Outcome*>(data);
+            const char* destination = webkit_download_get_destination(self);
+            result->destination = destination ? destination : "";
+            result->finished = true;
+        }), outcome);
+    }
+
+    // Loads an address that becomes a download and waits for its end.
+    const Outcome* download(const std::string& url, const std::function<void(const Outcome&)>& whileRunning = { })
+    {
+        const std::size_t before = m_outcomes.size();
+        webkit_web_view_load_uri(m_view, url.c_str());
+        if (whileRunning) {
+            if (!runUntil([&] { return m_outcomes.size() > before; }))
+                return nullptr;
+            whileRunning(*m_outcomes.back());
+        }
+        if (!runUntil([&] { return m_outcomes.size() > before && m_outcomes.back()->finished; }))
+            return nullptr;
+        return m_outcomes.back().get();
+    }
+
+    std::vector<std::string> openedFolders() const
+    {
+        std::vector<std::string> lines;
+        std::string text = testing::readFile(m_opened);
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    }
+
+    GtkWidget* m_window = nullptr;
+    WebKitWebView* m_view = nullptr;
+    std::unique_ptr<WindowDownloads> m_downloads;
+    std::vector<std::unique_ptr<Outcome>> m_outcomes;
+    gulong m_started = 0;
+    fs::path m_opened;
+};
+
+TEST_F(Downloads, AttachmentsTakeTheFirstFreeNameInsideTheDownloadFolder)
+{
+    const fs::path folder = downloadFolder();
+    testing::writeFile(folder / "report.pdf", "older report");
+    fs::create_directory(folder / "report 2.pdf");
+
+    LocalServer server;
+    server.route("/report", attachment("attachment; filename=\"report.pdf\"", "new report"));
+    server.route("/climb", attachment("attachment; filename=\"../../x.txt\"", "climbed"));
+    server.route("/encoded", attachment("attachment; filename*=UTF-8''..%2F..%2Fy.txt", "encoded climb"));
+    server.route("/hidden", attachment("attachment; filename=\".profile\"", "hidden"));
+
+    const Outcome* report = download(server.url("/report"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->failed) << report->error;
+    EXPECT_EQ(testing::readFile(folder / "report 3.pdf"), "new report");
+    EXPECT_EQ(testing::readFile(folder / "report.pdf"), "older report");
+    EXPECT_TRUE(fs::is_directory(folder / "report 2.pdf"));
+
+    const Outcome* again = download(server.url("/report"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(testing::readFile(folder / "report 4.pdf"), "new report");
+
+    for (const char* path : { "/climb", "/encoded", "/hidden" }) {
+        const Outcome* hostile = download(server.url(path));
+        ASSERT_NE(hostile, nullptr) << path;
+        EXPECT_FALSE(hostile->failed) << path << ": " << hostile->error;
+    }
+    // Nothing climbed out of the folder, and nothing hides in it.
+    const fs::path home = g_get_home_dir();
+    for (const fs::path& outside : { home / "x.txt", home / "y.txt", home.parent_path() / "x.txt", home.parent_path() / "y.txt", fs::path("/x.txt"), fs::path("/y.txt") })
+        EXPECT_FALSE(fs::exists(outside)) << outside;
+    const auto names = namesIn(folder);
+    for (const auto& name : names)
+        EXPECT_NE(name.front(), '.') << name;
+    std::set<std::string> bodies;
+    for (const auto& name : names) {
+        if (fs::is_regular_file(folder / name))
+            bodies.insert(testing::readFile(folder / name));
+    }
+    EXPECT_EQ(bodies, (std::set<std::string> { "older report", "new report", "climbed", "encoded climb", "hidden" }));
+    EXPECT_EQ(names.size(), 7u) << ::testing::PrintToString(names);
+}
+
+TEST_F(Downloads, AFinishedDownloadIsShownInTheFileManagerElseItsFolderOpens)
+{
+    LocalServer server;
+    server.route("/notes", attachment("attachment; filename=\"notes.txt\"", "notes"));
+    const fs::path folder = downloadFolder();
+
+    // No file manager on the bus: the folder opens in the default application.
+    const Outcome* first = download(server.url("/notes"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->failed) << first->error;
+    ASSERT_TRUE(runUntil([&] { return !openedFolders().empty(); })) << "no folder was opened";
+    // GIO hands a local folder to the application as a path or as a file URI.
+    ASSERT_EQ(openedFolders().size(), 1u);
+    const std::string opened = openedFolders().front();
+    EXPECT_TRUE(opened == folder.string() || opened == fileURI(folder)) << opened;
+
+    // With one, it shows the file selected, and no folder opens.
+    FileManagerRecorder fileManager;
+    const Outcome* second = download(server.url("/notes"));
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !fileManager.calls.empty(); }));
+    EXPECT_EQ(fileManager.calls, (std::vector<std::vector<std::string>> { { fileURI(folder / "notes 2.txt") } }));
+    EXPECT_EQ(fileManager.startupIds, (std::vector<std::string> { "" }));
+    testing::runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(openedFolders().size(), 1u);
+    EXPECT_EQ(testing::readFile(folder / "notes 2.txt"), "notes");
+}
+
+// Answers every request with the start of a long body, then hangs up.
+class BrokenServer {
+    struct Exchange {
+        BrokenServer* server;
+        GSocketConnection* connection;
+        char request[4096];
+    };
+
+public:
+    BrokenServer()
+    {
+        m_service = g_socket_service_new();
+        g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+        g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, 0);
+        g_autoptr(GSocketAddress) bound = nullptr;
+        g_autoptr(GError) error = nullptr;
+        EXPECT_TRUE(g_socket_listener_add_address(G_SOCKET_LISTENER(m_service), address, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error)) << (error ? error->message : "");
+        m_port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+        g_signal_connect(m_service, "incoming", G_CALLBACK(incoming), this);
+        g_socket_service_start(m_service);
+    }
+    // Closes every connection that got the beginning of its body.
+    void hangUp()
+    {
+        for (GSocketConnection* connection : m_open) {
+            g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+            g_object_unref(connection);
+        }
+        m_open.clear();
+    }
+    bool answered() const { return !m_open.empty(); }
+
+    ~BrokenServer()
+    {
+        hangUp();
+        g_socket_service_stop(m_service);
+        g_socket_listener_close(G_SOCKET_LISTENER(m_service));
+        g_object_unref(m_service);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/big"; }
+
+private:
+    static gboolean incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data)
+    {
+        // Read without blocking: WebKit may open a connection ahead of time
+        // and send nothing on it.
+        auto* exchange = new Exchange { static_cast<BrokenServer*>(data), static_cast<GSocketConnection*>(g_object_ref(connection)), {} };
+        g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(connection)), exchange->request, sizeof exchange->request, G_PRIORITY_DEFAULT, nullptr, answer, exchange);
+        return TRUE;
+    }
+
+    static void answer(GObject* stream, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(data));
+        if (g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr) > 0) {
+            // More than WebKit's sniffing needs before it looks at the response.
+            const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                         "Content-Disposition: attachment; filename=\"big.bin\"\r\n"
+                                         "Content-Length: 1000000\r\n\r\n" + std::string(4096, 'x');
+            g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(exchange->connection)), response.data(), response.size(), nullptr, nullptr, nullptr);
+            g_output_stream_flush(g_io_stream_get_output_stream(G_IO_STREAM(exchange->connection)), nullptr, nullptr);
+            exchange->server->m_open.push_back(exchange->connection);
+            return;
+        }
+        g_io_stream_close(G_IO_STREAM(exchange->connection), nullptr, nullptr);
+        g_object_unref(exchange->connection);
+    }
+
+    GSocketService* m_service = nullptr;
+    guint16 m_port = 0;
+    std::vector<GSocketConnection*> m_open;
+};
+
+GtkWidget* openMessageDialog()
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            found = GTK_WIDGET(item->data);
+    }
+    g_list_free(windows);
+    return found;
+}
+
+std::string textOf(GtkWidget* dialog, const char* property)
+{
+    g_autofree char* text = nullptr;
+    g_object_get(dialog, property, &text, nullptr);
+    return text ? text : "";
+}
+
+TEST_F(Downloads, AFailedDownloadIsReportedAndNotShown)
+{
+    FileManagerRecorder fileManager;
+    BrokenServer server;
+
+    // The connection drops once the file has been made and has its first bytes.
+    const auto hangUpMidBody = [&](const Outcome& outcome) {
+        ASSERT_TRUE(runUntil([&] { return outcome.created && server.answered(); }));
+        server.hangUp();
+    };
+    const Outcome* broken = download(server.url(), hangUpMidBody);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(broken->failed) << broken->destination;
+    ASSERT_FALSE(broken->error.empty());
+    ASSERT_TRUE(runUntil([] { return openMessageDialog() != nullptr; }));
+    GtkWidget* alert = openMessageDialog();
+    EXPECT_EQ(textOf(alert, "text"), "The download did not finish");
+    EXPECT_EQ(textOf(alert, "secondary-text"), broken->error);
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), GTK_WINDOW(m_window));
+    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(alert)));
+    if (const char* shots = g_getenv("CORVALA_SCREENSHOTS")) {
+        testing::runFor(std::chrono::milliseconds(300));
+        g_spawn_command_line_sync(("import -window root '" + std::string(shots) + "/download-failed.png'").c_str(), nullptr, nullptr, nullptr, nullptr);
+    }
+    gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
+    EXPECT_TRUE(runUntil([] { return openMessageDialog() == nullptr; }));
+
+    // While the window is hidden, the alert stands alone, modal for the application.
+    gtk_widget_hide(m_window);
+    const Outcome* hidden = download(server.url(), hangUpMidBody);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->failed);
+    ASSERT_TRUE(runUntil([] { return openMessageDialog() != nullptr; }));
+    alert = openMessageDialog();
+    EXPECT_EQ(textOf(alert, "text"), "The download did not finish");
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), nullptr);
+    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(alert)));
+    gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
+
+    // Neither failure was shown as a finished file.
+    testing::runFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(fileManager.calls.empty());
+    EXPECT_TRUE(openedFolders().empty());
+}
+
+} // namespace
+} // namespace corvala::ui
