@@ -236,7 +236,10 @@ TEST_F(Downloads, AttachmentsTakeTheFirstFreeNameInsideTheDownloadFolder)
             bodies.insert(testing::readFile(folder / name));
     }
     EXPECT_EQ(bodies, (std::set<std::string> { "older report", "new report", "climbed", "encoded climb", "hidden" }));
-    EXPECT_EQ(names.size(), 7u) << ::testing::PrintToString(names);
+    EXPECT_EQ(names, (std::set<std::string> { "report.pdf", "report 2.pdf", "report 3.pdf", "report 4.pdf", "x.txt", "y.txt", "profile" }));
+    EXPECT_EQ(testing::readFile(folder / "x.txt"), "climbed");
+    EXPECT_EQ(testing::readFile(folder / "y.txt"), "encoded climb");
+    EXPECT_EQ(testing::readFile(folder / "profile"), "hidden");
 }
 
 TEST_F(Downloads, AFinishedDownloadIsShownInTheFileManagerElseItsFolderOpens)
