@@ -31,6 +31,10 @@ std::string asciiLower(std::string_view text)
 
 std::optional<URL> URL::parse(std::string_view text)
 {
+    // An empty reference names the current document; as an address of its
+    // own it means nothing, so it is not one.
+    if (text.empty())
+        return std::nullopt;
     // uriparser stops at a NUL and would accept what precedes it; an embedded
     // NUL is never part of a valid reference.
     for (unsigned char c : text) {
