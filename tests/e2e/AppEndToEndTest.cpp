@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -62,6 +63,29 @@ std::vector<std::string> windowsNamed(const std::string& title)
 }
 
 bool hasWindow(const std::string& title) { return !windowsNamed(title).empty(); }
+
+// Whether the running Corvala's application action is enabled, as its
+// GtkApplication publishes it on the session bus.
+std::optional<bool> actionEnabled(const std::string& name)
+{
+    auto out = run({ "gdbus", "call", "--session", "--dest", "org.corvala.Corvala", "--object-path", "/org/corvala/Corvala", "--method",
+        "org.gtk.Actions.Describe", name });
+    if (!out)
+        return std::nullopt;
+    return out->rfind("((true,", 0) == 0;
+}
+
+void activateAction(const std::string& name)
+{
+    run({ "gdbus", "call", "--session", "--dest", "org.corvala.Corvala", "--object-path", "/org/corvala/Corvala", "--method",
+        "org.gtk.Actions.Activate", name, "[]", "{}" });
+}
+
+std::string clipboardText()
+{
+    g_autofree char* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    return text ? text : "";
+}
 
 // Focuses the window and types the keys into it.
 void typeInto(const std::string& title, const std::string& keys)
@@ -170,7 +194,8 @@ std::string gatedLauncher(const LocalServer& server)
            "echo '{\"status\":\"Warming up the database\"}'\n"
            "while [ ! -e \"$2/go\" ]; do sleep 0.05; done\n"
            "echo '{\"ready\":true,\"url\":\""
-        + server.url("/") + "\",\"open\":\"" + server.url("/open") + "\"}'\n"
+        + server.url("/") + "\",\"open\":\"" + server.url("/open") + "\",\"network\":\"http://studio.local:" + std::to_string(server.port())
+        + "/\"}'\n"
                                                                       "while :; do sleep 0.05; done\n";
 }
 
@@ -245,11 +270,18 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     screenshot("local-starting");
     EXPECT_TRUE(hasWindow("Corvala")) << "the cover shows while the launcher works";
     EXPECT_EQ(server.hits("/open"), 0);
+    EXPECT_EQ(actionEnabled("copyNetworkAddress"), false) << "no network address before ready";
+    EXPECT_EQ(actionEnabled("showLogs"), true);
+    EXPECT_EQ(actionEnabled("hide"), false) << "Linux desktops do not hide applications";
 
     writeFile(dataFolder() / "go", "");
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 20s)) << "ready loads the page to open";
     EXPECT_EQ(server.hits("/open"), 1);
     screenshot("local-ready");
+    EXPECT_EQ(actionEnabled("copyNetworkAddress"), true);
+    activateAction("copyNetworkAddress");
+    const std::string network = "http://studio.local:" + std::to_string(server.port()) + "/";
+    EXPECT_TRUE(runUntil([&] { return clipboardText() == network; }, 5s)) << clipboardText();
 
     typeInto("Local Open Page", "ctrl+q");
     ASSERT_TRUE(runUntil([] { return std::filesystem::exists(dataFolder() / "terms"); }, 10s)) << "Quit stops the launcher";
