@@ -1,0 +1,20 @@
+// The floor of our engine: a GTK window with a WebKitWebView loading one
+// address, nothing else. The desktop benchmark starts Corvala against it.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+int main(int argc, char** argv)
+{
+    gtk_init(&argc, &argv);
+    if (argc < 2)
+        return 2;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 860);
+    GtkWidget* view = webkit_web_view_new();
+    gtk_container_add(GTK_CONTAINER(window), view);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}
