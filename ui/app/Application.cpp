@@ -5,6 +5,7 @@
 #include <glib-unix.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace corvala::ui {
@@ -98,9 +99,21 @@ void Application::startup()
 {
     // Windows come and go; the application ends only through the quit protocol.
     g_application_hold(G_APPLICATION(m_application.get()));
-    g_signal_connect(m_application.get(), "window-removed", G_CALLBACK(+[](GtkApplication*, GtkWindow*, gpointer data) {
-        static_cast<Application*>(data)->windowRemoved();
+    g_signal_connect(m_application.get(), "window-added", G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) {
+        static_cast<Application*>(data)->windowAdded(window);
     }), this);
+    g_signal_connect(m_application.get(), "window-removed", G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) {
+        static_cast<Application*>(data)->windowRemoved(window);
+    }), this);
+
+    GSimpleAction* present = g_simple_action_new("presentWindow", G_VARIANT_TYPE_UINT32);
+    g_signal_connect(present, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* id, gpointer data) {
+        auto* application = static_cast<Application*>(data);
+        if (GtkWindow* window = gtk_application_get_window_by_id(application->m_application.get(), g_variant_get_uint32(id)))
+            gtk_window_present(window);
+    }), this);
+    g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(present));
+    g_object_unref(present);
 
     for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
         m_signalSources.push_back(g_unix_signal_add(signal, +[](gpointer data) -> gboolean {
@@ -156,7 +169,8 @@ void Application::shutdown()
 void Application::installMenu(const Menu& menu)
 {
     addActions(menu);
-    auto model = menuModel(menu);
+    auto model = menuModel(menu, &m_windowList);
+    updateWindowList();
     gtk_application_set_menubar(m_application.get(), model.get());
 }
 
@@ -304,8 +318,35 @@ void Application::finishQuit()
         m_desktop->dismissAlerts();
 }
 
-void Application::windowRemoved()
+void Application::windowAdded(GtkWindow* window)
 {
+    g_signal_connect(window, "notify::title", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
+        static_cast<Application*>(data)->updateWindowList();
+    }), this);
+    updateWindowList();
+}
+
+// The windows menu lists the open windows, as the desktop does it on macOS,
+// in the order they were made.
+void Application::updateWindowList()
+{
+    if (!m_windowList)
+        return;
+    std::vector<std::pair<std::string, guint>> entries;
+    for (GList* item = gtk_application_get_windows(m_application.get()); item; item = item->next) {
+        if (!GTK_IS_APPLICATION_WINDOW(item->data))
+            continue;
+        const char* title = gtk_window_get_title(GTK_WINDOW(item->data));
+        entries.emplace_back(title ? title : "", gtk_application_window_get_id(GTK_APPLICATION_WINDOW(item->data)));
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    fillWindowList(m_windowList.get(), entries);
+}
+
+void Application::windowRemoved(GtkWindow* window)
+{
+    g_signal_handlers_disconnect_by_data(window, this);
+    updateWindowList();
     if (m_finishing || !m_delegate || gtk_application_get_windows(m_application.get()))
         return;
     if (m_delegate->applicationShouldTerminateAfterLastWindowClosed())

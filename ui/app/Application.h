@@ -37,7 +37,9 @@ private:
     void requestQuit();
     void reply(bool shouldTerminate);
     void finishQuit();
-    void windowRemoved();
+    void windowAdded(GtkWindow* window);
+    void windowRemoved(GtkWindow* window);
+    void updateWindowList();
 
     void performEdit(const std::string& action);
     void performApplicationCommand(const std::string& action);
@@ -52,6 +54,7 @@ private:
     guint m_inhibit = 0;
     std::vector<guint> m_signalSources;
     std::vector<std::string> m_controllerActions;
+    GObjectPtr<GMenu> m_windowList;
 };
 
 } // namespace corvala::ui

@@ -50,7 +50,7 @@ std::string modifierPrefix(std::uint8_t modifiers)
     return prefix;
 }
 
-void addItems(GMenu* menu, const Menu& description)
+void addItems(GMenu* menu, const Menu& description, GObjectPtr<GMenu>* windowList)
 {
     GObjectPtr<GMenu> section = GObjectPtr<GMenu>::adopt(g_menu_new());
     const auto closeSection = [&] {
@@ -65,7 +65,7 @@ void addItems(GMenu* menu, const Menu& description)
             break;
         case MenuItem::Kind::Submenu:
             if (item.submenu && item.submenu->role != Menu::Role::Services) {
-                auto sub = menuModel(*item.submenu);
+                auto sub = menuModel(*item.submenu, windowList);
                 g_menu_append_submenu(section.get(), item.title.c_str(), sub.get());
             }
             break;
@@ -75,6 +75,10 @@ void addItems(GMenu* menu, const Menu& description)
         }
     }
     closeSection();
+    if (description.role == Menu::Role::Windows && windowList) {
+        *windowList = GObjectPtr<GMenu>::adopt(g_menu_new());
+        g_menu_append_section(menu, nullptr, G_MENU_MODEL(windowList->get()));
+    }
 }
 
 } // namespace
@@ -114,11 +118,25 @@ std::vector<std::string> accelerators(const MenuItem& item)
     return accels;
 }
 
-GObjectPtr<GMenuModel> menuModel(const Menu& menu)
+GObjectPtr<GMenuModel> menuModel(const Menu& menu, GObjectPtr<GMenu>* windowList)
 {
     GMenu* model = g_menu_new();
-    addItems(model, menu);
+    addItems(model, menu, windowList);
     return GObjectPtr<GMenuModel>::adopt(G_MENU_MODEL(model));
+}
+
+} // namespace corvala::ui
+
+namespace corvala::ui {
+
+void fillWindowList(GMenu* list, const std::vector<std::pair<std::string, guint>>& titlesAndIds)
+{
+    g_menu_remove_all(list);
+    for (const auto& [title, id] : titlesAndIds) {
+        GObjectPtr<GMenuItem> item = GObjectPtr<GMenuItem>::adopt(g_menu_item_new(title.c_str(), nullptr));
+        g_menu_item_set_action_and_target_value(item.get(), "app.presentWindow", g_variant_new_uint32(id));
+        g_menu_append_item(list, item.get());
+    }
 }
 
 } // namespace corvala::ui

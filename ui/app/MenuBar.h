@@ -28,7 +28,12 @@ std::string detailedAction(const std::string& action);
 std::vector<std::string> accelerators(const MenuItem& item);
 
 // The menu as a model for gtk_application_set_menubar: separators become
-// section breaks. The services menu has no counterpart on Linux and is left out.
-GObjectPtr<GMenuModel> menuModel(const Menu& menu);
+// section breaks. The services menu has no counterpart on Linux and is left
+// out. The windows menu ends in a section of its own, handed out through
+// windowList, where the application lists its open windows.
+GObjectPtr<GMenuModel> menuModel(const Menu& menu, GObjectPtr<GMenu>* windowList = nullptr);
+
+// The window list's items: one per window, titled like it, presenting it.
+void fillWindowList(GMenu* list, const std::vector<std::pair<std::string, guint>>& titlesAndIds);
 
 } // namespace corvala::ui

@@ -141,3 +141,25 @@ TEST(MenuBar, ModelKeepsOrderAndSectionsAndLeavesOutServices)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MenuBar, WindowMenuEndsInTheListOfOpenWindows)
+{
+    GObjectPtr<GMenu> list;
+    auto model = menuModel(Menus::build(false), &list);
+    ASSERT_TRUE(list);
+    fillWindowList(list.get(), { { "Books", 1 }, { "Corvala", 3 } });
+    const std::string text = describe(model.get());
+    EXPECT_NE(text.find("Window[Minimize=win.performMiniaturize,Zoom=win.performZoom|Bring All to Front=app.arrangeInFront|"
+                        "Books=app.presentWindow,Corvala=app.presentWindow]"),
+        std::string::npos)
+        << text;
+    g_autoptr(GVariant) target = g_menu_model_get_item_attribute_value(G_MENU_MODEL(list.get()), 1, G_MENU_ATTRIBUTE_TARGET, G_VARIANT_TYPE_UINT32);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(g_variant_get_uint32(target), 3u);
+    fillWindowList(list.get(), {});
+    EXPECT_EQ(g_menu_model_get_n_items(G_MENU_MODEL(list.get())), 0);
+}
+
+} // namespace
