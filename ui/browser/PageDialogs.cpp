@@ -169,7 +169,9 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, gpoin
     const auto* attachment = static_cast<Attachment*>(data);
     GtkWindow* parent = windowForAttaching(attachment->currentWindow());
     const auto type = webkit_script_dialog_get_dialog_type(request);
-    const char* message = webkit_script_dialog_get_message(request);
+    // Browsers word the question before leaving a page themselves, since the
+    // page's text could pretend to be anything.
+    const char* message = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ? "Leave this page?" : webkit_script_dialog_get_message(request);
 
     GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(0), GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message ? message : "");
     GtkEntry* field = nullptr;
@@ -182,6 +184,7 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, gpoin
         gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
         break;
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "Changes you made may not be saved.");
         gtk_dialog_add_button(GTK_DIALOG(dialog), "Stay on Page", GTK_RESPONSE_CANCEL);
         gtk_dialog_add_button(GTK_DIALOG(dialog), "Leave Page", GTK_RESPONSE_OK);
         break;

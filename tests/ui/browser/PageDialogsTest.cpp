@@ -358,6 +358,42 @@ TEST_F(PageDialogs, FileChooserFollowsThePageAndCancelGivesNoFiles)
     EXPECT_TRUE(noDialogOpen());
 }
 
+TEST_F(PageDialogs, LeavingAPageThatAsksToStayIsConfirmed)
+{
+    server.route("/form", "<!doctype html><title>Form</title><body style='margin:0'><textarea style='width:100%;height:400px'></textarea>"
+                          "<script>addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'unsaved'; });"
+                          "addEventListener('mousedown', () => { document.title = 'touched'; });</script>");
+    ASSERT_TRUE(page.load(server.url("/form")));
+    // WebKit asks only once the user has interacted with the page.
+    ASSERT_TRUE(g_spawn_command_line_sync("xdotool mousemove 100 100 click 1", nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(runUntil([&] { return g_strcmp0(webkit_web_view_get_title(page.view()), "touched") == 0; }));
+
+    int closeRequests = 0;
+    g_signal_connect(page.view(), "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) { ++*static_cast<int*>(data); }), &closeRequests);
+    struct Row {
+        int response;
+        int closesAfter;
+    };
+    for (const Row row : { Row { GTK_RESPONSE_CANCEL, 0 }, Row { GTK_RESPONSE_OK, 1 } }) {
+        webkit_web_view_try_close(page.view());
+        GtkWidget* dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(buttonsOf(dialog), (std::vector<std::string> { "Stay on Page", "Leave Page" }));
+        // The page's own text is not shown: a page must not word the question.
+        EXPECT_EQ(messageOf(dialog), "Leave this page?");
+        g_autofree char* detail = nullptr;
+        g_object_get(dialog, "secondary-text", &detail, nullptr);
+        EXPECT_STREQ(detail, "Changes you made may not be saved.");
+        gtk_dialog_response(GTK_DIALOG(dialog), row.response);
+        EXPECT_TRUE(noDialogOpen());
+        if (row.closesAfter)
+            EXPECT_TRUE(runUntil([&] { return closeRequests == row.closesAfter; }));
+        else
+            testing::runFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(closeRequests, row.closesAfter) << "response " << row.response;
+    }
+}
+
 TEST_F(PageDialogs, AClosingWindowTakesItsDialogsAlong)
 {
     auto prompt = evaluate(page.view(), "prompt('Still there?')");
