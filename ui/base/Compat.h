@@ -6,6 +6,7 @@
 #include "core/browser/NavigationPolicy.h"
 
 #include <gtk/gtk.h>
+#include <string>
 #include <webkit2/webkit2.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -48,6 +49,30 @@ inline gboolean registerScriptMessageHandler(WebKitUserContentManager* manager, 
     return webkit_user_content_manager_register_script_message_handler(manager, name, nullptr);
 #else
     return webkit_user_content_manager_register_script_message_handler(manager, name);
+#endif
+}
+
+// The text of a script message's body. The 4.x API wraps it in a
+// WebKitJavascriptResult; the 6.0 API hands the JSCValue itself.
+inline std::string scriptMessageText(gpointer message)
+{
+#if defined(WEBKIT_API_VERSION_6)
+    JSCValue* value = static_cast<JSCValue*>(message);
+#else
+    JSCValue* value = message ? webkit_javascript_result_get_js_value(static_cast<WebKitJavascriptResult*>(message)) : nullptr;
+#endif
+    if (!value || !jsc_value_is_string(value))
+        return {};
+    g_autofree char* text = jsc_value_to_string(value);
+    return text ? text : "";
+}
+
+inline gboolean registerScriptMessageHandlerInWorld(WebKitUserContentManager* manager, const char* name, const char* world)
+{
+#if defined(WEBKIT_API_VERSION_6)
+    return webkit_user_content_manager_register_script_message_handler(manager, name, world);
+#else
+    return webkit_user_content_manager_register_script_message_handler_in_world(manager, name, world);
 #endif
 }
 

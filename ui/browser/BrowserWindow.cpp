@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace corvala::ui {
 
@@ -28,6 +29,16 @@ constexpr const char* controllerKey = "corvala-browser-window-controller";
 constexpr const char* printScript = "window.print = function () { window.webkit.messageHandlers.print.postMessage(null); };";
 constexpr const char* keepSignedInScript
     = "(function () { var keep = document.querySelector(\"form[action='/login'] input[name='keep']\"); if (keep) { keep.checked = true; } })();";
+
+// WebKitGTK's 4.1 API does not tell a navigation from a link with a download
+// attribute. This script, in a world of its own that pages cannot reach, says
+// which address such a click is about to load.
+constexpr const char* downloadLinkWorld = "corvala";
+constexpr const char* downloadLinkScript
+    = "document.addEventListener('click', function (event) {"
+      " var link = event.target && event.target.closest ? event.target.closest('a[download]') : null;"
+      " if (link && link.href) { window.webkit.messageHandlers.downloadLink.postMessage(String(link.href)); }"
+      " }, true);";
 
 std::optional<URL> parseURI(const char* uri)
 {
@@ -52,6 +63,10 @@ const char* coverCSS = R"css(
 .corvala-cover-text { font-size: 15pt; }
 .corvala-cover.light .corvala-cover-text, .corvala-cover.light spinner { color: rgba(0, 0, 0, 0.5); }
 .corvala-cover.dark .corvala-cover-text, .corvala-cover.dark spinner { color: rgba(255, 255, 255, 0.55); }
+.corvala-cover.dark button.corvala-cover-button { background-image: none; background-color: rgba(255, 255, 255, 0.12); color: rgba(255, 255, 255, 0.85);
+    border-color: rgba(255, 255, 255, 0.18); box-shadow: none; text-shadow: none; -gtk-icon-shadow: none; }
+.corvala-cover.dark button.corvala-cover-button:hover { background-color: rgba(255, 255, 255, 0.18); }
+.corvala-cover.dark button.corvala-cover-button:active { background-color: rgba(255, 255, 255, 0.24); }
 )css";
 
 void installCoverStyle()
@@ -112,6 +127,7 @@ CoverView::CoverView()
     gtk_style_context_add_class(gtk_widget_get_style_context(m_label), "corvala-cover-text");
 
     m_button = gtk_button_new_with_label("Try Again");
+    gtk_style_context_add_class(gtk_widget_get_style_context(m_button), "corvala-cover-button");
     gtk_widget_set_halign(m_button, GTK_ALIGN_CENTER);
     gtk_widget_set_no_show_all(m_button, TRUE);
 
@@ -377,6 +393,16 @@ void BrowserWindowController::downloadStarted(WebKitWebContext*, WebKitDownload*
     controller->m_downloads.track(download);
 }
 
+void BrowserWindowController::downloadLinkClicked(WebKitUserContentManager*, gpointer message, gpointer data)
+{
+    auto* self = static_cast<BrowserWindowController*>(data);
+    std::string address = compat::scriptMessageText(message);
+    if (address.empty())
+        self->m_clickedDownloadLink.reset();
+    else
+        self->m_clickedDownloadLink = std::move(address);
+}
+
 std::shared_ptr<BrowserWindowController> BrowserWindowController::create(std::shared_ptr<WindowConfiguration> configuration)
 {
     return std::shared_ptr<BrowserWindowController>(new BrowserWindowController(std::move(configuration)));
@@ -417,6 +443,12 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
     webkit_user_content_manager_add_script(m_contentManager.get(), keep);
 
+    connect(m_contentManager.get(), "script-message-received::downloadLink", downloadLinkClicked);
+    compat::registerScriptMessageHandlerInWorld(m_contentManager.get(), "downloadLink", downloadLinkWorld);
+    g_autoptr(WebKitUserScript) downloadLinks = webkit_user_script_new_for_world(downloadLinkScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, downloadLinkWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(m_contentManager.get(), downloadLinks);
+
     GApplication* application = g_application_get_default();
     GtkWidget* window = GTK_IS_APPLICATION(application) ? gtk_application_window_new(GTK_APPLICATION(application)) : gtk_window_new(GTK_WINDOW_TOPLEVEL);
     m_window = GObjectPtr<GtkWindow>::ref(GTK_WINDOW(window));
@@ -434,6 +466,9 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     GtkWidget* overlay = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(overlay), view);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), m_cover->widget());
+    // The overlay would size the cover by what a long text asks for; it takes
+    // exactly the page's area instead, and the text wraps within it.
+    connect(overlay, "get-child-position", coverPosition);
     gtk_container_add(GTK_CONTAINER(window), overlay);
     gtk_widget_show(view);
     gtk_widget_show(overlay);
@@ -501,6 +536,15 @@ BrowserWindowController::~BrowserWindowController()
             gtk_widget_destroy(GTK_WIDGET(m_window.get()));
         }
     }
+}
+
+gboolean BrowserWindowController::coverPosition(GtkOverlay* overlay, GtkWidget*, GdkRectangle* allocation, gpointer)
+{
+    allocation->x = 0;
+    allocation->y = 0;
+    allocation->width = gtk_widget_get_allocated_width(GTK_WIDGET(overlay));
+    allocation->height = gtk_widget_get_allocated_height(GTK_WIDGET(overlay));
+    return TRUE;
 }
 
 void BrowserWindowController::applyPageColor()
@@ -871,6 +915,10 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
         NavigationAction navigation;
         navigation.url = parseURI(request ? webkit_uri_request_get_uri(request) : nullptr);
         navigation.target = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationTarget::NewWindow : navigationTarget(action);
+        if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+            auto clicked = std::exchange(self->m_clickedDownloadLink, std::nullopt);
+            navigation.shouldPerformDownload = clicked && navigation.url && *clicked == navigation.url->absoluteString();
+        }
         const ActionVerdict verdict = decideNavigationAction(navigation, isOurs);
         apply(decision, verdict.decision);
         if (verdict.openOutside && navigation.url)

@@ -184,6 +184,7 @@ private:
     template<typename Callback>
     void connect(gpointer instance, const char* signal, Callback callback);
 
+    static gboolean coverPosition(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer);
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static GtkWidget* createWebView(WebKitWebView*, WebKitNavigationAction*, gpointer);
     static void readyToShow(WebKitWebView*, gpointer);
@@ -201,6 +202,7 @@ private:
     static gboolean windowStateChanged(GtkWidget*, GdkEventWindowState*, gpointer);
     static void actionActivated(GSimpleAction*, GVariant*, gpointer);
     static void downloadStarted(WebKitWebContext*, WebKitDownload*, gpointer);
+    static void downloadLinkClicked(WebKitUserContentManager*, gpointer, gpointer);
 
     std::shared_ptr<WeakWindow> m_weakWindow;
     GObjectPtr<WebKitUserContentManager> m_contentManager;
@@ -216,6 +218,9 @@ private:
     std::function<std::shared_ptr<AppWindow>(std::shared_ptr<WindowConfiguration>)> m_makeWindow;
     std::function<void(AppWindow&)> m_onClose;
     CrashLoopGuard m_crashLoopGuard;
+    // The address of a link with a download attribute that was just clicked;
+    // the navigation it starts becomes a download.
+    std::optional<std::string> m_clickedDownloadLink;
     std::string m_frameAutosaveName;
     guint m_frameSaveTimer = 0;
     bool m_fullScreen = false;

@@ -1,9 +1,11 @@
 #include "tests/ui/browser/BrowserTestSupport.h"
 
+#include "core/base/UserDefaults.h"
 #include "core/browser/WindowCommands.h"
 
 #include <gdk/gdkx.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -206,6 +208,200 @@ TEST_F(BrowserWindow, PrintReachesThePrintPathWithTheWindow)
     EXPECT_EQ(printed.size(), 2u);
     gtk_widget_destroy(loose);
     g_object_unref(loose);
+}
+
+} // namespace
+
+namespace {
+
+void xdotool(const std::string& arguments)
+{
+    const std::string command = "xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A point inside the page, in screen coordinates.
+std::pair<int, int> pagePoint(BrowserWindowController& window)
+{
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window.webView())), &x, &y);
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(GTK_WIDGET(window.webView()), &allocation);
+    return { x + allocation.x + allocation.width / 2, y + allocation.y + allocation.height / 2 };
+}
+
+class BrowserWindowInput : public BrowserWindow {
+protected:
+    void sendInput(BrowserWindowController& window)
+    {
+        const auto [x, y] = pagePoint(window);
+        const auto xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window.window())));
+        xdotool("windowfocus --sync " + std::to_string(xid));
+        xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 click 5 key a");
+    }
+    std::string counts(BrowserWindowController& window)
+    {
+        return evaluate(window.webView(), "[window.clicks, window.wheels, window.keys].join(',')");
+    }
+};
+
+TEST_F(BrowserWindowInput, ShownCoverKeepsClicksScrollsAndKeysFromThePage)
+{
+    server.route("/", "<html><body style='margin:0'><div style='height:4000px'>tall</div><script>"
+                      "window.clicks = 0; window.wheels = 0; window.keys = 0;"
+                      "addEventListener('mousedown', function () { clicks++; });"
+                      "addEventListener('wheel', function () { wheels++; });"
+                      "addEventListener('keydown', function () { keys++; });</script></body></html>");
+    auto window = shownWindow();
+    window->load(address("/"));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window->webView())); }));
+
+    window->showStatus("Stopping Corvala");
+    runFor(std::chrono::milliseconds(100));
+    sendInput(*window);
+    // Nothing must arrive; give the events time to be delivered if they were going to be.
+    runFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(counts(*window), "0,0,0");
+
+    window->showProblem("Gone", [] { });
+    runFor(std::chrono::milliseconds(100));
+    sendInput(*window);
+    runFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(counts(*window), "0,0,0");
+
+    // The same input reaches the page once the cover is gone, so it would have been seen.
+    window->load(address("/"));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+    sendInput(*window);
+    ASSERT_TRUE(runUntil([&] { return counts(*window) == "1,1,1"; })) << counts(*window);
+}
+
+TEST_F(BrowserWindowInput, ReturnActivatesTryAgain)
+{
+    auto window = shownWindow();
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window->window())); }));
+    int retried = 0;
+    window->showProblem("Gone", [&] { retried++; });
+    runFor(std::chrono::milliseconds(100));
+    const auto xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window->window())));
+    xdotool("windowfocus --sync " + std::to_string(xid));
+    xdotool("key Return");
+    ASSERT_TRUE(runUntil([&] { return retried == 1; }));
+}
+
+// Whether two 8-bit colours agree within the rounding of a double colour to 8 bits.
+bool near(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(a[i] - b[i]) > 1)
+            return false;
+    }
+    return true;
+}
+
+// The colour of the window's pixel in the middle of the page area.
+std::array<int, 3> pixelAtPage(BrowserWindowController& window)
+{
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window.window()));
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(GTK_WIDGET(window.webView()), &allocation);
+    g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_get_from_window(gdkWindow, allocation.x + 10, allocation.y + 10, 1, 1);
+    if (!pixbuf)
+        return { -1, -1, -1 };
+    const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+    return { p[0], p[1], p[2] };
+}
+
+TEST_F(BrowserWindow, CoverIsOpaqueInThePageColourLightAndDark)
+{
+    server.route("/", "<html><body style='background:#ff0000'></body></html>");
+    auto window = shownWindow();
+    window->load(address("/"));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+    ASSERT_TRUE(runUntil([&] { return pixelAtPage(*window) == std::array<int, 3> { 255, 0, 0 }; }));
+
+    window->showStatus("Starting Corvala");
+    ASSERT_TRUE(runUntil([&] { return near(pixelAtPage(*window), { 245, 244, 240 }); }))
+        << pixelAtPage(*window)[0] << " " << pixelAtPage(*window)[1] << " " << pixelAtPage(*window)[2];
+    if (const char* folder = g_getenv("CORVALA_SCREENSHOTS"))
+        std::system(("import -window root " + std::string(folder) + "/cover-busy-light.png").c_str());
+    window->showProblem("127.0.0.1 cannot be reached.\nCould not connect to 127.0.0.1: Connection refused", [] { });
+    runFor(std::chrono::milliseconds(200));
+    if (const char* folder = g_getenv("CORVALA_SCREENSHOTS"))
+        std::system(("import -window root " + std::string(folder) + "/cover-problem-light.png").c_str());
+
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    ASSERT_TRUE(runUntil([&] { return near(pixelAtPage(*window), { 13, 13, 13 }); })) << pixelAtPage(*window)[0];
+    if (const char* folder = g_getenv("CORVALA_SCREENSHOTS"))
+        std::system(("import -window root " + std::string(folder) + "/cover-problem-dark.png").c_str());
+    window->showStatus("Stopping Corvala");
+    runFor(std::chrono::milliseconds(200));
+    if (const char* folder = g_getenv("CORVALA_SCREENSHOTS"))
+        std::system(("import -window root " + std::string(folder) + "/cover-busy-dark.png").c_str());
+
+    // A long text wraps onto centred lines, never closer than 24 points to an edge.
+    std::string longText = "127.0.0.1 cannot be reached.\n";
+    for (int i = 0; i < 12; ++i)
+        longText += "The server did not answer in time. ";
+    window->showProblem(longText, [] { });
+    gtk_window_resize(window->window(), 600, 500);
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_allocated_width(window->cover().widget()) <= 600; }));
+    runFor(std::chrono::milliseconds(200));
+    if (const char* folder = g_getenv("CORVALA_SCREENSHOTS"))
+        std::system(("import -window root " + std::string(folder) + "/cover-long-dark.png").c_str());
+    GtkWidget* stack = gtk_widget_get_parent(window->cover().button());
+    EXPECT_LE(gtk_widget_get_allocated_width(stack), gtk_widget_get_allocated_width(window->cover().widget()) - 48);
+    EXPECT_GT(gtk_widget_get_allocated_height(stack), 100);
+    EXPECT_EQ(gtk_widget_get_allocated_height(window->cover().widget()), gtk_widget_get_allocated_height(GTK_WIDGET(window->webView())));
+
+    GdkRGBA background;
+    webkit_web_view_get_background_color(window->webView(), &background);
+    EXPECT_NEAR(background.red, 0.051, 1.0 / 255);
+    EXPECT_NEAR(background.blue, 0.051, 1.0 / 255);
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", FALSE, nullptr);
+    webkit_web_view_get_background_color(window->webView(), &background);
+    EXPECT_NEAR(background.red, 0.961, 1.0 / 255);
+    EXPECT_NEAR(background.green, 0.957, 1.0 / 255);
+    EXPECT_NEAR(background.blue, 0.941, 1.0 / 255);
+}
+
+TEST_F(BrowserWindow, FrameIsSavedAndRestoredUnderItsName)
+{
+    {
+        auto window = shownWindow();
+        window->setFrameAutosaveName("Corvala");
+        gtk_window_move(window->window(), 40, 60);
+        gtk_window_resize(window->window(), 900, 700);
+        ASSERT_TRUE(runUntil([&] {
+            auto saved = UserDefaults::string("frame.Corvala");
+            return saved && *saved == "40 60 900 700";
+        })) << UserDefaults::string("frame.Corvala").value_or("none");
+        window->close();
+        ASSERT_TRUE(runUntil([&] { return owner->closes == 1; }));
+    }
+    auto again = owner->makeWindow();
+    again->center();
+    again->setFrameAutosaveName("Corvala");
+    again->showWindow();
+    ASSERT_TRUE(runUntil([&] {
+        int x = 0, y = 0, width = 0, height = 0;
+        gtk_window_get_position(again->window(), &x, &y);
+        gtk_window_get_size(again->window(), &width, &height);
+        return x == 40 && y == 60 && width == 900 && height == 700;
+    }));
+}
+
+TEST_F(BrowserWindow, PermissionRequestsAreDenied)
+{
+    server.route("/", "<title>Ask</title>");
+    auto window = shownWindow();
+    window->load(address("/"));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+    evaluate(window->webView(), "window.answer = 'pending'; navigator.geolocation.getCurrentPosition("
+                                "function () { window.answer = 'granted'; }, function (e) { window.answer = 'denied ' + e.code; }); 'ok'");
+    ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "window.answer") != "pending"; }));
+    EXPECT_EQ(evaluate(window->webView(), "window.answer"), "denied 1");
 }
 
 } // namespace

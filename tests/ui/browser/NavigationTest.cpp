@@ -165,7 +165,9 @@ TEST_F(Navigation, OwnNewWindowWithoutMakeWindowGoesOutside)
 TEST_F(Navigation, AttachmentsDownloadInlineShows)
 {
     const std::filesystem::path downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    server.route("/", "<a id='dl' href='" + foreign("/attribute.txt") + "' download>dl</a>");
+    server.route("/", "<a id='dl' href='" + foreign("/attribute.txt") + "' download>dl</a><a id='own' href='/own.txt' download='mine.txt'>own</a>");
+    server.route("/attribute.txt", LocalServer::Response { "by attribute", "text/plain" });
+    server.route("/own.txt", LocalServer::Response { "own by attribute", "text/plain" });
     server.route("/lower", LocalServer::Response { "lower", "text/plain", { { "Content-Disposition", "attachment; filename=\"lower.txt\"" } } });
     server.route("/upper", LocalServer::Response { "upper", "text/plain", { { "Content-Disposition", "ATTACHMENT; filename=upper.txt" } } });
     server.route("/inline", LocalServer::Response { "shown inline", "text/plain", { { "Content-Disposition", "inline; filename=inline.txt" } } });
@@ -181,6 +183,18 @@ TEST_F(Navigation, AttachmentsDownloadInlineShows)
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/inline")));
     EXPECT_EQ(evaluate(window->webView(), "document.body.innerText"), "shown inline");
     EXPECT_FALSE(std::filesystem::exists(downloads / "inline.txt"));
+
+    // A link with a download attribute downloads, even to a foreign address.
+    window->load(address("/"));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+    click(window->webView(), "dl");
+    ASSERT_TRUE(runUntil([&] { return readFile(downloads / "attribute.txt") == "by attribute"; }));
+    click(window->webView(), "own");
+    ASSERT_TRUE(runUntil([&] { return readFile(downloads / "mine.txt") == "own by attribute"; }));
+    // (Finished downloads may show their folder; no address went outside.)
+    for (const std::string& opened : recorder.opened())
+        EXPECT_EQ(opened.rfind("http", 0), std::string::npos) << opened;
+    EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/"));
 }
 
 TEST_F(Navigation, RefusedConnectionShowsTheProblemAndTryAgainLoadsIt)
