@@ -293,6 +293,28 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
 }
 
+// The alert's other answers quit: closing it without a choice, or a quit from
+// elsewhere (a signal) while it is up, which answers it with its last button.
+class AlertQuit : public ::testing::TestWithParam<std::string> { };
+
+TEST_P(AlertQuit, EndsCorvala)
+{
+    LocalServer server;
+    Package package(gatedLauncher(server));
+    Process corvala(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Corvala is not running"); }, 30s));
+    if (GetParam() == "Escape")
+        typeInto("Corvala is not running", "Escape");
+    else
+        corvala.signal(SIGTERM);
+    ASSERT_TRUE(corvala.waitForEnd(10s));
+    EXPECT_TRUE(corvala.succeeded()) << corvala.status();
+    EXPECT_EQ(readFile(dataFolder() / "starts"), "start\n") << "nothing started again";
+}
+
+INSTANTIATE_TEST_SUITE_P(AppEndToEnd, AlertQuit, ::testing::Values("Escape", "Signal"),
+    [](const auto& testInfo) { return testInfo.param; });
+
 class QuitSignal : public ::testing::TestWithParam<int> { };
 
 TEST_P(QuitSignal, StopsTheLauncherBeforeCorvalaEnds)
