@@ -6,7 +6,9 @@ home=$(mktemp -d "${TMPDIR:-/tmp}/corvala-gui.XXXXXX")
 xvfb_pid=
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$home"
+  # WebKit's helper processes may still be writing their caches for a moment
+  # after the test has ended; a leftover folder must not fail the test.
+  rm -rf "$home" 2>/dev/null || { sleep 0.5; rm -rf "$home" 2>/dev/null; } || true
 }
 trap cleanup EXIT
 mkdir -p "$home"/{config,data,cache,runtime,Downloads}
