@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs the built Corvala, with its demonstration package, on the test's X
+# display with a home of its own. PostgreSQL refuses root, so under root it
+# runs as the unprivileged user corvala-test (made on first use), with a copy
+# of the display's cookie and its own session bus.
+#
+#   DemoRunCorvala.sh STAGE HOME
+#
+# STAGE holds bin/corvala and share/corvala; HOME is made the user's.
+set -euo pipefail
+stage=$1
+home=$2
+user=corvala-test
+
+mkdir -p "$home"/{config,data,cache,runtime,Downloads}
+chmod 700 "$home/runtime"
+printf 'XDG_DOWNLOAD_DIR="%s/Downloads"\n' "$home" > "$home/config/user-dirs.dirs"
+environment=(HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
+  XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8
+  GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory)
+
+if [ "$(id -u)" -ne 0 ]; then
+  [ -z "${XAUTHORITY:-}" ] || environment+=(XAUTHORITY="$XAUTHORITY")
+  exec env -i "${environment[@]}" dbus-run-session -- "$stage/bin/corvala"
+fi
+
+if ! id -u "$user" >/dev/null 2>&1; then
+  exec 9>"${TMPDIR:-/tmp}/corvala-test-user.lock"
+  flock 9
+  id -u "$user" >/dev/null 2>&1 || useradd --system --user-group --create-home --shell /usr/sbin/nologin "$user"
+  exec 9>&-
+fi
+# The folders above the home must let the user through.
+folder=$(dirname "$home")
+while [ "$folder" != / ]; do
+  runuser -u "$user" -- test -x "$folder" || chmod o+x "$folder"
+  folder=$(dirname "$folder")
+done
+if ! runuser -u "$user" -- test -x "$stage/bin/corvala" -a -r "$stage/share/corvala/app/bin/desktop.php"; then
+  cp -a "$stage" "$home/stage"
+  stage=$home/stage
+fi
+cookie=$(xauth -f "${XAUTHORITY:-/nonexistent}" nlist "$DISPLAY" 2>/dev/null || true)
+if [ -n "$cookie" ]; then
+  printf '%s\n' "$cookie" | xauth -q -f "$home/.Xauthority" nmerge -
+  environment+=(XAUTHORITY="$home/.Xauthority")
+fi
+chown -R "$user:" "$home"
+exec runuser -u "$user" -- env -i "${environment[@]}" dbus-run-session -- "$stage/bin/corvala"
