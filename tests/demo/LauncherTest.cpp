@@ -255,6 +255,28 @@ TEST(Launcher, ChangedPortAndSharingTakeEffectOnTheNextStart)
     }
 }
 
+TEST(Launcher, StopsCleanlyWhenAskedWhileItStarts)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    int port = freePort();
+    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+    Launcher launcher(data);
+    ASSERT_TRUE(runUntil([&] { return !launcher.statuses().empty(); }, 30s)) << launcher.errorLog();
+    launcher.signal(SIGTERM);
+    auto status = launcher.waitForExit(10s);
+    ASSERT_TRUE(status) << "still running 10 seconds after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    for (const auto& message : launcher.messages())
+        EXPECT_FALSE(message.contains("ready") || message.contains("error")) << message.dump();
+    auto postmaster = postmasterPid(data);
+    EXPECT_FALSE(postmaster && processAlive(*postmaster)) << "no database is left running";
+    EXPECT_TRUE(listeningAddresses(port).empty());
+    // What the interrupted run made is whole or absent: the next run starts.
+    Launcher again(data);
+    EXPECT_TRUE(again.waitForOutcome().contains("ready")) << again.errorLog();
+}
+
 TEST(Launcher, StopsWhenItsParentDisappears)
 {
     TemporaryFolder folder;

@@ -42,7 +42,11 @@ final class Launcher
         $this->data = rtrim($options['data'] ?? '', '/');
         $this->postgresBin = rtrim($options['postgres'] ?? '', '/');
         $this->timezone = $options['timezone'] ?? 'UTC';
-        if (!in_array($this->timezone, \DateTimeZone::listIdentifiers(\DateTimeZone::ALL_WITH_BC), true)) {
+        // PHP carries its own time-zone database and PostgreSQL reads the
+        // system's; a name must be known to both, or the database would not start.
+        if (!in_array($this->timezone, \DateTimeZone::listIdentifiers(\DateTimeZone::ALL_WITH_BC), true)
+            || preg_match('#^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$#', $this->timezone) !== 1
+            || !is_file('/usr/share/zoneinfo/' . $this->timezone)) {
             $this->timezone = 'UTC';
         }
         date_default_timezone_set($this->timezone);

@@ -39,8 +39,6 @@ function db(): \PDO
             [\PDO::ATTR_ERRMODE => \PDO::ERRMODE_EXCEPTION, \PDO::ATTR_EMULATE_PREPARES => false,
              \PDO::ATTR_DEFAULT_FETCH_MODE => \PDO::FETCH_ASSOC]
         );
-        $set = $connection->prepare('SELECT set_config(\'TimeZone\', ?, false)');
-        $set->execute([environment('CORVALA_TIMEZONE', 'UTC')]);
     }
     return $connection;
 }

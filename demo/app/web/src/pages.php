@@ -94,7 +94,7 @@ function setupPage(string $method): void
     if ($method === 'POST') {
         $name = trim(field('name'));
         $password = field('password');
-        if ($name === '' || mb_strlen_safe($name) > 100) {
+        if ($name === '' || characterCount($name) > 100) {
             $problem = 'Choose a name of 1 to 100 characters.';
         } elseif (strlen($password) < 8) {
             $problem = 'Choose a password of at least 8 characters.';
@@ -132,7 +132,7 @@ function setupPage(string $method): void
     page('First start', $body, null, '', 'centered');
 }
 
-function mb_strlen_safe(string $text): int
+function characterCount(string $text): int
 {
     return preg_match_all('/./us', $text) ?: strlen($text);
 }
@@ -218,10 +218,10 @@ function recordFields(): array
 {
     $title = trim(field('title'));
     $details = trim(str_replace("\r\n", "\n", field('details')));
-    if ($title === '' || mb_strlen_safe($title) > 200) {
+    if ($title === '' || characterCount($title) > 200) {
         throw new HttpError('A record needs a title of 1 to 200 characters.', 422);
     }
-    if (mb_strlen_safe($details) > 5000) {
+    if (characterCount($details) > 5000) {
         throw new HttpError('The details of a record hold at most 5000 characters.', 422);
     }
     return [$title, $details];
