@@ -139,12 +139,15 @@ std::filesystem::path downloadFolderLocation(const char* configured, const std::
 
 Result<std::filesystem::path> makeFolder(const std::filesystem::path& folder)
 {
+    const std::string notAFolder = "“" + folder.string() + "” is not a folder.";
+    if (g_file_test(folder.c_str(), G_FILE_TEST_EXISTS) && !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
+        return Error { notAFolder };
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
         const int code = errno;
         return Error { "The folder “" + folder.string() + "” cannot be made: " + g_strerror(code) + "." };
     }
     if (!g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
-        return Error { "“" + folder.string() + "” is not a folder." };
+        return Error { notAFolder };
     return folder;
 }
 

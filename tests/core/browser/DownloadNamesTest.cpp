@@ -227,7 +227,13 @@ TEST(DownloadFolder, AFileInTheWayIsAnError)
     testing::writeFile(wanted, "not a folder");
     const auto folder = DownloadNames::makeFolder(wanted);
     ASSERT_FALSE(folder.ok());
-    EXPECT_NE(folder.error().description.find("blocked"), std::string::npos);
+    EXPECT_EQ(folder.error().description, "“" + wanted.string() + "” is not a folder.");
+    EXPECT_EQ(testing::readFile(wanted), "not a folder");
+
+    // A folder that cannot be made under a file says so with the system's reason.
+    const auto below = DownloadNames::makeFolder(wanted / "below");
+    ASSERT_FALSE(below.ok());
+    EXPECT_TRUE(below.error().description.starts_with("The folder “" + (wanted / "below").string() + "” cannot be made: ")) << below.error().description;
 }
 
 } // namespace

@@ -401,7 +401,26 @@ TEST_F(Downloads, AFailedDownloadIsReportedAndNotShown)
     EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(alert)));
     gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
 
-    // Neither failure was shown as a finished file.
+    EXPECT_TRUE(runUntil([] { return openMessageDialog() == nullptr; }));
+
+    // A download folder that cannot be made refuses the download and says why.
+    gtk_widget_show(m_window);
+    const fs::path folder = downloadFolder();
+    fs::remove_all(folder);
+    testing::writeFile(folder, "a file where the folder should be");
+    LocalServer files;
+    files.route("/notes", attachment("attachment; filename=\"notes.txt\"", "notes"));
+    const Outcome* refused = download(files.url("/notes"));
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->failed);
+    ASSERT_TRUE(runUntil([] { return openMessageDialog() != nullptr; }));
+    alert = openMessageDialog();
+    EXPECT_EQ(textOf(alert, "text"), "The download did not finish");
+    EXPECT_EQ(textOf(alert, "secondary-text"), "“" + folder.string() + "” is not a folder.");
+    EXPECT_EQ(testing::readFile(folder), "a file where the folder should be");
+    gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
+
+    // No failure was shown as a finished file.
     testing::runFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(fileManager.calls.empty());
     EXPECT_TRUE(openedFolders().empty());
