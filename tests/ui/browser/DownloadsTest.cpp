@@ -144,7 +144,8 @@ protected:
 
     void started(WebKitDownload* download)
     {
-        m_downloads->track(download);
+        if (m_downloads)
+            m_downloads->track(download);
         // Connected after track(), so these run once the code under test is done.
         auto* outcome = m_outcomes.emplace_back(std::make_unique<Outcome>()).get();
         g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError* error, gpointer data) {
@@ -402,6 +403,18 @@ TEST_F(Downloads, AFailedDownloadIsReportedAndNotShown)
     gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
 
     EXPECT_TRUE(runUntil([] { return openMessageDialog() == nullptr; }));
+
+    // Downloads that outlive their window's downloads object report nothing.
+    const Outcome* orphan = download(server.url(), [&](const Outcome& outcome) {
+        ASSERT_TRUE(runUntil([&] { return outcome.created && server.answered(); }));
+        m_downloads.reset();
+        server.hangUp();
+    });
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_TRUE(orphan->failed);
+    testing::runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(openMessageDialog(), nullptr);
+    m_downloads = std::make_unique<WindowDownloads>([this] { return GTK_WINDOW(m_window); });
 
     // A download folder that cannot be made refuses the download and says why.
     gtk_widget_show(m_window);
