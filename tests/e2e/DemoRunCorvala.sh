@@ -37,7 +37,9 @@ while [ "$folder" != / ]; do
   folder=$(dirname "$folder")
 done
 if ! runuser -u "$user" -- test -x "$stage/bin/corvala" -a -r "$stage/share/corvala/app/bin/desktop.php"; then
-  cp -a "$stage" "$home/stage"
+  mkdir -p "$home/stage/bin"
+  cp -a "$stage/bin/corvala" "$home/stage/bin/"
+  cp -a "$stage/share" "$home/stage/"
   stage=$home/stage
 fi
 cookie=$(xauth -f "${XAUTHORITY:-/nonexistent}" nlist "$DISPLAY" 2>/dev/null || true)
