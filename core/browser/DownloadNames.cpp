@@ -35,7 +35,7 @@ std::string validText(std::string_view text)
 {
     g_autofree char* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
     std::string result;
-    for (const char* p = valid; *p; ) {
+    for (const char* p = valid; *p;) {
         const char* next = g_utf8_next_char(p);
         const gunichar c = g_utf8_get_char(p);
         if (!(c >= 0x80 && c <= 0x9F))

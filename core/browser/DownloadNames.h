@@ -45,7 +45,8 @@ bool existsOnDisk(const std::filesystem::path& path);
 
 // The first free destination for the suggestion in the folder: the safe name
 // itself, then its numbered forms from 2 on.
-std::filesystem::path chooseDestination(const std::filesystem::path& folder, std::string_view suggested, const Exists& exists = existsOnDisk);
+std::filesystem::path chooseDestination(
+    const std::filesystem::path& folder, std::string_view suggested, const Exists& exists = existsOnDisk);
 
 // The configured download directory, else "Downloads" in the home folder.
 std::filesystem::path downloadFolderLocation(const char* configured, const std::filesystem::path& home);

@@ -55,8 +55,9 @@ void sessionBusReady(GObject*, GAsyncResult* result, gpointer data)
     g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
     g_variant_builder_add(&uris, "s", reveal->fileURI.c_str());
     // The empty startup id: the file manager raises its window by its own means.
-    g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
-        g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, revealTimeoutMilliseconds, nullptr, revealAnswered, reveal.release());
+    g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, revealTimeoutMilliseconds, nullptr, revealAnswered,
+        reveal.release());
 }
 
 // Shows the file selected in the desktop's file manager, or opens its folder
@@ -142,7 +143,8 @@ void WindowDownloads::Impl::finished(WebKitDownload* download)
 void WindowDownloads::Impl::showFailure(const std::string& description)
 {
     GtkWindow* parent = windowForAttaching(window ? window() : nullptr);
-    GtkWidget* alert = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", failureMessage);
+    GtkWidget* alert
+        = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", failureMessage);
     if (!description.empty())
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(alert), "%s", description.c_str());
     g_signal_connect(alert, "response", G_CALLBACK(gtk_widget_destroy), nullptr);

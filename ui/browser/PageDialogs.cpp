@@ -37,10 +37,7 @@ constexpr int promptFieldWidth = 300;
 // response, or as cancelled when the dialog or the web view goes away first.
 class Request {
 public:
-    virtual ~Request()
-    {
-        forgetWebView();
-    }
+    virtual ~Request() { forgetWebView(); }
 
     void attach(GtkWidget* dialog, WebKitWebView* webView)
     {
@@ -48,19 +45,22 @@ public:
         m_webView = webView;
         g_object_weak_ref(G_OBJECT(webView), webViewGone, this);
         g_object_set_data_full(G_OBJECT(dialog), "corvala-page-request", this, [](gpointer data) { delete static_cast<Request*>(data); });
-        g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer data) {
-            static_cast<Request*>(data)->finish(response);
-            gtk_widget_destroy(GTK_WIDGET(self));
-        }), this);
-        g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-            static_cast<Request*>(data)->finish(GTK_RESPONSE_NONE);
-        }), this);
+        g_signal_connect(dialog, "response", G_CALLBACK(responded), this);
+        g_signal_connect(dialog, "destroy", G_CALLBACK(destroyed), this);
     }
 
 protected:
     virtual void answer(int response) = 0;
 
 private:
+    static void responded(GtkDialog* dialog, int response, gpointer data)
+    {
+        static_cast<Request*>(data)->finish(response);
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+    }
+
+    static void destroyed(GtkWidget*, gpointer data) { static_cast<Request*>(data)->finish(GTK_RESPONSE_NONE); }
+
     void finish(int response)
     {
         if (m_answered)
@@ -171,9 +171,11 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, gpoin
     const auto type = webkit_script_dialog_get_dialog_type(request);
     // Browsers word the question before leaving a page themselves, since the
     // page's text could pretend to be anything.
-    const char* message = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ? "Leave this page?" : webkit_script_dialog_get_message(request);
+    const char* message
+        = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ? "Leave this page?" : webkit_script_dialog_get_message(request);
 
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(0), GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message ? message : "");
+    GtkWidget* dialog
+        = gtk_message_dialog_new(parent, GtkDialogFlags(0), GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message ? message : "");
     GtkEntry* field = nullptr;
     switch (type) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
@@ -219,8 +221,8 @@ gboolean runFileChooser(WebKitWebView* webView, WebKitFileChooserRequest* reques
     GtkWindow* parent = attachment->currentWindow();
     // The 4.1 API does not say whether the page accepts folders, so the
     // chooser offers files, as WebKit's own chooser does.
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_OPEN,
-        "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        nullptr, parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, webkit_file_chooser_request_get_select_multiple(request));
     gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -240,12 +242,16 @@ void attachPageDialogs(WebKitWebView* webView, std::function<GtkWindow*()> windo
     using Shared = std::shared_ptr<Attachment>;
     const auto attachment = std::make_shared<Attachment>(Attachment { std::move(window) });
     auto release = +[](gpointer data, GClosure*) { delete static_cast<Shared*>(data); };
-    g_signal_connect_data(webView, "script-dialog", G_CALLBACK(+[](WebKitWebView* self, WebKitScriptDialog* request, gpointer data) -> gboolean {
-        return scriptDialog(self, request, static_cast<Shared*>(data)->get());
-    }), new Shared(attachment), release, GConnectFlags(0));
-    g_signal_connect_data(webView, "run-file-chooser", G_CALLBACK(+[](WebKitWebView* self, WebKitFileChooserRequest* request, gpointer data) -> gboolean {
-        return runFileChooser(self, request, static_cast<Shared*>(data)->get());
-    }), new Shared(attachment), release, GConnectFlags(0));
+    g_signal_connect_data(webView, "script-dialog",
+        G_CALLBACK(+[](WebKitWebView* self, WebKitScriptDialog* request, gpointer data) -> gboolean {
+            return scriptDialog(self, request, static_cast<Shared*>(data)->get());
+        }),
+        new Shared(attachment), release, GConnectFlags(0));
+    g_signal_connect_data(webView, "run-file-chooser",
+        G_CALLBACK(+[](WebKitWebView* self, WebKitFileChooserRequest* request, gpointer data) -> gboolean {
+            return runFileChooser(self, request, static_cast<Shared*>(data)->get());
+        }),
+        new Shared(attachment), release, GConnectFlags(0));
 }
 
 } // namespace corvala::ui

@@ -2,8 +2,8 @@
 
 #include "tests/support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <sys/stat.h>
@@ -22,7 +22,10 @@ struct NamingCase {
     std::string expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const NamingCase& c) { return out << c.label; }
+std::ostream& operator<<(std::ostream& out, const NamingCase& c)
+{
+    return out << c.label;
+}
 
 class Numbering : public ::testing::TestWithParam<NamingCase> { };
 
@@ -43,22 +46,24 @@ TEST_P(Numbering, ChoosesTheFirstFreeName)
         EXPECT_EQ(testing::readFile(folder.path() / name), "taken");
 }
 
-INSTANTIATE_TEST_SUITE_P(DownloadNames, Numbering, ::testing::Values(
-    NamingCase { "FreeNameIsKept", "report.pdf", {}, {}, "report.pdf" },
-    NamingCase { "TakenTwiceGivesThree", "report.pdf", { "report.pdf", "report 2.pdf" }, {}, "report 3.pdf" },
-    NamingCase { "GapIsFilledFirst", "report.pdf", { "report.pdf", "report 3.pdf" }, {}, "report 2.pdf" },
-    NamingCase { "OnlyLastExtensionSplits", "archive.tar.gz", { "archive.tar.gz" }, {}, "archive.tar 2.gz" },
-    NamingCase { "NoExtension", "README", { "README" }, {}, "README 2" },
-    NamingCase { "FolderCountsAsTaken", "report.pdf", {}, { "report.pdf" }, "report 2.pdf" },
-    NamingCase { "FilesAndFoldersMixed", "report.pdf", { "report.pdf", "report 3.pdf" }, { "report 2.pdf" }, "report 4.pdf" },
-    NamingCase { "EmptySuggestion", "", {}, {}, "Corvala download" },
-    NamingCase { "EmptySuggestionTaken", "", { "Corvala download" }, {}, "Corvala download 2" },
-    NamingCase { "EmptySuggestionTakenTwice", "", { "Corvala download", "Corvala download 2" }, {}, "Corvala download 3" },
-    NamingCase { "EmptySuggestionFolderTaken", "", {}, { "Corvala download" }, "Corvala download 2" },
-    NamingCase { "TrailingDotIsNoExtension", "notes.", { "notes." }, {}, "notes. 2" },
-    NamingCase { "HiddenNameLosesItsDot", ".bashrc", { "bashrc" }, {}, "bashrc 2" },
-    NamingCase { "SpacesInExtension", "a.b c", { "a.b c" }, {}, "a 2.b c" },
-    NamingCase { "NumberedNameAlreadyFreeIsNotSkipped", "x.txt", { "x.txt", "x 2.txt", "x 3.txt", "x 4.txt", "x 5.txt", "x 6.txt", "x 7.txt", "x 8.txt", "x 9.txt", "x 10.txt" }, {}, "x 11.txt" }),
+INSTANTIATE_TEST_SUITE_P(DownloadNames, Numbering,
+    ::testing::Values(NamingCase { "FreeNameIsKept", "report.pdf", {}, {}, "report.pdf" },
+        NamingCase { "TakenTwiceGivesThree", "report.pdf", { "report.pdf", "report 2.pdf" }, {}, "report 3.pdf" },
+        NamingCase { "GapIsFilledFirst", "report.pdf", { "report.pdf", "report 3.pdf" }, {}, "report 2.pdf" },
+        NamingCase { "OnlyLastExtensionSplits", "archive.tar.gz", { "archive.tar.gz" }, {}, "archive.tar 2.gz" },
+        NamingCase { "NoExtension", "README", { "README" }, {}, "README 2" },
+        NamingCase { "FolderCountsAsTaken", "report.pdf", {}, { "report.pdf" }, "report 2.pdf" },
+        NamingCase { "FilesAndFoldersMixed", "report.pdf", { "report.pdf", "report 3.pdf" }, { "report 2.pdf" }, "report 4.pdf" },
+        NamingCase { "EmptySuggestion", "", {}, {}, "Corvala download" },
+        NamingCase { "EmptySuggestionTaken", "", { "Corvala download" }, {}, "Corvala download 2" },
+        NamingCase { "EmptySuggestionTakenTwice", "", { "Corvala download", "Corvala download 2" }, {}, "Corvala download 3" },
+        NamingCase { "EmptySuggestionFolderTaken", "", {}, { "Corvala download" }, "Corvala download 2" },
+        NamingCase { "TrailingDotIsNoExtension", "notes.", { "notes." }, {}, "notes. 2" },
+        NamingCase { "HiddenNameLosesItsDot", ".bashrc", { "bashrc" }, {}, "bashrc 2" },
+        NamingCase { "SpacesInExtension", "a.b c", { "a.b c" }, {}, "a 2.b c" },
+        NamingCase { "NumberedNameAlreadyFreeIsNotSkipped", "x.txt",
+            { "x.txt", "x 2.txt", "x 3.txt", "x 4.txt", "x 5.txt", "x 6.txt", "x 7.txt", "x 8.txt", "x 9.txt", "x 10.txt" }, {},
+            "x 11.txt" }),
     [](const auto& row) { return std::string(row.param.label); });
 
 TEST(DownloadNames, DanglingLinkCountsAsTaken)
@@ -86,12 +91,8 @@ TEST(DownloadNames, SplitsLikeAFileManager)
         const char* base;
         const char* extension;
     };
-    for (const Row& row : std::initializer_list<Row> {
-             { "archive.tar.gz", "archive.tar", "gz" },
-             { "README", "README", "" },
-             { "report.pdf", "report", "pdf" },
-             { "notes.", "notes.", "" },
-             { "a..b", "a.", "b" },
+    for (const Row& row : std::initializer_list<Row> { { "archive.tar.gz", "archive.tar", "gz" }, { "README", "README", "" },
+             { "report.pdf", "report", "pdf" }, { "notes.", "notes.", "" }, { "a..b", "a.", "b" },
              { "Corvala download", "Corvala download", "" } }) {
         const auto parts = DownloadNames::split(row.name);
         EXPECT_EQ(parts.base, row.base) << row.name;
@@ -118,7 +119,10 @@ struct HostileCase {
     std::string expected; // empty: only the containment rules are checked
 };
 
-std::ostream& operator<<(std::ostream& out, const HostileCase& c) { return out << c.label; }
+std::ostream& operator<<(std::ostream& out, const HostileCase& c)
+{
+    return out << c.label;
+}
 
 class HostileNames : public ::testing::TestWithParam<HostileCase> { };
 
@@ -162,27 +166,34 @@ TEST_P(HostileNames, StayInsideTheFolder)
 
 const std::string snowman = "\xE2\x98\x83"; // three bytes
 
-INSTANTIATE_TEST_SUITE_P(DownloadNames, HostileNames, ::testing::Values(
-    HostileCase { "ParentSteps", "../../etc/passwd", "passwd" },
-    HostileCase { "AbsolutePath", "/abs/x", "x" },
-    HostileCase { "TrailingSlash", "folder/", "folder" },
-    HostileCase { "OnlySlashes", "///", "Corvala download" },
-    HostileCase { "NewLine", "a\nb", "ab" },
-    HostileCase { "NulByte", std::string("a\0b.txt", 7), "ab.txt" },
-    HostileCase { "ControlBytes", "\x01r" "\x1F" "ep" "\x7F" "ort.pdf", "report.pdf" },
-    HostileCase { "C1Control", "a\xC2\x85" "b", "ab" },
-    HostileCase { "Dot", ".", "Corvala download" },
-    HostileCase { "DotDot", "..", "Corvala download" },
-    HostileCase { "DotDotAfterFolder", "x/..", "Corvala download" },
-    HostileCase { "ThreeDots", "...", "Corvala download" },
-    HostileCase { "HiddenFile", ".bashrc", "bashrc" },
-    HostileCase { "HiddenAfterSteps", "../.ssh", "ssh" },
-    HostileCase { "InvalidUTF8", "a\xFF" "b", "a\xEF\xBF\xBD" "b" },
-    HostileCase { "LongASCIIKeepsExtension", repeated("a", 300) + ".pdf", repeated("a", 251) + ".pdf" },
-    HostileCase { "LongUTF8KeepsExtension", repeated(snowman, 100) + ".pdf", repeated(snowman, 83) + ".pdf" },
-    HostileCase { "LongUTF8NoExtension", repeated(snowman, 100), repeated(snowman, 85) },
-    HostileCase { "LongExtensionIsCutWhole", "a." + repeated(snowman, 100), "a." + repeated(snowman, 84) },
-    HostileCase { "LongFourByteCharacters", repeated("\xF0\x9F\x98\x80", 80), repeated("\xF0\x9F\x98\x80", 63) }),
+INSTANTIATE_TEST_SUITE_P(DownloadNames, HostileNames,
+    ::testing::Values(HostileCase { "ParentSteps", "../../etc/passwd", "passwd" }, HostileCase { "AbsolutePath", "/abs/x", "x" },
+        HostileCase { "TrailingSlash", "folder/", "folder" }, HostileCase { "OnlySlashes", "///", "Corvala download" },
+        HostileCase { "NewLine", "a\nb", "ab" }, HostileCase { "NulByte", std::string("a\0b.txt", 7), "ab.txt" },
+        HostileCase { "ControlBytes",
+            "\x01r"
+            "\x1F"
+            "ep"
+            "\x7F"
+            "ort.pdf",
+            "report.pdf" },
+        HostileCase { "C1Control",
+            "a\xC2\x85"
+            "b",
+            "ab" },
+        HostileCase { "Dot", ".", "Corvala download" }, HostileCase { "DotDot", "..", "Corvala download" },
+        HostileCase { "DotDotAfterFolder", "x/..", "Corvala download" }, HostileCase { "ThreeDots", "...", "Corvala download" },
+        HostileCase { "HiddenFile", ".bashrc", "bashrc" }, HostileCase { "HiddenAfterSteps", "../.ssh", "ssh" },
+        HostileCase { "InvalidUTF8",
+            "a\xFF"
+            "b",
+            "a\xEF\xBF\xBD"
+            "b" },
+        HostileCase { "LongASCIIKeepsExtension", repeated("a", 300) + ".pdf", repeated("a", 251) + ".pdf" },
+        HostileCase { "LongUTF8KeepsExtension", repeated(snowman, 100) + ".pdf", repeated(snowman, 83) + ".pdf" },
+        HostileCase { "LongUTF8NoExtension", repeated(snowman, 100), repeated(snowman, 85) },
+        HostileCase { "LongExtensionIsCutWhole", "a." + repeated(snowman, 100), "a." + repeated(snowman, 84) },
+        HostileCase { "LongFourByteCharacters", repeated("\xF0\x9F\x98\x80", 80), repeated("\xF0\x9F\x98\x80", 63) }),
     [](const auto& row) { return std::string(row.param.label); });
 
 TEST(DownloadNames, NumberedLongNameStaysWithinTheLimit)
@@ -208,7 +219,7 @@ TEST(DownloadFolder, IsMadePrivateWhenMissing)
     const auto folder = DownloadNames::makeFolder(wanted);
     ASSERT_TRUE(folder.ok()) << folder.error().description;
     EXPECT_EQ(folder.value(), wanted);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(wanted.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -233,7 +244,8 @@ TEST(DownloadFolder, AFileInTheWayIsAnError)
     // A folder that cannot be made under a file says so with the system's reason.
     const auto below = DownloadNames::makeFolder(wanted / "below");
     ASSERT_FALSE(below.ok());
-    EXPECT_TRUE(below.error().description.starts_with("The folder “" + (wanted / "below").string() + "” cannot be made: ")) << below.error().description;
+    EXPECT_TRUE(below.error().description.starts_with("The folder “" + (wanted / "below").string() + "” cannot be made: "))
+        << below.error().description;
 }
 
 } // namespace

@@ -54,36 +54,38 @@ class FileManagerRecorder {
 public:
     FileManagerRecorder()
     {
-        static const char* xml = "<node><interface name='org.freedesktop.FileManager1'>"
-                                 "<method name='ShowItems'><arg type='as' name='uris' direction='in'/><arg type='s' name='startupId' direction='in'/></method>"
-                                 "</interface></node>";
+        static const char* xml
+            = "<node><interface name='org.freedesktop.FileManager1'>"
+              "<method name='ShowItems'><arg type='as' name='uris' direction='in'/><arg type='s' name='startupId' direction='in'/></method>"
+              "</interface></node>";
         g_autoptr(GError) error = nullptr;
         m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
         EXPECT_NE(m_bus, nullptr) << (error ? error->message : "");
         g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(xml, nullptr);
-        static const GDBusInterfaceVTable vtable = {
-            +[](GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-                auto* self = static_cast<FileManagerRecorder*>(data);
-                if (g_strcmp0(method, "ShowItems") == 0) {
-                    g_autoptr(GVariantIter) uris = nullptr;
-                    const char* startup = nullptr;
-                    g_variant_get(parameters, "(as&s)", &uris, &startup);
-                    std::vector<std::string> call;
-                    const char* uri = nullptr;
-                    while (g_variant_iter_next(uris, "&s", &uri))
-                        call.emplace_back(uri);
-                    self->calls.push_back(call);
-                    self->startupIds.emplace_back(startup);
-                }
-                g_dbus_method_invocation_return_value(invocation, nullptr);
-            },
-            nullptr, nullptr, { nullptr }
-        };
-        m_registration = g_dbus_connection_register_object(m_bus, "/org/freedesktop/FileManager1", node->interfaces[0], &vtable, this, nullptr, &error);
+        static const GDBusInterfaceVTable vtable = { +[](GDBusConnection*, const char*, const char*, const char*, const char* method,
+                                                          GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+                                                        auto* self = static_cast<FileManagerRecorder*>(data);
+                                                        if (g_strcmp0(method, "ShowItems") == 0) {
+                                                            g_autoptr(GVariantIter) uris = nullptr;
+                                                            const char* startup = nullptr;
+                                                            g_variant_get(parameters, "(as&s)", &uris, &startup);
+                                                            std::vector<std::string> call;
+                                                            const char* uri = nullptr;
+                                                            while (g_variant_iter_next(uris, "&s", &uri))
+                                                                call.emplace_back(uri);
+                                                            self->calls.push_back(call);
+                                                            self->startupIds.emplace_back(startup);
+                                                        }
+                                                        g_dbus_method_invocation_return_value(invocation, nullptr);
+                                                    },
+            nullptr, nullptr, { nullptr } };
+        m_registration = g_dbus_connection_register_object(
+            m_bus, "/org/freedesktop/FileManager1", node->interfaces[0], &vtable, this, nullptr, &error);
         EXPECT_NE(m_registration, 0u) << (error ? error->message : "");
-        m_owner = g_bus_own_name_on_connection(m_bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
-            +[](GDBusConnection*, const char*, gpointer data) { static_cast<FileManagerRecorder*>(data)->m_owned = true; },
-            nullptr, this, nullptr);
+        m_owner = g_bus_own_name_on_connection(
+            m_bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+            +[](GDBusConnection*, const char*, gpointer data) { static_cast<FileManagerRecorder*>(data)->m_owned = true; }, nullptr, this,
+            nullptr);
         EXPECT_TRUE(runUntil([this] { return m_owned; }));
     }
     ~FileManagerRecorder()
@@ -130,9 +132,10 @@ protected:
         gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
         gtk_widget_show_all(m_window);
         m_downloads = std::make_unique<WindowDownloads>([this] { return GTK_WINDOW(m_window); });
-        m_started = g_signal_connect(webkit_web_view_get_context(m_view), "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
-            static_cast<Downloads*>(data)->started(download);
-        }), this);
+        m_started = g_signal_connect(webkit_web_view_get_context(m_view), "download-started",
+            G_CALLBACK(
+                +[](WebKitWebContext*, WebKitDownload* download, gpointer data) { static_cast<Downloads*>(data)->started(download); }),
+            this);
     }
 
     void TearDown() override
@@ -152,20 +155,21 @@ protected:
             auto* self = static_cast<Outcome*>(data);
             self->failed = true;
             self->error = error ? error->message : "";
-        }), outcome);
-        g_signal_connect(download, "created-destination", G_CALLBACK(+[](WebKitDownload*, char*, gpointer data) {
-            static_cast<Outcome*>(data)->created = true;
-        }), outcome);
+        }),
+            outcome);
+        g_signal_connect(download, "created-destination",
+            G_CALLBACK(+[](WebKitDownload*, char*, gpointer data) { static_cast<Outcome*>(data)->created = true; }), outcome);
         g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* self, gpointer data) {
             auto* result = static_cast<Outcome*>(data);
             const char* destination = webkit_download_get_destination(self);
             result->destination = destination ? destination : "";
             result->finished = true;
-        }), outcome);
+        }),
+            outcome);
     }
 
     // Loads an address that becomes a download and waits for its end.
-    const Outcome* download(const std::string& url, const std::function<void(const Outcome&)>& whileRunning = { })
+    const Outcome* download(const std::string& url, const std::function<void(const Outcome&)>& whileRunning = {})
     {
         const std::size_t before = m_outcomes.size();
         webkit_web_view_load_uri(m_view, url.c_str());
@@ -226,7 +230,8 @@ TEST_F(Downloads, AttachmentsTakeTheFirstFreeNameInsideTheDownloadFolder)
     }
     // Nothing climbed out of the folder, and nothing hides in it.
     const fs::path home = g_get_home_dir();
-    for (const fs::path& outside : { home / "x.txt", home / "y.txt", home.parent_path() / "x.txt", home.parent_path() / "y.txt", fs::path("/x.txt"), fs::path("/y.txt") })
+    for (const fs::path& outside : { home / "x.txt", home / "y.txt", home.parent_path() / "x.txt", home.parent_path() / "y.txt",
+             fs::path("/x.txt"), fs::path("/y.txt") })
         EXPECT_FALSE(fs::exists(outside)) << outside;
     const auto names = namesIn(folder);
     for (const auto& name : names)
@@ -287,7 +292,9 @@ public:
         g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, 0);
         g_autoptr(GSocketAddress) bound = nullptr;
         g_autoptr(GError) error = nullptr;
-        EXPECT_TRUE(g_socket_listener_add_address(G_SOCKET_LISTENER(m_service), address, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error)) << (error ? error->message : "");
+        EXPECT_TRUE(g_socket_listener_add_address(
+            G_SOCKET_LISTENER(m_service), address, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error))
+            << (error ? error->message : "");
         m_port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
         g_signal_connect(m_service, "incoming", G_CALLBACK(incoming), this);
         g_socket_service_start(m_service);
@@ -318,7 +325,8 @@ private:
         // Read without blocking: WebKit may open a connection ahead of time
         // and send nothing on it.
         auto* exchange = new Exchange { static_cast<BrokenServer*>(data), static_cast<GSocketConnection*>(g_object_ref(connection)), {} };
-        g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(connection)), exchange->request, sizeof exchange->request, G_PRIORITY_DEFAULT, nullptr, answer, exchange);
+        g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(connection)), exchange->request, sizeof exchange->request,
+            G_PRIORITY_DEFAULT, nullptr, answer, exchange);
         return TRUE;
     }
 
@@ -329,8 +337,10 @@ private:
             // More than WebKit's sniffing needs before it looks at the response.
             const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                                          "Content-Disposition: attachment; filename=\"big.bin\"\r\n"
-                                         "Content-Length: 1000000\r\n\r\n" + std::string(4096, 'x');
-            g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(exchange->connection)), response.data(), response.size(), nullptr, nullptr, nullptr);
+                                         "Content-Length: 1000000\r\n\r\n"
+                + std::string(4096, 'x');
+            g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(exchange->connection)), response.data(), response.size(),
+                nullptr, nullptr, nullptr);
             g_output_stream_flush(g_io_stream_get_output_stream(G_IO_STREAM(exchange->connection)), nullptr, nullptr);
             exchange->server->m_open.push_back(exchange->connection);
             return;
@@ -385,7 +395,8 @@ TEST_F(Downloads, AFailedDownloadIsReportedAndNotShown)
     EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(alert)));
     if (const char* shots = g_getenv("CORVALA_SCREENSHOTS")) {
         testing::runFor(std::chrono::milliseconds(300));
-        g_spawn_command_line_sync(("import -window root '" + std::string(shots) + "/download-failed.png'").c_str(), nullptr, nullptr, nullptr, nullptr);
+        g_spawn_command_line_sync(
+            ("import -window root '" + std::string(shots) + "/download-failed.png'").c_str(), nullptr, nullptr, nullptr, nullptr);
     }
     gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
     EXPECT_TRUE(runUntil([] { return openMessageDialog() == nullptr; }));

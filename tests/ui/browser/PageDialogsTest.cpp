@@ -44,7 +44,8 @@ public:
         const gulong id = g_signal_connect(m_view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
             if (event == WEBKIT_LOAD_FINISHED)
                 *static_cast<bool*>(data) = true;
-        }), &finished);
+        }),
+            &finished);
         webkit_web_view_load_uri(m_view, url.c_str());
         const bool loaded = runUntil([&] { return finished; });
         g_signal_handler_disconnect(m_view, id);
@@ -69,10 +70,7 @@ struct Evaluation {
     bool done = false;
     std::optional<std::string> failure;
     JSCValue* value = nullptr;
-    ~Evaluation()
-    {
-        g_clear_object(&value);
-    }
+    ~Evaluation() { g_clear_object(&value); }
     bool isNull() const { return value && jsc_value_is_null(value); }
     bool isTrue() const { return value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value); }
     bool isFalse() const { return value && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value); }
@@ -88,14 +86,17 @@ struct Evaluation {
 std::shared_ptr<Evaluation> evaluate(WebKitWebView* view, const std::string& script)
 {
     auto evaluation = std::make_shared<Evaluation>();
-    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, +[](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Evaluation>> target(static_cast<std::shared_ptr<Evaluation>*>(data));
-        g_autoptr(GError) error = nullptr;
-        (*target)->value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        if (error)
-            (*target)->failure = error->message;
-        (*target)->done = true;
-    }, new std::shared_ptr<Evaluation>(evaluation));
+    webkit_web_view_evaluate_javascript(
+        view, script.c_str(), -1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Evaluation>> target(static_cast<std::shared_ptr<Evaluation>*>(data));
+            g_autoptr(GError) error = nullptr;
+            (*target)->value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (error)
+                (*target)->failure = error->message;
+            (*target)->done = true;
+        },
+        new std::shared_ptr<Evaluation>(evaluation));
     return evaluation;
 }
 
@@ -195,8 +196,9 @@ class PageDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.route("/", "<!doctype html><title>Page</title><p>A page with dialogs.</p>"
-                          "<input type=file id=several multiple><input type=file id=one>");
+        server.route("/",
+            "<!doctype html><title>Page</title><p>A page with dialogs.</p>"
+            "<input type=file id=several multiple><input type=file id=one>");
         ASSERT_TRUE(page.load(server.url("/")));
     }
 
@@ -227,7 +229,8 @@ TEST_F(PageDialogs, AlertConfirmAndPromptGiveThePageItsAnswers)
         int response;
         bool expected;
     };
-    for (const ConfirmRow row : { ConfirmRow { GTK_RESPONSE_OK, true }, ConfirmRow { GTK_RESPONSE_CANCEL, false }, ConfirmRow { GTK_RESPONSE_DELETE_EVENT, false } }) {
+    for (const ConfirmRow row : { ConfirmRow { GTK_RESPONSE_OK, true }, ConfirmRow { GTK_RESPONSE_CANCEL, false },
+             ConfirmRow { GTK_RESPONSE_DELETE_EVENT, false } }) {
         auto confirm = evaluate(page.view(), "confirm('Delete the entry?')");
         dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
         ASSERT_NE(dialog, nullptr);
@@ -347,7 +350,8 @@ TEST_F(PageDialogs, FileChooserFollowsThePageAndCancelGivesNoFiles)
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     EXPECT_TRUE(noDialogOpen());
     // The page learns of the files a moment after the chooser closes.
-    EXPECT_TRUE(pageSaysSoon(page.view(), "Array.from(document.getElementById('several').files, f => f.name).sort().join(',')", "first.txt,second.txt"));
+    EXPECT_TRUE(pageSaysSoon(
+        page.view(), "Array.from(document.getElementById('several').files, f => f.name).sort().join(',')", "first.txt,second.txt"));
 
     // A single-file input allows one file only.
     auto one = evaluate(page.view(), "document.getElementById('one').click()");
@@ -360,9 +364,10 @@ TEST_F(PageDialogs, FileChooserFollowsThePageAndCancelGivesNoFiles)
 
 TEST_F(PageDialogs, LeavingAPageThatAsksToStayIsConfirmed)
 {
-    server.route("/form", "<!doctype html><title>Form</title><body style='margin:0'><textarea style='width:100%;height:400px'></textarea>"
-                          "<script>addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'unsaved'; });"
-                          "addEventListener('mousedown', () => { document.title = 'touched'; });</script>");
+    server.route("/form",
+        "<!doctype html><title>Form</title><body style='margin:0'><textarea style='width:100%;height:400px'></textarea>"
+        "<script>addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'unsaved'; });"
+        "addEventListener('mousedown', () => { document.title = 'touched'; });</script>");
     ASSERT_TRUE(page.load(server.url("/form")));
     // WebKit asks only once the user has interacted with the page.
     ASSERT_TRUE(g_spawn_command_line_sync("xdotool mousemove 100 100 click 1", nullptr, nullptr, nullptr, nullptr));
