@@ -27,6 +27,8 @@ public:
     GtkWidget* widget() const { return m_root.get(); }
     GtkWidget* defaultButton() const { return m_save; }
     GtkWidget* cancelButton() const { return m_cancel; }
+    // The control that has the keyboard focus when the window opens.
+    GtkWidget* initialFocus() const { return m_share; }
 
     SettingsView(std::shared_ptr<SettingsModel> model, std::string computerName, std::function<void()> onSave,
         std::function<void()> onCancel);

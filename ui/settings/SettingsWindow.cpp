@@ -43,6 +43,7 @@ std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::sha
     gtk_container_add(GTK_CONTAINER(window), view->widget());
 
     gtk_window_set_default(GTK_WINDOW(window), view->defaultButton());
+    gtk_widget_grab_focus(view->initialFocus());
     GtkAccelGroup* accelerators = gtk_accel_group_new();
     gtk_widget_add_accelerator(view->cancelButton(), "clicked", accelerators, GDK_KEY_Escape, static_cast<GdkModifierType>(0),
         static_cast<GtkAccelFlags>(0));

@@ -118,6 +118,8 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     GtkWidget* aiNote = findNamed(top, "ai-note");
     ASSERT_TRUE(share && port && note && key && address && modelName && aiNote);
 
+    EXPECT_EQ(gtk_window_get_focus(shown), share);
+
     // The file's values, with sharing off: the port is dimmed and not editable.
     EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(share)));
     EXPECT_EQ(entryText(port), "9000");
@@ -200,6 +202,7 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     EXPECT_TRUE(gtk_widget_is_sensitive(port));
     EXPECT_EQ(entryText(address), "");
     EXPECT_EQ(labelText(note), "They open http://office-mac.local:4242 in a browser and sign in. This Mac has to be awake, with Corvala open.");
+
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(cancels, 0);
 }
@@ -355,6 +358,8 @@ TEST_F(FormsTest, AddressFormEditsTheAddressAndShowsItsProblem)
     EXPECT_EQ(std::string(gtk_button_get_label(GTK_BUTTON(save))), "Save");
     waitUntilFocused(shown);
     EXPECT_EQ(gtk_widget_get_allocated_width(top), 480);
+
+    EXPECT_EQ(gtk_window_get_focus(shown), address);
 
     // Nothing saved before: the default address with its trailing "/".
     EXPECT_EQ(entryText(address), "https://" + host + "/");
