@@ -157,30 +157,94 @@ std::optional<LauncherMessage> LauncherMessage::decodeSimple(std::string_view li
     return SimpleReader(line).read();
 }
 
+namespace {
+
+// Keeps only the top-level keys that matter; everything below the top object
+// is checked by the parser and dropped without being built. nlohmann's parser
+// keeps its nesting on the heap, so a line of a million "[" costs memory, not
+// stack.
+class MessageHandler final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    LauncherMessage message;
+
+    bool null() override { return scalar(Kind::Other); }
+    bool boolean(bool value) override { return scalar(value ? Kind::True : Kind::False); }
+    bool number_integer(number_integer_t) override { return scalar(Kind::Other); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(Kind::Other); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(Kind::Other); }
+    bool binary(binary_t&) override { return scalar(Kind::Other); }
+
+    bool string(string_t& value) override
+    {
+        if (m_depth == 0)
+            return false;
+        if (m_depth == 1 && m_field) {
+            m_field->kind = Kind::String;
+            m_field->text = std::move(value);
+            m_field = nullptr;
+        }
+        return true;
+    }
+
+    bool start_object(std::size_t) override { return open(); }
+    bool start_array(std::size_t) override
+    {
+        // Only an object is a message: stop at once on any other top.
+        return m_depth != 0 && open();
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override
+    {
+        if (m_depth == 1)
+            m_field = fieldFor(message, name);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool scalar(Kind kind)
+    {
+        if (m_depth == 0)
+            return false;
+        if (m_depth == 1 && m_field) {
+            // A repeated key keeps its last value.
+            m_field->kind = kind;
+            m_field->text.clear();
+            m_field = nullptr;
+        }
+        return true;
+    }
+
+    bool open()
+    {
+        scalar(Kind::Other);
+        ++m_depth;
+        return true;
+    }
+
+    bool close()
+    {
+        --m_depth;
+        return true;
+    }
+
+    std::size_t m_depth = 0;
+    LauncherMessage::Field* m_field = nullptr;
+};
+
+} // namespace
+
 std::optional<LauncherMessage> LauncherMessage::decodeGeneral(std::string_view line)
 {
     try {
-        // Without exceptions, nlohmann/json answers a discarded value for
-        // invalid text and invalid UTF-8. Its parser keeps its nesting on the
-        // heap, so a line of a million "[" costs memory, not stack.
-        const nlohmann::json document = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
-        if (!document.is_object())
+        MessageHandler handler;
+        // Strict: the whole line must be one JSON text, nothing after it.
+        if (!nlohmann::json::sax_parse(line.begin(), line.end(), &handler))
             return std::nullopt;
-        LauncherMessage message;
-        for (const auto& [key, value] : document.items()) {
-            LauncherMessage::Field* field = fieldFor(message, key);
-            if (!field)
-                continue;
-            if (value.is_string()) {
-                field->kind = Kind::String;
-                field->text = value.get_ref<const std::string&>();
-            } else if (value.is_boolean()) {
-                field->kind = value.get<bool>() ? Kind::True : Kind::False;
-            } else {
-                field->kind = Kind::Other;
-            }
-        }
-        return message;
+        return std::move(handler.message);
     } catch (...) {
         // Nothing the launcher writes may take the application down; a line
         // that cannot be read is ignored like any other non-message.

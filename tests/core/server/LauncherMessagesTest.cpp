@@ -3,6 +3,7 @@
 #include "core/server/Server.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <ostream>
 #include <random>
@@ -89,6 +90,10 @@ std::vector<MessageCase> messageCases()
             { { 0, S { "caf\xc3\xa9 \xc3\xa9 \"q\" \\ \n" } } } },
         { "WhiteSpaceAroundTokens", { " \t{ \"status\" : \"spaced\" , \"x\" : [ 1 , { } ] } \t\n" }, { { 0, S { "spaced" } } } },
         { "RepeatedKeyKeepsTheLast", { "{\"status\":\"first\",\"status\":\"last\"}\n" }, { { 0, S { "last" } } } },
+        { "RepeatedKeyLastNotAString", { "{\"status\":\"first\",\"status\":[\"x\"],\"error\":\"e\"}\n" }, { { 0, F { "e" } } }, true },
+        { "NestedKeysAreNotMessageKeys",
+            { "{\"x\":{\"status\":\"inner\",\"error\":\"inner\"}}\n{\"x\":[{\"ready\":true,\"url\":\"http://h/\"}],\"status\":\"outer\"}\n" },
+            { { 0, S { "outer" } } } },
         { "StatusBeatsError", { "{\"error\":\"bad\",\"status\":\"still fine\"}\n" }, { { 0, S { "still fine" } } } },
         { "StatusNotAStringFallsThroughToError", { "{\"status\":7,\"error\":\"broken\"}\n" }, { { 0, F { "broken" } } }, true },
         { "StatusNotAStringAloneIgnored", { "{\"status\":null}\n{\"status\":{\"text\":\"x\"}}\n{\"status\":[\"x\"]}\n" }, {} },
@@ -227,10 +232,37 @@ TEST(LineBufferBound, MemoryStaysBoundedWithoutLineFeed)
     EXPECT_FALSE(buffer.nextLine());
 }
 
-// decodeSimple() is a shortcut for the common shape; wherever it answers, it
-// must answer what the full parser answers. Random lines built from JSON
-// fragments, valid and not, hold the two against each other.
-TEST(LauncherMessageDecoding, ShortcutAgreesWithFullParser)
+// What a whole document parsed by nlohmann/json says about a line: the
+// reference the streaming reader behind decodeGeneral() is held against.
+std::optional<LauncherMessage> fromDocument(const std::string& line)
+{
+    const nlohmann::json document = nlohmann::json::parse(line, nullptr, false);
+    if (!document.is_object())
+        return std::nullopt;
+    LauncherMessage message;
+    const std::pair<const char*, LauncherMessage::Field*> fields[] = { { "status", &message.status }, { "ready", &message.ready },
+        { "url", &message.url }, { "open", &message.open }, { "network", &message.network }, { "error", &message.error } };
+    for (const auto& [key, field] : fields) {
+        const auto value = document.find(key);
+        if (value == document.end())
+            continue;
+        if (value->is_string()) {
+            field->kind = LauncherMessage::Field::Kind::String;
+            field->text = value->get<std::string>();
+        } else if (value->is_boolean()) {
+            field->kind = value->get<bool>() ? LauncherMessage::Field::Kind::True : LauncherMessage::Field::Kind::False;
+        } else {
+            field->kind = LauncherMessage::Field::Kind::Other;
+        }
+    }
+    return message;
+}
+
+// decodeGeneral() must answer what a whole parsed document says, and
+// decodeSimple(), a shortcut for the common shape, must answer the same
+// wherever it answers at all. Random lines built from JSON fragments, valid
+// and not, nested and flat, hold the three against each other.
+TEST(LauncherMessageDecoding, ShortcutAndStreamingReaderAgreeWithDocument)
 {
     const std::vector<std::string> fragments = {
         "{",
@@ -268,11 +300,16 @@ TEST(LauncherMessageDecoding, ShortcutAgreesWithFullParser)
         "\"\\/\"",
         "x",
         "\"\x7f\"",
+        "{\"status\":\"nested\"}",
+        "[\"error\",true]",
+        "\"\\u00e9\\ud83d\\ude00\"",
+        "\"\\ud800\"",
     };
     const std::vector<std::string> keys
         = { "\"status\"", "\"ready\"", "\"url\"", "\"open\"", "\"network\"", "\"error\"", "\"other\"", "\"\"" };
     const std::vector<std::string> values
-        = { "\"http://127.0.0.1:8080/\"", "\"text with spaces\"", "\"\"", "true", "false", "null", "\"a\\\"b\"", "1", "[]" };
+        = { "\"http://127.0.0.1:8080/\"", "\"text with spaces\"", "\"\"", "true", "false", "null", "\"a\\\"b\"", "1", "[]",
+              "{\"status\":\"inner\",\"url\":[1,{\"ready\":true}]}", "[{\"error\":\"inner\"},[]]", "-2.5E-3" };
     const std::vector<std::string> spaces = { "", " ", "\t", "\r", "  " };
     std::mt19937 random(20261218);
     auto any = [&](const std::vector<std::string>& from) {
@@ -298,11 +335,12 @@ TEST(LauncherMessageDecoding, ShortcutAgreesWithFullParser)
                 line += any(fragments);
             line += "}";
         }
+        std::optional<LauncherMessage> general = LauncherMessage::decodeGeneral(line);
+        ASSERT_EQ(general, fromDocument(line)) << line;
         std::optional<LauncherMessage> simple = LauncherMessage::decodeSimple(line);
         if (!simple)
             continue;
         ++accepted;
-        std::optional<LauncherMessage> general = LauncherMessage::decodeGeneral(line);
         ASSERT_TRUE(general) << line;
         ASSERT_EQ(*simple, *general) << line;
     }
