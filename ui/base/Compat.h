@@ -88,4 +88,19 @@ inline bool isMainFrameResponse(WebKitResponsePolicyDecision* decision)
 #endif
 }
 
+// Where a download is written. WebKitGTK 2.40 made the 4.1 API take a file
+// path; earlier versions take only a file URI.
+inline void setDownloadDestination(WebKitDownload* download, const char* path)
+{
+#if WEBKIT_CHECK_VERSION(2, 40, 0)
+    webkit_download_set_destination(download, path);
+#else
+    g_autofree char* uri = g_filename_to_uri(path, nullptr, nullptr);
+    if (uri)
+        webkit_download_set_destination(download, uri);
+    else
+        webkit_download_cancel(download);
+#endif
+}
+
 } // namespace corvala::ui::compat
