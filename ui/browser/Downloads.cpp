@@ -2,6 +2,7 @@
 
 #include "core/base/GObjectPtr.h"
 #include "core/browser/DownloadNames.h"
+#include "ui/base/Compat.h"
 #include "ui/browser/PageDialogs.h"
 
 #include <filesystem>
@@ -108,7 +109,7 @@ void WindowDownloads::Impl::decideDestination(WebKitDownload* download, const ch
     // The name was free a moment ago; should something appear there before
     // WebKit writes, the download fails rather than overwrite it.
     webkit_download_set_allow_overwrite(download, FALSE);
-    webkit_download_set_destination(download, destination.c_str());
+    compat::setDownloadDestination(download, destination.c_str());
 }
 
 void WindowDownloads::Impl::failed(WebKitDownload* download, const GError* error)
