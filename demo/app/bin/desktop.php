@@ -279,7 +279,8 @@ final class Launcher
             return false;
         }
         // Only this account, only through the socket in the data folder.
-        file_put_contents($fresh . '/pg_hba.conf', "# Corvala's database answers its own user on its own Unix socket only.\nlocal all " . self::user() . " peer\n");
+        $user = '"' . str_replace('"', '""', self::user()) . '"';
+        file_put_contents($fresh . '/pg_hba.conf', "# Corvala's database answers its own user on its own Unix socket only.\nlocal all $user peer\n");
         file_put_contents($fresh . '/postgresql.conf', "\ninclude_if_exists = 'corvala.conf'\n", FILE_APPEND);
         return rename($fresh, $this->cluster);
     }
@@ -497,7 +498,8 @@ final class Launcher
             'upload_max_filesize=10M', 'post_max_size=11M', 'max_file_uploads=1',
             'upload_tmp_dir=' . $this->data . '/tmp',
             'session.save_path=' . $this->data . '/sessions',
-            'session.gc_maxlifetime=' . (31 * 24 * 3600),
+            // Debian leaves session clean-up to a cron job that never sees this folder.
+            'session.gc_maxlifetime=' . (31 * 24 * 3600), 'session.gc_probability=1', 'session.gc_divisor=100',
             'session.use_strict_mode=1', 'session.use_only_cookies=1',
             'session.cookie_httponly=1', 'session.cookie_samesite=Lax',
             'date.timezone=' . $this->timezone,
