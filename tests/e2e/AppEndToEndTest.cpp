@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -337,6 +338,123 @@ TEST_P(QuitSignal, StopsTheLauncherBeforeCorvalaEnds)
 
 INSTANTIATE_TEST_SUITE_P(AppEndToEnd, QuitSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
     [](const auto& testInfo) { return std::string(sigabbrev_np(testInfo.param)); });
+
+// A desktop session manager on the test's session bus, as much of it as a
+// client uses: registration, inhibitors, and the client's end-of-session answer.
+class FakeSessionManager {
+public:
+    FakeSessionManager()
+    {
+        m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        static constexpr const char* xml = R"(<node>
+  <interface name="org.gnome.SessionManager">
+    <method name="RegisterClient"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="o" direction="out"/></method>
+    <method name="UnregisterClient"><arg type="o" direction="in"/></method>
+    <method name="Inhibit"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="out"/></method>
+    <method name="Uninhibit"><arg type="u" direction="in"/></method>
+    <method name="IsInhibited"><arg type="u" direction="in"/><arg type="b" direction="out"/></method>
+  </interface>
+  <interface name="org.gnome.SessionManager.ClientPrivate">
+    <method name="EndSessionResponse"><arg type="b" direction="in"/><arg type="s" direction="in"/></method>
+  </interface>
+</node>)";
+        m_node = g_dbus_node_info_new_for_xml(xml, nullptr);
+        static const GDBusInterfaceVTable vtable { &FakeSessionManager::call, nullptr, nullptr, {} };
+        m_objects.push_back(g_dbus_connection_register_object(m_bus, "/org/gnome/SessionManager", m_node->interfaces[0], &vtable, this, nullptr, nullptr));
+        // Other programs of the session (the accessibility bus) register too; each gets a path of its own.
+        for (int client = 1; client <= maxClients; ++client) {
+            m_objects.push_back(g_dbus_connection_register_object(m_bus, clientPath(client).c_str(), m_node->interfaces[1], &vtable, this,
+                nullptr, nullptr));
+        }
+        m_name = g_bus_own_name_on_connection(m_bus, "org.gnome.SessionManager", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~FakeSessionManager()
+    {
+        g_bus_unown_name(m_name);
+        for (guint id : m_objects)
+            g_dbus_connection_unregister_object(m_bus, id);
+        g_dbus_node_info_unref(m_node);
+        g_object_unref(m_bus);
+    }
+
+    bool corvalaRegistered() const { return !m_corvalaPath.empty(); }
+
+    void endSession()
+    {
+        g_dbus_connection_emit_signal(m_bus, nullptr, m_corvalaPath.c_str(), "org.gnome.SessionManager.ClientPrivate",
+            "EndSession", g_variant_new("(u)", 0u), nullptr);
+    }
+
+    std::vector<std::string> calls;
+    // Whether the launcher had been asked to stop when Corvala answered the end of the session.
+    std::optional<bool> stoppedBeforeAnswer;
+
+private:
+    static constexpr int maxClients = 4;
+    static std::string clientPath(int client) { return "/org/gnome/SessionManager/Client" + std::to_string(client); }
+
+    static void call(GDBusConnection*, const char*, const char* path, const char*, const char* method, GVariant* parameters,
+        GDBusMethodInvocation* invocation, gpointer data)
+    {
+        auto* manager = static_cast<FakeSessionManager*>(data);
+        const std::string name = method;
+        if (name == "RegisterClient") {
+            const std::string assigned = clientPath(std::min(++manager->m_clients, maxClients));
+            const char* applicationId = nullptr;
+            g_variant_get(parameters, "(&ss)", &applicationId, nullptr);
+            if (std::string(applicationId) == "org.corvala.Corvala") {
+                manager->m_corvalaPath = assigned;
+                manager->m_corvalaSender = g_dbus_method_invocation_get_sender(invocation);
+            }
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", assigned.c_str()));
+            return;
+        }
+        const bool fromCorvala = manager->m_corvalaSender == g_dbus_method_invocation_get_sender(invocation);
+        if (fromCorvala)
+            manager->calls.push_back(method);
+        if (name == "Inhibit")
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 7u));
+        else if (name == "IsInhibited")
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+        else {
+            if (name == "EndSessionResponse" && fromCorvala && path == manager->m_corvalaPath)
+                manager->stoppedBeforeAnswer = std::filesystem::exists(dataFolder() / "terms");
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+        }
+    }
+
+    GDBusConnection* m_bus = nullptr;
+    GDBusNodeInfo* m_node = nullptr;
+    std::vector<guint> m_objects;
+    guint m_name = 0;
+    int m_clients = 0;
+    std::string m_corvalaPath;
+    std::string m_corvalaSender;
+};
+
+TEST(AppEndToEnd, EndOfTheSessionStopsTheLauncherBeforeCorvalaAnswersAndEnds)
+{
+    FakeSessionManager session;
+    LocalServer server;
+    server.route("/open", openPage);
+    Package package(gatedLauncher(server));
+    writeFile(dataFolder() / "healthy", "");
+    writeFile(dataFolder() / "go", "");
+
+    Process corvala(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
+    ASSERT_TRUE(runUntil([&] { return session.corvalaRegistered(); }, 5s));
+
+    session.endSession();
+    ASSERT_TRUE(runUntil([] { return std::filesystem::exists(dataFolder() / "terms"); }, 10s));
+    EXPECT_FALSE(corvala.ended()) << "Corvala waits for the launcher";
+    EXPECT_FALSE(session.stoppedBeforeAnswer) << "no answer before the server has stopped";
+    ASSERT_TRUE(corvala.waitForEnd(15s));
+    EXPECT_TRUE(corvala.succeeded()) << corvala.status();
+    EXPECT_EQ(session.stoppedBeforeAnswer, true);
+    EXPECT_EQ(session.calls, (std::vector<std::string> { "Inhibit", "Uninhibit", "EndSessionResponse", "UnregisterClient" }))
+        << "logout held while stopping, then the answer";
+}
 
 // "x y width height" of the window, as X reports it.
 std::string geometry(const std::string& title)

@@ -1,6 +1,7 @@
 #include "ui/app/Application.h"
 
 #include "ui/app/MenuBar.h"
+#include "ui/app/SessionClient.h"
 
 #include <glib-unix.h>
 #include <webkit2/webkit2.h>
@@ -74,13 +75,9 @@ Application::Application()
 {
     // Nothing else is made here: a second launch only hands over its activation.
     m_application = GObjectPtr<GtkApplication>::adopt(gtk_application_new(identifier, G_APPLICATION_DEFAULT_FLAGS));
-    g_object_set(m_application.get(), "register-session", TRUE, nullptr);
     g_signal_connect(m_application.get(), "startup", G_CALLBACK(call<&Application::startup>), this);
     g_signal_connect(m_application.get(), "activate", G_CALLBACK(call<&Application::activate>), this);
     g_signal_connect(m_application.get(), "shutdown", G_CALLBACK(call<&Application::shutdown>), this);
-    g_signal_connect(m_application.get(), "query-end", G_CALLBACK(+[](GtkApplication*, gpointer data) {
-        static_cast<Application*>(data)->requestQuit();
-    }), this);
 }
 
 Application::~Application()
@@ -121,6 +118,9 @@ void Application::startup()
             return G_SOURCE_CONTINUE;
         }, this));
     }
+
+    m_session = std::make_unique<SessionClient>(g_application_get_dbus_connection(G_APPLICATION(m_application.get())), identifier,
+        [this] { requestQuit(); });
 
     m_desktop = std::make_unique<GtkDesktop>(m_application.get(), GtkDesktop::Hooks {
         [this](const Menu& menu) { installMenu(menu); },
@@ -164,6 +164,7 @@ void Application::shutdown()
         m_delegate.reset();
     }
     m_desktop.reset();
+    m_session.reset();
 }
 
 void Application::installMenu(const Menu& menu)
@@ -296,7 +297,8 @@ void Application::requestQuit()
     }
     m_waitingForServer = true;
     // Keep the session from ending before the server has stopped.
-    m_inhibit = gtk_application_inhibit(m_application.get(), nullptr, GTK_APPLICATION_INHIBIT_LOGOUT, "Stopping Corvala");
+    if (m_session && m_session->isRegistered())
+        m_inhibit = gtk_application_inhibit(m_application.get(), nullptr, GTK_APPLICATION_INHIBIT_LOGOUT, "Stopping Corvala");
 }
 
 void Application::reply(bool shouldTerminate)
@@ -313,6 +315,8 @@ void Application::reply(bool shouldTerminate)
 void Application::finishQuit()
 {
     m_finishing = true;
+    if (m_session)
+        m_session->quitting();
     g_application_quit(G_APPLICATION(m_application.get()));
     if (m_desktop)
         m_desktop->dismissAlerts();

@@ -2,6 +2,7 @@
 
 #include "core/app/AppDelegate.h"
 #include "ui/app/GtkDesktop.h"
+#include "ui/app/SessionClient.h"
 
 #include <gtk/gtk.h>
 
@@ -13,8 +14,8 @@ namespace corvala::ui {
 // The one GtkApplication of Corvala: unique on the session bus, so that a
 // second launch activates the running one. It turns the platform's events
 // into the controller's (launch, reopen, quit), carries the menu bar and its
-// actions, and runs every quit — menu, Ctrl+Q, signals, the end of the
-// session, the last window — through the controller's answer.
+// actions, and runs every quit (menu, Ctrl+Q, signals, the end of the
+// session, the last window) through the controller's answer.
 class Application {
 public:
     static constexpr const char* identifier = "org.corvala.Corvala";
@@ -46,6 +47,7 @@ private:
     void performControllerCommand(const std::string& action);
 
     GObjectPtr<GtkApplication> m_application;
+    std::unique_ptr<SessionClient> m_session;
     std::unique_ptr<GtkDesktop> m_desktop;
     std::shared_ptr<AppDelegate> m_delegate;
     bool m_launched = false;
