@@ -196,9 +196,13 @@ TEST(SettingsFlow, LocalSaveWritesTheSettingsAndRestartsTheLauncherWhileARefused
     ASSERT_TRUE(runUntil([&] { return server.hits("/open") == 2; }, 15s)) << "the next ready opens its page";
     ASSERT_TRUE(runUntil([] { return shows("Local Page"); }, 10s));
 
-    // Cancel stores nothing.
+    // A second Settings… replaces the open window; Cancel stores nothing.
     keys("Local Page", { "ctrl+comma" });
     ASSERT_TRUE(runUntil([] { return shows("Settings"); }, 10s));
+    const std::vector<std::string> firstWindow = windowsTitled("Settings");
+    keys("Local Page", { "ctrl+comma" });
+    ASSERT_TRUE(runUntil([&] { return shows("Settings") && windowsTitled("Settings") != firstWindow; }, 10s));
+    EXPECT_EQ(windowsTitled("Settings").size(), 1u);
     keys("Settings", { "space", "Escape" });
     ASSERT_TRUE(runUntil([] { return !shows("Settings"); }, 10s));
     runFor(500ms);
