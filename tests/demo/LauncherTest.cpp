@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <sstream>
 
 using namespace corvala::testing;
 using namespace corvala::testing::demo;
@@ -253,6 +254,54 @@ TEST(Launcher, ChangedPortAndSharingTakeEffectOnTheNextStart)
         EXPECT_EQ(listeningAddresses(second), std::vector<std::string> { "127.0.0.1" });
         stopAndExpectEverythingGone(launcher, data, second);
     }
+}
+
+// The web server's processes: the one the launcher started and its workers.
+std::vector<pid_t> webServerOf(pid_t launcher)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        auto stat = readFile(entry.path() / "stat");
+        auto close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        auto command = readFile(entry.path() / "cmdline");
+        if (command.find(std::string("\0-S\0", 4)) == std::string::npos)
+            continue;
+        pid_t pid = std::stoi(name);
+        if (parent == launcher || (!found.empty() && parent == found.front()))
+            found.push_back(pid);
+    }
+    return found;
+}
+
+TEST(Launcher, ReportsAWebServerThatDiesAndStopsTheRest)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    int port = freePort();
+    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+    Launcher launcher(data);
+    ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+    auto postmaster = postmasterPid(data);
+    ASSERT_TRUE(postmaster);
+    auto web = webServerOf(launcher.pid());
+    ASSERT_FALSE(web.empty());
+    ::kill(web.front(), SIGKILL);
+    auto status = launcher.waitForExit(15s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
+    ASSERT_FALSE(launcher.messages().empty());
+    EXPECT_TRUE(launcher.messages().back()["error"].get<std::string>().starts_with("The web server stopped unexpectedly.")) << launcher.messages().back().dump();
+    EXPECT_FALSE(processAlive(*postmaster));
+    EXPECT_TRUE(listeningAddresses(port).empty()) << "the workers of the dead web server were stopped too";
 }
 
 TEST(Launcher, StopsCleanlyWhenAskedWhileItStarts)

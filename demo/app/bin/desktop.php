@@ -35,6 +35,8 @@ final class Launcher
     /** @var resource|null */
     private $web = null;
     private ?int $webPid = null;
+    /** @var int[] */
+    private array $webWorkers = [];
 
     public function __construct(array $arguments)
     {
@@ -163,8 +165,6 @@ final class Launcher
         while (true) {
             $this->checkpoint();
             if (!$this->webServerRuns()) {
-                $this->web = null;
-                $this->webPid = null;
                 $this->shutDown();
                 return $this->fail('The web server stopped unexpectedly. The details are in ' . $this->logs . '/web.log.');
             }
@@ -349,6 +349,11 @@ final class Launcher
             '--wait', '--timeout=60', '--silent',
         ], $this->logs . '/postgres.log', 90.0);
         $this->databaseRunning = $status === 0;
+        if (!$this->databaseRunning && $this->databaseRuns()) {
+            // Started, but too late for pg_ctl's patience: it must not stay behind.
+            $this->databaseRunning = true;
+            $this->stopDatabase();
+        }
         return $this->databaseRunning;
     }
 
@@ -530,6 +535,8 @@ final class Launcher
                 return 'The web server could not start. The details are in ' . $log . '.';
             }
             if (self::answers($port)) {
+                // Remembered now: a worker whose parent died is nobody's child.
+                $this->webWorkers = self::childrenOf($this->webPid);
                 return null;
             }
             usleep(50000);
@@ -562,7 +569,9 @@ final class Launcher
         if ($this->webPid === null) {
             return;
         }
-        $processes = array_merge([$this->webPid], self::childrenOf($this->webPid));
+        $processes = array_unique(array_merge([$this->webPid], $this->webWorkers, self::childrenOf($this->webPid)));
+        // A remembered pid may have ended long ago and now name another program.
+        $processes = array_values(array_filter($processes, [self::class, 'isWebServer']));
         foreach ($processes as $pid) {
             @posix_kill($pid, SIGTERM);
         }
@@ -573,7 +582,7 @@ final class Launcher
             }
             usleep(20000);
         }
-        foreach ($processes as $pid) {
+        foreach (array_filter($processes, [self::class, 'isWebServer']) as $pid) {
             @posix_kill($pid, SIGKILL);
         }
         if ($this->web !== null) {
@@ -581,6 +590,13 @@ final class Launcher
         }
         $this->web = null;
         $this->webPid = null;
+        $this->webWorkers = [];
+    }
+
+    private static function isWebServer(int $pid): bool
+    {
+        $arguments = explode("\0", (string)@file_get_contents("/proc/$pid/cmdline"));
+        return self::alive($pid) && in_array('-S', $arguments, true) && in_array(dirname(__DIR__) . '/web/router.php', $arguments, true);
     }
 
     private static function childrenOf(int $parent): array
