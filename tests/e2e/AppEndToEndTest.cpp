@@ -1,5 +1,6 @@
 // The built Corvala, run as a user runs it: copied into a package of its own,
 // under the test's private X server and session bus.
+#include "core/base/Product.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/LocalServer.h"
 
@@ -184,6 +185,22 @@ void saveHostedAddress(const std::string& address)
 
 std::filesystem::path dataFolder() { return std::filesystem::path(g_get_user_data_dir()) / "Corvala"; }
 
+// The desktop's default file manager and web browser for this session: one
+// program that writes down every address it is asked to open.
+std::filesystem::path installOpener(const TemporaryFolder& folder)
+{
+    const auto record = folder.path() / "opened";
+    const auto opener = folder.path() / "opener.sh";
+    writeFile(opener, "#!/bin/sh\necho \"$1\" >> '" + record.string() + "'\n", 0755);
+    writeFile(std::filesystem::path(g_get_user_data_dir()) / "applications/corvala-test-opener.desktop",
+        "[Desktop Entry]\nType=Application\nName=Opener\nExec=" + opener.string()
+            + " %u\nMimeType=inode/directory;x-scheme-handler/https;x-scheme-handler/http;\nNoDisplay=true\n");
+    writeFile(std::filesystem::path(g_get_user_config_dir()) / "mimeapps.list",
+        "[Default Applications]\ninode/directory=corvala-test-opener.desktop\nx-scheme-handler/https=corvala-test-opener.desktop\n"
+        "x-scheme-handler/http=corvala-test-opener.desktop\n");
+    return record;
+}
+
 // A launcher that reports progress, waits until the test lets it go on, then
 // reports ready; it records each start and each SIGTERM in the data folder,
 // and takes its time to stop so that the stop can be seen.
@@ -256,6 +273,7 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     LocalServer server;
     server.route("/open", openPage);
     Package package(gatedLauncher(server));
+    const auto opened = installOpener(package.folder);
 
     Process corvala(package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Corvala is not running"); }, 30s)) << "a failed launcher brings the alert";
@@ -283,6 +301,20 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     activateAction("copyNetworkAddress");
     const std::string network = "http://studio.local:" + std::to_string(server.port()) + "/";
     EXPECT_TRUE(runUntil([&] { return clipboardText() == network; }, 5s)) << clipboardText();
+
+    // The folder commands make their folder and hand it to the file manager;
+    // the documentation goes to the web browser.
+    EXPECT_FALSE(std::filesystem::exists(dataFolder() / "backups"));
+    activateAction("showBackups");
+    ASSERT_TRUE(runUntil([&] { return !readFile(opened).empty(); }, 10s));
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder() / "backups"));
+    activateAction("openDocumentation");
+    ASSERT_TRUE(runUntil([&] {
+        const std::string text = readFile(opened);
+        return std::count(text.begin(), text.end(), '\n') == 2;
+    }, 10s));
+    // GIO hands a file address over as its path.
+    EXPECT_EQ(readFile(opened), (dataFolder() / "backups").string() + "\n" + corvala::Product::documentationAddress + "\n");
 
     typeInto("Local Open Page", "ctrl+q");
     ASSERT_TRUE(runUntil([] { return std::filesystem::exists(dataFolder() / "terms"); }, 10s)) << "Quit stops the launcher";

@@ -29,6 +29,13 @@ void dimLabel(GtkWidget* widget, const char* text)
     }
 }
 
+// Lets the desktop show that an application starts, and on which screen.
+GdkAppLaunchContext* launchContext()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display ? gdk_display_get_app_launch_context(display) : nullptr;
+}
+
 } // namespace
 
 GtkDesktop::GtkDesktop(GtkApplication* application, Hooks hooks)
@@ -93,7 +100,8 @@ void GtkDesktop::openURL(const URL& url)
     // to another application.
     if (!mayOpenExternally(url))
         return;
-    g_app_info_launch_default_for_uri_async(url.absoluteString().c_str(), nullptr, nullptr, nullptr, nullptr);
+    g_autoptr(GdkAppLaunchContext) launch = launchContext();
+    g_app_info_launch_default_for_uri_async(url.absoluteString().c_str(), G_APP_LAUNCH_CONTEXT(launch), nullptr, nullptr, nullptr);
 }
 
 void GtkDesktop::openFolder(const std::filesystem::path& folder)
@@ -101,7 +109,8 @@ void GtkDesktop::openFolder(const std::filesystem::path& folder)
     g_autofree char* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
     if (!uri)
         return;
-    g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+    g_autoptr(GdkAppLaunchContext) launch = launchContext();
+    g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(launch), nullptr, nullptr, nullptr);
 }
 
 void GtkDesktop::setClipboardText(const std::string& text)
