@@ -5,7 +5,8 @@
 # copied to a folder it can read.
 set -euo pipefail
 user=corvala-test
-if [ "$(id -u)" -ne 0 ]; then
+# Listing the tests, as the build does, starts no database.
+if [ "$(id -u)" -ne 0 ] || [[ " $* " == *" --gtest_list_tests "* ]]; then
   exec "$@"
 fi
 if ! id -u "$user" >/dev/null 2>&1; then
