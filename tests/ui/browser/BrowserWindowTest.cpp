@@ -230,14 +230,21 @@ std::pair<int, int> pagePoint(BrowserWindowController& window)
     return { x + allocation.x + allocation.width / 2, y + allocation.y + allocation.height / 2 };
 }
 
+void focus(GtkWindow* window, unsigned long xid)
+{
+    xdotool("windowfocus " + std::to_string(xid));
+    ASSERT_TRUE(runUntil([&] { return gtk_window_has_toplevel_focus(window); }));
+}
+
 class BrowserWindowInput : public BrowserWindow {
 protected:
     void sendInput(BrowserWindowController& window)
     {
         const auto [x, y] = pagePoint(window);
         const auto xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window.window())));
-        xdotool("windowfocus --sync " + std::to_string(xid));
-        xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 click 5 key a");
+        focus(window.window(), xid);
+        // (No --sync on mousemove: it waits forever when the pointer is already there.)
+        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 click 5 key a");
     }
     std::string counts(BrowserWindowController& window)
     {
@@ -285,7 +292,7 @@ TEST_F(BrowserWindowInput, ReturnActivatesTryAgain)
     window->showProblem("Gone", [&] { retried++; });
     runFor(std::chrono::milliseconds(100));
     const auto xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window->window())));
-    xdotool("windowfocus --sync " + std::to_string(xid));
+    focus(window->window(), xid);
     xdotool("key Return");
     ASSERT_TRUE(runUntil([&] { return retried == 1; }));
 }
@@ -402,6 +409,44 @@ TEST_F(BrowserWindow, PermissionRequestsAreDenied)
                                 "function () { window.answer = 'granted'; }, function (e) { window.answer = 'denied ' + e.code; }); 'ok'");
     ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "window.answer") != "pending"; }));
     EXPECT_EQ(evaluate(window->webView(), "window.answer"), "denied 1");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowserWindow, ClosedWindowReleasesItsControllerAfterward)
+{
+    server.route("/", "<title>Page</title>");
+    std::weak_ptr<BrowserWindowController> weak;
+    {
+        auto window = shownWindow();
+        weak = window;
+        window->load(address("/"));
+        ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+        // Still loading something when it goes.
+        window->load(address("/"));
+    }
+    ASSERT_FALSE(weak.expired()) << "an open window keeps its controller";
+    g_action_group_activate_action(weak.lock()->actions(), "performClose", nullptr);
+    ASSERT_TRUE(runUntil([&] { return owner->closes == 1; }));
+    EXPECT_TRUE(owner->windows.empty());
+    ASSERT_TRUE(runUntil([&] { return weak.expired(); }));
+    runFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(owner->closes, 1);
+}
+
+TEST_F(BrowserWindow, DroppedBeforeShowingGoesAtOnce)
+{
+    std::weak_ptr<BrowserWindowController> weak;
+    {
+        auto window = owner->makeWindow();
+        weak = window;
+        owner->windows.clear();
+    }
+    EXPECT_TRUE(weak.expired());
+    runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(owner->closes, 0);
 }
 
 } // namespace
