@@ -10,7 +10,10 @@ namespace {
 
 constexpr const char* addressKey = "address";
 
-std::string shortStandard() { return std::string("https://") + Product::hostedHost; }
+std::string shortStandard()
+{
+    return std::string("https://") + Product::hostedHost;
+}
 
 } // namespace
 

@@ -48,7 +48,7 @@ Result<void> makeFolder(const std::filesystem::path& folder)
             continue;
         }
         const int error = errno;
-        struct stat info {};
+        struct stat info { };
         if (error == EEXIST && ::stat(partial.c_str(), &info) == 0) {
             if (S_ISDIR(info.st_mode))
                 continue;
@@ -121,7 +121,10 @@ Result<void> replaceFile(const std::filesystem::path& file, const std::string& t
     return {};
 }
 
-bool holdsNewline(std::string_view text) { return Text::removeNewlines(text).size() != text.size(); }
+bool holdsNewline(std::string_view text)
+{
+    return Text::removeNewlines(text).size() != text.size();
+}
 
 } // namespace
 

@@ -20,7 +20,10 @@ constexpr const char* modelKey = "ANTHROPIC_MODEL";
 constexpr std::int64_t defaultPort = 8080;
 
 // A key pasted with a line break keeps none of it, and surrounding blanks go.
-std::string clean(const std::string& text) { return Text::trimWhitespace(Text::removeNewlines(text)); }
+std::string clean(const std::string& text)
+{
+    return Text::trimWhitespace(Text::removeNewlines(text));
+}
 
 bool isTrue(const std::string& value)
 {

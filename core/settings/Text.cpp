@@ -34,8 +34,7 @@ std::vector<CodePoint> decode(std::string_view text)
     return points;
 }
 
-template<typename Predicate>
-std::string trim(std::string_view text, Predicate drop)
+template <typename Predicate> std::string trim(std::string_view text, Predicate drop)
 {
     const std::vector<CodePoint> points = decode(text);
     std::size_t first = 0;

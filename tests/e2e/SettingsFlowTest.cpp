@@ -30,8 +30,8 @@ std::optional<std::string> command(const std::vector<std::string>& words)
     argv.push_back(nullptr);
     g_autofree char* out = nullptr;
     int status = 0;
-    if (!g_spawn_sync(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &out, nullptr,
-            &status, nullptr))
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &out,
+            nullptr, &status, nullptr))
         return std::nullopt;
     if (!g_spawn_check_wait_status(status, nullptr))
         return std::nullopt;
@@ -50,7 +50,10 @@ std::vector<std::string> windowsTitled(const std::string& title)
     return ids;
 }
 
-bool shows(const std::string& title) { return !windowsTitled(title).empty(); }
+bool shows(const std::string& title)
+{
+    return !windowsTitled(title).empty();
+}
 
 // Focuses the window with the title, then presses the keys (xdotool names).
 void keys(const std::string& title, const std::vector<std::string>& names)
@@ -63,7 +66,10 @@ void keys(const std::string& title, const std::vector<std::string>& names)
         command({ "xdotool", "key", "--clearmodifiers", name });
 }
 
-void type(const std::string& text) { command({ "xdotool", "type", "--delay", "5", text }); }
+void type(const std::string& text)
+{
+    command({ "xdotool", "type", "--delay", "5", text });
+}
 
 void screenshot(const std::string& name)
 {
@@ -106,10 +112,13 @@ public:
             return;
         }
         m_ended = std::make_shared<bool>(false);
-        g_child_watch_add_full(G_PRIORITY_DEFAULT, m_pid, [](GPid pid, int, gpointer ended) {
-            **static_cast<std::shared_ptr<bool>*>(ended) = true;
-            g_spawn_close_pid(pid);
-        }, new std::shared_ptr<bool>(m_ended), [](gpointer ended) { delete static_cast<std::shared_ptr<bool>*>(ended); });
+        g_child_watch_add_full(
+            G_PRIORITY_DEFAULT, m_pid,
+            [](GPid pid, int, gpointer ended) {
+                **static_cast<std::shared_ptr<bool>*>(ended) = true;
+                g_spawn_close_pid(pid);
+            },
+            new std::shared_ptr<bool>(m_ended), [](gpointer ended) { delete static_cast<std::shared_ptr<bool>*>(ended); });
     }
     ~Corvala()
     {
@@ -129,8 +138,14 @@ private:
     std::shared_ptr<bool> m_ended;
 };
 
-std::filesystem::path dataFolder() { return std::filesystem::path(g_get_user_data_dir()) / "Corvala"; }
-std::filesystem::path defaultsFile() { return std::filesystem::path(g_get_user_config_dir()) / "Corvala/defaults.ini"; }
+std::filesystem::path dataFolder()
+{
+    return std::filesystem::path(g_get_user_data_dir()) / "Corvala";
+}
+std::filesystem::path defaultsFile()
+{
+    return std::filesystem::path(g_get_user_config_dir()) / "Corvala/defaults.ini";
+}
 
 int lineCount(const std::filesystem::path& file)
 {
@@ -147,8 +162,7 @@ std::string recordingLauncher(const LocalServer& server)
            "cat \"$2/settings.env\" > \"$2/seen.$(wc -l < \"$2/starts\" | tr -d ' ')\" 2>/dev/null\n"
            "echo '{\"status\":\"Warming up\"}'\n"
            "echo '{\"ready\":true,\"url\":\""
-        + server.url("/") + "\",\"open\":\"" + server.url("/open") + "\"}'\n"
-        + "while :; do sleep 0.05; done\n";
+        + server.url("/") + "\",\"open\":\"" + server.url("/open") + "\"}'\n" + "while :; do sleep 0.05; done\n";
 }
 
 TEST(SettingsFlow, LocalSaveWritesTheSettingsAndRestartsTheLauncherWhileARefusedSaveStays)

@@ -5,8 +5,8 @@
 
 namespace corvala::ui {
 
-std::shared_ptr<AddressView> AddressView::create(std::shared_ptr<AddressModel> model, std::function<void()> onSave,
-    std::function<void()> onCancel)
+std::shared_ptr<AddressView> AddressView::create(
+    std::shared_ptr<AddressModel> model, std::function<void()> onSave, std::function<void()> onCancel)
 {
     auto view = std::make_shared<AddressView>(std::move(model), std::move(onSave), std::move(onCancel));
     view->build();
@@ -61,7 +61,8 @@ void AddressView::build()
     m_addressHandler = g_signal_connect(m_address, "changed", G_CALLBACK(addressChanged), this);
     g_signal_connect(m_save, "clicked", G_CALLBACK(saveClicked), this);
     g_signal_connect(m_cancel, "clicked", G_CALLBACK(cancelClicked), this);
-    g_signal_connect(m_root.get(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<AddressView*>(self)->m_destroyed = true; }), this);
+    g_signal_connect(
+        m_root.get(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<AddressView*>(self)->m_destroyed = true; }), this);
     m_scheduler.emplace(*m_model, [this] { redraw(); });
 }
 

@@ -18,8 +18,8 @@ namespace corvala::ui {
 // address on each change; the form redraws from the model.
 class AddressView : public std::enable_shared_from_this<AddressView> {
 public:
-    static std::shared_ptr<AddressView> create(std::shared_ptr<AddressModel> model, std::function<void()> onSave,
-        std::function<void()> onCancel);
+    static std::shared_ptr<AddressView> create(
+        std::shared_ptr<AddressModel> model, std::function<void()> onSave, std::function<void()> onCancel);
     ~AddressView();
 
     static std::string addressNote();

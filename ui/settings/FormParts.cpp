@@ -20,12 +20,15 @@ void installStyle()
         "label.corvala-problem { color: mix(@error_color, @theme_fg_color, 0.25); }\n"
         "row.corvala-note { padding: 10px 12px; }\n",
         -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
-        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_style_context_add_provider_for_screen(
+        gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
 }
 
-void addClass(GtkWidget* widget, const char* name) { gtk_style_context_add_class(gtk_widget_get_style_context(widget), name); }
+void addClass(GtkWidget* widget, const char* name)
+{
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget), name);
+}
 
 } // namespace
 

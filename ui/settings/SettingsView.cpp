@@ -9,21 +9,22 @@ namespace corvala::ui {
 namespace {
 
 constexpr const char* shareLabel = "Let other computers, phones and tablets on this network use Corvala";
-constexpr const char* aiNote = "Ask, reading PDFs and photos, and studies use AI. Leave the key empty to keep AI off. Without the internet, "
-                               "AI works only when it runs on this network: give its address and model here.";
+constexpr const char* aiNote
+    = "Ask, reading PDFs and photos, and studies use AI. Leave the key empty to keep AI off. Without the internet, "
+      "AI works only when it runs on this network: give its address and model here.";
 
 } // namespace
 
-std::shared_ptr<SettingsView> SettingsView::create(std::shared_ptr<SettingsModel> model, std::string computerName,
-    std::function<void()> onSave, std::function<void()> onCancel)
+std::shared_ptr<SettingsView> SettingsView::create(
+    std::shared_ptr<SettingsModel> model, std::string computerName, std::function<void()> onSave, std::function<void()> onCancel)
 {
     auto view = std::make_shared<SettingsView>(std::move(model), std::move(computerName), std::move(onSave), std::move(onCancel));
     view->build();
     return view;
 }
 
-SettingsView::SettingsView(std::shared_ptr<SettingsModel> model, std::string computerName, std::function<void()> onSave,
-    std::function<void()> onCancel)
+SettingsView::SettingsView(
+    std::shared_ptr<SettingsModel> model, std::string computerName, std::function<void()> onSave, std::function<void()> onCancel)
     : m_model(std::move(model))
     , m_computerName(std::move(computerName))
     , m_onSave(std::move(onSave))
@@ -95,7 +96,8 @@ void SettingsView::build()
     m_modelHandler = g_signal_connect(m_modelName, "changed", G_CALLBACK(entryChanged), this);
     g_signal_connect(m_save, "clicked", G_CALLBACK(saveClicked), this);
     g_signal_connect(m_cancel, "clicked", G_CALLBACK(cancelClicked), this);
-    g_signal_connect(m_root.get(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<SettingsView*>(self)->m_destroyed = true; }), this);
+    g_signal_connect(m_root.get(), "destroy",
+        G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<SettingsView*>(self)->m_destroyed = true; }), this);
     m_scheduler.emplace(*m_model, [this] { redraw(); });
 }
 

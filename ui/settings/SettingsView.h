@@ -18,8 +18,8 @@ namespace corvala::ui {
 // on each change; the form redraws from the model.
 class SettingsView : public std::enable_shared_from_this<SettingsView> {
 public:
-    static std::shared_ptr<SettingsView> create(std::shared_ptr<SettingsModel> model, std::string computerName,
-        std::function<void()> onSave, std::function<void()> onCancel);
+    static std::shared_ptr<SettingsView> create(
+        std::shared_ptr<SettingsModel> model, std::string computerName, std::function<void()> onSave, std::function<void()> onCancel);
     ~SettingsView();
 
     static std::string networkNote(bool share, const std::string& computerName, const std::string& port);
@@ -30,8 +30,8 @@ public:
     // The control that has the keyboard focus when the window opens.
     GtkWidget* initialFocus() const { return m_share; }
 
-    SettingsView(std::shared_ptr<SettingsModel> model, std::string computerName, std::function<void()> onSave,
-        std::function<void()> onCancel);
+    SettingsView(
+        std::shared_ptr<SettingsModel> model, std::string computerName, std::function<void()> onSave, std::function<void()> onCancel);
 
 private:
     void build();

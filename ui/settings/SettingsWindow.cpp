@@ -28,8 +28,7 @@ private:
     GWeakRef m_window;
 };
 
-template<typename View>
-std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::shared_ptr<View> view)
+template <typename View> std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::shared_ptr<View> view)
 {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "Settings");
@@ -45,8 +44,8 @@ std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::sha
     gtk_window_set_default(GTK_WINDOW(window), view->defaultButton());
     gtk_widget_grab_focus(view->initialFocus());
     GtkAccelGroup* accelerators = gtk_accel_group_new();
-    gtk_widget_add_accelerator(view->cancelButton(), "clicked", accelerators, GDK_KEY_Escape, static_cast<GdkModifierType>(0),
-        static_cast<GtkAccelFlags>(0));
+    gtk_widget_add_accelerator(
+        view->cancelButton(), "clicked", accelerators, GDK_KEY_Escape, static_cast<GdkModifierType>(0), static_cast<GtkAccelFlags>(0));
     gtk_window_add_accel_group(GTK_WINDOW(window), accelerators);
     g_object_unref(accelerators);
 
@@ -54,9 +53,8 @@ std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::sha
     // is destroyed, by the controller or by its close button.
     g_object_set_data_full(G_OBJECT(window), "corvala-settings-form", new std::shared_ptr<View>(std::move(view)),
         [](gpointer form) { delete static_cast<std::shared_ptr<View>*>(form); });
-    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
-        g_object_set_data(G_OBJECT(widget), "corvala-settings-form", nullptr);
-    }), nullptr);
+    g_signal_connect(window, "destroy",
+        G_CALLBACK(+[](GtkWidget* widget, gpointer) { g_object_set_data(G_OBJECT(widget), "corvala-settings-form", nullptr); }), nullptr);
 
     gtk_widget_show_all(window);
     gtk_window_present(GTK_WINDOW(window));
@@ -71,8 +69,8 @@ std::shared_ptr<SettingsWindow> openServerSettingsWindow(GtkApplication* applica
     return openWindow(application, SettingsView::create(std::move(model), computerName, std::move(onSave), std::move(onCancel)));
 }
 
-std::shared_ptr<SettingsWindow> openAddressSettingsWindow(GtkApplication* application, std::shared_ptr<AddressModel> model,
-    std::function<void()> onSave, std::function<void()> onCancel)
+std::shared_ptr<SettingsWindow> openAddressSettingsWindow(
+    GtkApplication* application, std::shared_ptr<AddressModel> model, std::function<void()> onSave, std::function<void()> onCancel)
 {
     return openWindow(application, AddressView::create(std::move(model), std::move(onSave), std::move(onCancel)));
 }

@@ -14,7 +14,7 @@ namespace corvala::ui {
 // form. Closing it with its close button stores nothing.
 std::shared_ptr<SettingsWindow> openServerSettingsWindow(GtkApplication* application, std::shared_ptr<SettingsModel> model,
     const std::string& computerName, std::function<void()> onSave, std::function<void()> onCancel);
-std::shared_ptr<SettingsWindow> openAddressSettingsWindow(GtkApplication* application, std::shared_ptr<AddressModel> model,
-    std::function<void()> onSave, std::function<void()> onCancel);
+std::shared_ptr<SettingsWindow> openAddressSettingsWindow(
+    GtkApplication* application, std::shared_ptr<AddressModel> model, std::function<void()> onSave, std::function<void()> onCancel);
 
 } // namespace corvala::ui

@@ -1,6 +1,6 @@
+#include "core/settings/AddressModel.h"
 #include "core/base/Product.h"
 #include "core/base/UserDefaults.h"
-#include "core/settings/AddressModel.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,13 +72,10 @@ TEST_P(CurrentAddress, UsesTheStoredEntryOnlyWhenItHasAHost)
 // current() takes what another program stored exactly as it is, whatever its
 // scheme or path, provided it parses with a host.
 INSTANTIATE_TEST_SUITE_P(Entries, CurrentAddress,
-    ::testing::Values(
-        StoredCase { "Saved", "https://server.example/", "https://server.example/" },
+    ::testing::Values(StoredCase { "Saved", "https://server.example/", "https://server.example/" },
         StoredCase { "AnotherSchemeAndPath", "ftp://files.example/x?y", "ftp://files.example/x?y" },
-        StoredCase { "NoHost", "https:///path", nullptr },
-        StoredCase { "Relative", "server.example", nullptr },
-        StoredCase { "DoesNotParse", "https://a b/", nullptr },
-        StoredCase { "Empty", "", nullptr }),
+        StoredCase { "NoHost", "https:///path", nullptr }, StoredCase { "Relative", "server.example", nullptr },
+        StoredCase { "DoesNotParse", "https://a b/", nullptr }, StoredCase { "Empty", "", nullptr }),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct SaveCase {
@@ -115,8 +112,7 @@ TEST_P(Saving, NormalisesOrRefusesTheTypedAddress)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Saving,
-    ::testing::Values(
-        SaveCase { "EmptyRemovesTheEntry", "", std::nullopt, true },
+    ::testing::Values(SaveCase { "EmptyRemovesTheEntry", "", std::nullopt, true },
         SaveCase { "SpacesAndLineBreaksRemoveTheEntry", "  \n\t\r\n ", std::nullopt, true },
         SaveCase { "UnicodeSpacesAndSeparatorsRemoveTheEntry", "\u00A0\u2003\u3000\u0085\u2028\u2029\v\f", std::nullopt, true },
         SaveCase { "SchemeAndPathAdded", "server.example", "https://server.example/", true },

@@ -1,5 +1,5 @@
-#include "core/base/Paths.h"
 #include "core/settings/SettingsFile.h"
+#include "core/base/Paths.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ using Map = std::map<std::string, std::string>;
 
 int modeOf(const fs::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(path.c_str(), &info) != 0)
         return -1;
     return static_cast<int>(info.st_mode & 07777);
@@ -64,7 +64,10 @@ struct FileCase {
     std::string after;
 };
 
-void PrintTo(const FileCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const FileCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class SettingsFileTable : public SettingsFileTest, public ::testing::WithParamInterface<FileCase> { };
 
@@ -100,14 +103,14 @@ TEST_P(SettingsFileTable, ReadsAndRewritesInPlace)
     EXPECT_EQ(readFile(settings()), row.after);
 }
 
-const std::string fiveKeys = "ANTHROPIC_API_KEY=sk-1\nANTHROPIC_BASE_URL=http://ai.local:11434/v1\nANTHROPIC_MODEL=local-model\nPORT=9100\nSHARE_ON_NETWORK=true\n";
+const std::string fiveKeys = "ANTHROPIC_API_KEY=sk-1\nANTHROPIC_BASE_URL=http://ai.local:11434/"
+                             "v1\nANTHROPIC_MODEL=local-model\nPORT=9100\nSHARE_ON_NETWORK=true\n";
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileTable,
-    ::testing::Values(
-        FileCase { "NoFile", std::nullopt, {}, { { "PORT", "9100" } }, "PORT=9100\n" },
+    ::testing::Values(FileCase { "NoFile", std::nullopt, {}, { { "PORT", "9100" } }, "PORT=9100\n" },
         FileCase { "NoFileNothingToWrite", std::nullopt, {}, { { "PORT", "" } }, "\n" },
-        FileCase { "FirstDuplicateReplacedLaterDropped", "# The port\nPORT=9000\nPORT=9001\n", { { "PORT", "9001" } }, { { "PORT", "9100" } },
-            "# The port\nPORT=9100\n" },
+        FileCase { "FirstDuplicateReplacedLaterDropped", "# The port\nPORT=9000\nPORT=9001\n", { { "PORT", "9001" } },
+            { { "PORT", "9100" } }, "# The port\nPORT=9100\n" },
         FileCase { "EmptyValueRemovesTheKey", "PORT=9000\nX=1\n", { { "PORT", "9000" }, { "X", "1" } }, { { "PORT", "" } }, "X=1\n" },
         FileCase { "EmptyValueRemovesEveryLineOfTheKey", "A=1\nB=2\nA=3\n", { { "A", "3" }, { "B", "2" } }, { { "A", "" } }, "B=2\n" },
         FileCase { "RemovingAnAbsentKeyChangesNothing", "A=1\n", { { "A", "1" } }, { { "Z", "" } }, "A=1\n" },
@@ -118,18 +121,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileTable,
                 { "ANTHROPIC_BASE_URL", "http://ai.local:11434/v1" }, { "ANTHROPIC_API_KEY", "sk-1" } },
             fiveKeys },
         FileCase { "FiveKeysOnlyTheNonEmpty", std::nullopt, {},
-            { { "SHARE_ON_NETWORK", "" }, { "PORT", "" }, { "ANTHROPIC_MODEL", "m" }, { "ANTHROPIC_BASE_URL", "" }, { "ANTHROPIC_API_KEY", "k" } },
+            { { "SHARE_ON_NETWORK", "" }, { "PORT", "" }, { "ANTHROPIC_MODEL", "m" }, { "ANTHROPIC_BASE_URL", "" },
+                { "ANTHROPIC_API_KEY", "k" } },
             "ANTHROPIC_API_KEY=k\nANTHROPIC_MODEL=m\n" },
-        FileCase { "NewKeysSortedByCodePoint", std::nullopt, {}, { { "b", "1" }, { "B", "2" }, { "\u00C9", "3" }, { "a", "4" }, { "_", "5" } },
-            "B=2\n_=5\na=4\nb=1\n\u00C9=3\n" },
-        FileCase { "ReplacedInPlaceNewAppended", "A=1\nB=2\nC=3\n", { { "A", "1" }, { "B", "2" }, { "C", "3" } }, { { "D", "4" }, { "B", "9" } },
-            "A=1\nB=9\nC=3\n\nD=4\n" },
+        FileCase { "NewKeysSortedByCodePoint", std::nullopt, {},
+            { { "b", "1" }, { "B", "2" }, { "\u00C9", "3" }, { "a", "4" }, { "_", "5" } }, "B=2\n_=5\na=4\nb=1\n\u00C9=3\n" },
+        FileCase { "ReplacedInPlaceNewAppended", "A=1\nB=2\nC=3\n", { { "A", "1" }, { "B", "2" }, { "C", "3" } },
+            { { "D", "4" }, { "B", "9" } }, "A=1\nB=9\nC=3\n\nD=4\n" },
         FileCase { "ZeroBytesIsOneEmptyLine", "", {}, { { "A", "1" } }, "\nA=1\n" },
         FileCase { "SpacesAroundKeyAndEquals", "   PORT = 9000\n", { { "PORT", "9000" } }, { { "PORT", "9100" } }, "PORT=9100\n" },
-        FileCase { "UnicodeSpacesAndTabsAroundKeyAndValue", "\t\u00A0PORT\u2003=\u3000 9000\t\n", { { "PORT", "9000" } }, { { "PORT", "9100" } },
-            "PORT=9100\n" },
+        FileCase { "UnicodeSpacesAndTabsAroundKeyAndValue", "\t\u00A0PORT\u2003=\u3000 9000\t\n", { { "PORT", "9000" } },
+            { { "PORT", "9100" } }, "PORT=9100\n" },
         FileCase { "UnchangedSpacedLineStaysAsWritten", "  A = 1 \n", { { "A", "1" } }, { { "B", "2" } }, "  A = 1 \n\nB=2\n" },
-        FileCase { "KeysAreCaseSensitive", "port=1\nPORT=2\n", { { "port", "1" }, { "PORT", "2" } }, { { "PORT", "3" } }, "port=1\nPORT=3\n" },
+        FileCase {
+            "KeysAreCaseSensitive", "port=1\nPORT=2\n", { { "port", "1" }, { "PORT", "2" } }, { { "PORT", "3" } }, "port=1\nPORT=3\n" },
         FileCase { "KeyWithInnerSpaces", "MY KEY = v\n", { { "MY KEY", "v" } }, { { "MY KEY", "w" } }, "MY KEY=w\n" },
         FileCase { "QuotesStrippedAtBothEnds", "A=\"x\"\nB='y'\nC=a\"b'c\nD=\"\"\nE='\"mixed\"''\nF=\" spaced \"\n",
             { { "A", "x" }, { "B", "y" }, { "C", "a\"b'c" }, { "D", "" }, { "E", "mixed" }, { "F", " spaced " } }, {},
@@ -137,9 +142,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileTable,
         FileCase { "ValueWrittenExactlyAsPassed", "A=\"old\"\n", { { "A", "old" } }, { { "A", "x \"y\" =z" } }, "A=x \"y\" =z\n" },
         FileCase { "EverythingAfterTheFirstEquals", "ANTHROPIC_BASE_URL=http://ai.local/v1?a=1&b=2\n",
             { { "ANTHROPIC_BASE_URL", "http://ai.local/v1?a=1&b=2" } }, {}, "ANTHROPIC_BASE_URL=http://ai.local/v1?a=1&b=2\n" },
-        FileCase { "HashAfterEqualsIsPartOfTheValue", "A=1 # not a comment\n", { { "A", "1 # not a comment" } }, {}, "A=1 # not a comment\n" },
-        FileCase { "CommentsAndNonSettingsStay", "  # PORT=1\njust text\n=5\n \t= 6\nPORT=9000\n", { { "PORT", "9000" } }, { { "PORT", "9100" }, { "X", "1" } },
-            "  # PORT=1\njust text\n=5\n \t= 6\nPORT=9100\n\nX=1\n" },
+        FileCase {
+            "HashAfterEqualsIsPartOfTheValue", "A=1 # not a comment\n", { { "A", "1 # not a comment" } }, {}, "A=1 # not a comment\n" },
+        FileCase { "CommentsAndNonSettingsStay", "  # PORT=1\njust text\n=5\n \t= 6\nPORT=9000\n", { { "PORT", "9000" } },
+            { { "PORT", "9100" }, { "X", "1" } }, "  # PORT=1\njust text\n=5\n \t= 6\nPORT=9100\n\nX=1\n" },
         FileCase { "CarriageReturnLineFeedIsTwoBreaks", "A=1\r\nB=2\r\n", { { "A", "1" }, { "B", "2" } }, {}, "A=1\n\nB=2\n" },
         FileCase { "EveryNewlineCharacterSplits", "A=1\vB=2\fC=3\u0085D=4\u2028E=5\u2029F=6\rG=7",
             { { "A", "1" }, { "B", "2" }, { "C", "3" }, { "D", "4" }, { "E", "5" }, { "F", "6" }, { "G", "7" } }, {},
@@ -201,8 +207,7 @@ TEST_P(LineBreaks, AreRefusedBeforeAnythingIsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LineBreaks,
-    ::testing::Values(
-        InjectionCase { "LineFeedInValue", { { "ANTHROPIC_API_KEY", "sk\nSHARE_ON_NETWORK=true" } } },
+    ::testing::Values(InjectionCase { "LineFeedInValue", { { "ANTHROPIC_API_KEY", "sk\nSHARE_ON_NETWORK=true" } } },
         InjectionCase { "CarriageReturnInValue", { { "ANTHROPIC_API_KEY", "sk\rPORT=80" } } },
         InjectionCase { "LineSeparatorInValue", { { "ANTHROPIC_MODEL", "m\u2028PORT=80" } } },
         InjectionCase { "NextLineInValue", { { "ANTHROPIC_MODEL", "m\u0085PORT=80" } } },

@@ -1,5 +1,5 @@
-#include "core/base/Paths.h"
 #include "core/settings/SettingsModel.h"
+#include "core/base/Paths.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,8 @@ TEST_F(SettingsModelTest, AMissingFileGivesTheDefaults)
 
 TEST_F(SettingsModelTest, LoadsEveryKey)
 {
-    givenFile("SHARE_ON_NETWORK=true\nPORT=9000\nANTHROPIC_API_KEY='sk-1'\nANTHROPIC_BASE_URL=http://ai.local:11434/v1?x=1\nANTHROPIC_MODEL=local\n");
+    givenFile("SHARE_ON_NETWORK=true\nPORT=9000\nANTHROPIC_API_KEY='sk-1'\nANTHROPIC_BASE_URL=http://ai.local:11434/"
+              "v1?x=1\nANTHROPIC_MODEL=local\n");
     SettingsModel model;
     EXPECT_TRUE(model.share());
     EXPECT_EQ(model.port(), "9000");
@@ -67,19 +68,14 @@ TEST_P(Loading, ReadsShareAndPort)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Loading,
-    ::testing::Values(
-        LoadCase { "ShareLowerCase", "SHARE_ON_NETWORK=true\n", true, "8080" },
+    ::testing::Values(LoadCase { "ShareLowerCase", "SHARE_ON_NETWORK=true\n", true, "8080" },
         LoadCase { "ShareUpperCase", "SHARE_ON_NETWORK=TRUE\n", true, "8080" },
         LoadCase { "ShareCapitalised", "SHARE_ON_NETWORK=True\n", true, "8080" },
         LoadCase { "ShareQuotedAndSpaced", "SHARE_ON_NETWORK = \"tRuE\" \n", true, "8080" },
-        LoadCase { "ShareYes", "SHARE_ON_NETWORK=yes\n", false, "8080" },
-        LoadCase { "ShareOne", "SHARE_ON_NETWORK=1\n", false, "8080" },
-        LoadCase { "ShareOn", "SHARE_ON_NETWORK=on\n", false, "8080" },
-        LoadCase { "ShareEmpty", "SHARE_ON_NETWORK=\n", false, "8080" },
-        LoadCase { "ShareWithMore", "SHARE_ON_NETWORK=true!\n", false, "8080" },
-        LoadCase { "PortEmpty", "PORT=\n", false, "8080" },
-        LoadCase { "PortInvalidShownAsIs", "PORT=abc\n", false, "abc" },
-        LoadCase { "PortOutOfRangeShownAsIs", "PORT=80\n", false, "80" },
+        LoadCase { "ShareYes", "SHARE_ON_NETWORK=yes\n", false, "8080" }, LoadCase { "ShareOne", "SHARE_ON_NETWORK=1\n", false, "8080" },
+        LoadCase { "ShareOn", "SHARE_ON_NETWORK=on\n", false, "8080" }, LoadCase { "ShareEmpty", "SHARE_ON_NETWORK=\n", false, "8080" },
+        LoadCase { "ShareWithMore", "SHARE_ON_NETWORK=true!\n", false, "8080" }, LoadCase { "PortEmpty", "PORT=\n", false, "8080" },
+        LoadCase { "PortInvalidShownAsIs", "PORT=abc\n", false, "abc" }, LoadCase { "PortOutOfRangeShownAsIs", "PORT=80\n", false, "80" },
         LoadCase { "LaterLineWins", "PORT=9000\nPORT=9001\nSHARE_ON_NETWORK=true\nSHARE_ON_NETWORK=no\n", false, "9001" },
         LoadCase { "NotUtf8ReadsAsEmpty", "SHARE_ON_NETWORK=true\nPORT=9000\n\xff\n", false, "8080" }),
     [](const auto& row) { return std::string(row.param.name); });
@@ -91,7 +87,10 @@ struct PortCase {
     std::optional<std::string> written; // the PORT line's value; absent: no line
 };
 
-void PrintTo(const PortCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const PortCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class Ports : public SettingsModelTest, public ::testing::WithParamInterface<PortCase> { };
 
@@ -118,41 +117,21 @@ TEST_P(Ports, AreValidatedOnSave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Ports,
-    ::testing::Values(
-        PortCase { "Default", "8080", true, std::nullopt },
-        PortCase { "DefaultWithSpaces", "  8080  ", true, std::nullopt },
+    ::testing::Values(PortCase { "Default", "8080", true, std::nullopt }, PortCase { "DefaultWithSpaces", "  8080  ", true, std::nullopt },
         PortCase { "DefaultWithTabsAndUnicodeSpaces", "\t\u00A08080\u3000\u2009", true, std::nullopt },
-        PortCase { "DefaultWithLeadingZero", "08080", true, std::nullopt },
-        PortCase { "Lowest", "1024", true, "1024" },
-        PortCase { "Highest", "65535", true, "65535" },
-        PortCase { "PlusSign", "+3000", true, "3000" },
-        PortCase { "PlusSignLeadingZero", "+09000", true, "9000" },
-        PortCase { "LeadingZeros", "0009000", true, "9000" },
-        PortCase { "JustBelow", "1023", false },
-        PortCase { "JustAbove", "65536", false },
-        PortCase { "Zero", "0", false },
-        PortCase { "MinusOne", "-1", false },
-        PortCase { "NegativeInRange", "-3000", false },
-        PortCase { "InnerSpace", "80 80", false },
-        PortCase { "Empty", "", false },
-        PortCase { "SpacesOnly", "   ", false },
-        PortCase { "Letters", "abc", false },
-        PortCase { "DigitsAndLetters", "8080a", false },
-        PortCase { "LonePlus", "+", false },
-        PortCase { "LoneMinus", "-", false },
-        PortCase { "TwoSigns", "+-3000", false },
-        PortCase { "DoublePlus", "++3000", false },
-        PortCase { "TrailingLineBreak", "8080\n", false },
-        PortCase { "LeadingCarriageReturn", "\r8080", false },
-        PortCase { "Decimal", "3000.0", false },
-        PortCase { "Hexadecimal", "0x1F90", false },
-        PortCase { "Exponent", "1e4", false },
-        PortCase { "NonAsciiDigits", "\u0663\u0660\u0660\u0660", false },
-        PortCase { "FullWidthDigits", "\uFF13\uFF10\uFF10\uFF10", false },
-        PortCase { "BeyondSigned64Bits", "9223372036854775808", false },
-        PortCase { "FarBeyond64Bits", "99999999999999999999999", false },
-        PortCase { "Signed64BitMinimum", "-9223372036854775808", false },
-        PortCase { "Signed64BitMaximum", "9223372036854775807", false }),
+        PortCase { "DefaultWithLeadingZero", "08080", true, std::nullopt }, PortCase { "Lowest", "1024", true, "1024" },
+        PortCase { "Highest", "65535", true, "65535" }, PortCase { "PlusSign", "+3000", true, "3000" },
+        PortCase { "PlusSignLeadingZero", "+09000", true, "9000" }, PortCase { "LeadingZeros", "0009000", true, "9000" },
+        PortCase { "JustBelow", "1023", false }, PortCase { "JustAbove", "65536", false }, PortCase { "Zero", "0", false },
+        PortCase { "MinusOne", "-1", false }, PortCase { "NegativeInRange", "-3000", false }, PortCase { "InnerSpace", "80 80", false },
+        PortCase { "Empty", "", false }, PortCase { "SpacesOnly", "   ", false }, PortCase { "Letters", "abc", false },
+        PortCase { "DigitsAndLetters", "8080a", false }, PortCase { "LonePlus", "+", false }, PortCase { "LoneMinus", "-", false },
+        PortCase { "TwoSigns", "+-3000", false }, PortCase { "DoublePlus", "++3000", false },
+        PortCase { "TrailingLineBreak", "8080\n", false }, PortCase { "LeadingCarriageReturn", "\r8080", false },
+        PortCase { "Decimal", "3000.0", false }, PortCase { "Hexadecimal", "0x1F90", false }, PortCase { "Exponent", "1e4", false },
+        PortCase { "NonAsciiDigits", "\u0663\u0660\u0660\u0660", false }, PortCase { "FullWidthDigits", "\uFF13\uFF10\uFF10\uFF10", false },
+        PortCase { "BeyondSigned64Bits", "9223372036854775808", false }, PortCase { "FarBeyond64Bits", "99999999999999999999999", false },
+        PortCase { "Signed64BitMinimum", "-9223372036854775808", false }, PortCase { "Signed64BitMaximum", "9223372036854775807", false }),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct CleanCase {
@@ -161,7 +140,10 @@ struct CleanCase {
     std::optional<std::string> written; // absent: the line is removed
 };
 
-void PrintTo(const CleanCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const CleanCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class Cleaning : public SettingsModelTest, public ::testing::WithParamInterface<CleanCase> { };
 
@@ -175,25 +157,21 @@ TEST_P(Cleaning, RemovesLineBreaksThenSurroundingSpaces)
     ASSERT_TRUE(model.save());
     // The model keeps the text as typed; only the file gets the cleaned form.
     EXPECT_EQ(model.apiKey(), GetParam().typed);
-    const std::string expected = GetParam().written
-        ? "ANTHROPIC_API_KEY=" + *GetParam().written + "\nANTHROPIC_BASE_URL=" + *GetParam().written + "\nANTHROPIC_MODEL=" + *GetParam().written + "\n"
-        : "\n";
+    const std::string expected = GetParam().written ? "ANTHROPIC_API_KEY=" + *GetParam().written
+            + "\nANTHROPIC_BASE_URL=" + *GetParam().written + "\nANTHROPIC_MODEL=" + *GetParam().written + "\n"
+                                                    : "\n";
     EXPECT_EQ(readFile(settings()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Cleaning,
-    ::testing::Values(
-        CleanCase { "Unchanged", "abc", "abc" },
-        CleanCase { "ClearedRemovesTheLine", "", std::nullopt },
+    ::testing::Values(CleanCase { "Unchanged", "abc", "abc" }, CleanCase { "ClearedRemovesTheLine", "", std::nullopt },
         CleanCase { "SpacesOnlyRemovesTheLine", "   \t ", std::nullopt },
         CleanCase { "LineBreaksOnlyRemoveTheLine", "\n\r\n\u2028", std::nullopt },
-        CleanCase { "TrailingLineFeed", "sk-ant-123\n", "sk-ant-123" },
-        CleanCase { "SpacesAndLineFeed", "  abc\n", "abc" },
+        CleanCase { "TrailingLineFeed", "sk-ant-123\n", "sk-ant-123" }, CleanCase { "SpacesAndLineFeed", "  abc\n", "abc" },
         CleanCase { "InnerLineFeedJoins", "ab\ncd", "abcd" },
         CleanCase { "EveryNewlineCharacter", "a\vb\fc\rd\u0085e\u2028f\u2029g", "abcdefg" },
         CleanCase { "SpacesAroundALineBreakGoAfterJoining", " ab \n cd ", "ab  cd" },
-        CleanCase { "UnicodeSpacesTrimmed", "\u3000key\u00A0", "key" },
-        CleanCase { "InnerSpacesKept", "a b", "a b" }),
+        CleanCase { "UnicodeSpacesTrimmed", "\u3000key\u00A0", "key" }, CleanCase { "InnerSpacesKept", "a b", "a b" }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SettingsModelTest, DefaultsLeaveNoLinesBehind)

@@ -49,8 +49,14 @@ GtkWindow* settingsWindow()
     return found;
 }
 
-std::string entryText(GtkWidget* entry) { return gtk_entry_get_text(GTK_ENTRY(entry)); }
-std::string labelText(GtkWidget* label) { return gtk_label_get_text(GTK_LABEL(label)); }
+std::string entryText(GtkWidget* entry)
+{
+    return gtk_entry_get_text(GTK_ENTRY(entry));
+}
+std::string labelText(GtkWidget* label)
+{
+    return gtk_label_get_text(GTK_LABEL(label));
+}
 
 // The top of a widget in the window's coordinates.
 int topOf(GtkWidget* widget)
@@ -60,10 +66,16 @@ int topOf(GtkWidget* widget)
     gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0, &x, &y);
     return y;
 }
-int bottomOf(GtkWidget* widget) { return topOf(widget) + gtk_widget_get_allocated_height(widget); }
+int bottomOf(GtkWidget* widget)
+{
+    return topOf(widget) + gtk_widget_get_allocated_height(widget);
+}
 
 // The section boxes hold the rows; the last one ends the form.
-GtkWidget* sectionOf(GtkWidget* widget) { return gtk_widget_get_ancestor(widget, g_type_from_name("HdyPreferencesGroup")); }
+GtkWidget* sectionOf(GtkWidget* widget)
+{
+    return gtk_widget_get_ancestor(widget, g_type_from_name("HdyPreferencesGroup"));
+}
 
 // A real key press through the X server (XTest), into the focused widget of
 // the focused window. The widget names the window only for the reader.
@@ -72,8 +84,8 @@ void press(GtkWidget*, const char* key)
     const char* argv[] = { "xdotool", "key", "--delay", "0", key, nullptr };
     int status = 0;
     g_autoptr(GError) error = nullptr;
-    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
-        &status, &error))
+    ASSERT_TRUE(
+        g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, &status, &error))
         << error->message;
     ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr));
 }
@@ -105,7 +117,8 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
 {
     writeFile(settings(), "PORT=9000\nANTHROPIC_API_KEY=sk-secret-key\n", 0600);
     auto model = std::make_shared<SettingsModel>();
-    window = corvala::ui::openServerSettingsWindow(nullptr, model, "office-mac.local", [&] { ++saves; }, [&] { ++cancels; });
+    window = corvala::ui::openServerSettingsWindow(
+        nullptr, model, "office-mac.local", [&] { ++saves; }, [&] { ++cancels; });
     GtkWindow* shown = settingsWindow();
     ASSERT_NE(shown, nullptr);
     GtkWidget* top = GTK_WIDGET(shown);
@@ -154,8 +167,8 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     ASSERT_TRUE(runUntil([&] { return model->share(); }));
     EXPECT_TRUE(gtk_widget_is_sensitive(port));
     EXPECT_EQ(entryText(port), "9000");
-    EXPECT_EQ(labelText(note),
-        "They open http://office-mac.local:9000 in a browser and sign in. This Mac has to be awake, with Corvala open.");
+    EXPECT_EQ(
+        labelText(note), "They open http://office-mac.local:9000 in a browser and sign in. This Mac has to be awake, with Corvala open.");
 
     // Every keystroke reaches the model and the note, as typed; a redraw
     // never moves the cursor.
@@ -164,10 +177,12 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     gtk_editable_set_position(GTK_EDITABLE(port), -1);
     press(port, "BackSpace");
     ASSERT_TRUE(runUntil([&] { return model->port() == "900"; }));
-    EXPECT_EQ(labelText(note), "They open http://office-mac.local:900 in a browser and sign in. This Mac has to be awake, with Corvala open.");
+    EXPECT_EQ(
+        labelText(note), "They open http://office-mac.local:900 in a browser and sign in. This Mac has to be awake, with Corvala open.");
     press(port, "a");
     ASSERT_TRUE(runUntil([&] { return model->port() == "900a"; }));
-    EXPECT_EQ(labelText(note), "They open http://office-mac.local:900a in a browser and sign in. This Mac has to be awake, with Corvala open.");
+    EXPECT_EQ(
+        labelText(note), "They open http://office-mac.local:900a in a browser and sign in. This Mac has to be awake, with Corvala open.");
     gtk_editable_set_position(GTK_EDITABLE(port), 1);
     press(port, "5");
     ASSERT_TRUE(runUntil([&] { return model->port() == "9500a"; }));
@@ -201,7 +216,8 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(share)));
     EXPECT_TRUE(gtk_widget_is_sensitive(port));
     EXPECT_EQ(entryText(address), "");
-    EXPECT_EQ(labelText(note), "They open http://office-mac.local:4242 in a browser and sign in. This Mac has to be awake, with Corvala open.");
+    EXPECT_EQ(
+        labelText(note), "They open http://office-mac.local:4242 in a browser and sign in. This Mac has to be awake, with Corvala open.");
 
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(cancels, 0);
@@ -212,10 +228,13 @@ TEST_F(FormsTest, ServerFormShowsTheProblemBetweenFormAndButtonsAndAnswersReturn
     writeFile(settings(), "PORT=abc\n", 0600);
     const std::string before = readFile(settings());
     auto model = std::make_shared<SettingsModel>();
-    window = corvala::ui::openServerSettingsWindow(nullptr, model, "office-mac.local", [&] {
-        ++saves;
-        model->save();
-    }, [&] { ++cancels; });
+    window = corvala::ui::openServerSettingsWindow(
+        nullptr, model, "office-mac.local",
+        [&] {
+            ++saves;
+            model->save();
+        },
+        [&] { ++cancels; });
     GtkWindow* shown = settingsWindow();
     ASSERT_NE(shown, nullptr);
     GtkWidget* top = GTK_WIDGET(shown);
@@ -283,7 +302,8 @@ TEST_F(FormsTest, SettingsWindowIsAFixedDialogThatClosesOnceAndSafely)
     GtkApplication* application = gtk_application_new("org.corvala.SettingsWindowTest", G_APPLICATION_NON_UNIQUE);
     ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
     auto model = std::make_shared<SettingsModel>();
-    window = corvala::ui::openServerSettingsWindow(application, model, "office-mac.local", [] { }, [] { });
+    window = corvala::ui::openServerSettingsWindow(
+        application, model, "office-mac.local", [] {}, [] {});
     GtkWindow* shown = settingsWindow();
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(shown)); }));
@@ -294,7 +314,8 @@ TEST_F(FormsTest, SettingsWindowIsAFixedDialogThatClosesOnceAndSafely)
 
     // Centred on the screen.
     GdkRectangle screen {};
-    gdk_monitor_get_geometry(gdk_display_get_monitor_at_window(gdk_display_get_default(), gtk_widget_get_window(GTK_WIDGET(shown))), &screen);
+    gdk_monitor_get_geometry(
+        gdk_display_get_monitor_at_window(gdk_display_get_default(), gtk_widget_get_window(GTK_WIDGET(shown))), &screen);
     int x = 0;
     int y = 0;
     int width = 0;
@@ -309,7 +330,8 @@ TEST_F(FormsTest, SettingsWindowIsAFixedDialogThatClosesOnceAndSafely)
     EXPECT_EQ(settingsWindow(), nullptr);
     window->close();
 
-    window = corvala::ui::openServerSettingsWindow(application, model, "office-mac.local", [] { }, [] { });
+    window = corvala::ui::openServerSettingsWindow(
+        application, model, "office-mac.local", [] {}, [] {});
     shown = settingsWindow();
     ASSERT_NE(shown, nullptr);
     gtk_window_close(shown);
@@ -324,10 +346,13 @@ TEST_F(FormsTest, ASaveThatClosesTheWindowFromItsOwnButtonIsSafe)
     auto model = std::make_shared<SettingsModel>();
     std::weak_ptr<SettingsModel> watched = model;
     std::shared_ptr<corvala::SettingsWindow>* self = &window;
-    window = corvala::ui::openServerSettingsWindow(nullptr, model, "office-mac.local", [model, self] {
-        if (model->save())
-            (*self)->close();
-    }, [] { });
+    window = corvala::ui::openServerSettingsWindow(
+        nullptr, model, "office-mac.local",
+        [model, self] {
+            if (model->save())
+                (*self)->close();
+        },
+        [] {});
     model.reset();
     GtkWindow* shown = settingsWindow();
     ASSERT_NE(shown, nullptr);
@@ -342,10 +367,13 @@ TEST_F(FormsTest, ASaveThatClosesTheWindowFromItsOwnButtonIsSafe)
 TEST_F(FormsTest, AddressFormEditsTheAddressAndShowsItsProblem)
 {
     auto model = std::make_shared<AddressModel>();
-    window = corvala::ui::openAddressSettingsWindow(nullptr, model, [&] {
-        ++saves;
-        model->save();
-    }, [&] { ++cancels; });
+    window = corvala::ui::openAddressSettingsWindow(
+        nullptr, model,
+        [&] {
+            ++saves;
+            model->save();
+        },
+        [&] { ++cancels; });
     GtkWindow* shown = settingsWindow();
     ASSERT_NE(shown, nullptr);
     GtkWidget* top = GTK_WIDGET(shown);
@@ -380,7 +408,8 @@ TEST_F(FormsTest, AddressFormEditsTheAddressAndShowsItsProblem)
     gtk_entry_set_text(GTK_ENTRY(address), "ftp://server.example");
     EXPECT_EQ(model->address(), "ftp://server.example");
     press(address, "Return");
-    ASSERT_TRUE(runUntil([&] { return saves == 1 && gtk_widget_get_visible(problem) && gtk_widget_get_allocated_height(top) > heightBefore; }));
+    ASSERT_TRUE(
+        runUntil([&] { return saves == 1 && gtk_widget_get_visible(problem) && gtk_widget_get_allocated_height(top) > heightBefore; }));
     EXPECT_EQ(labelText(problem), "That is not a web address. It looks like https://" + host);
     EXPECT_EQ(entryText(address), "ftp://server.example");
     EXPECT_GE(topOf(problem), bottomOf(sectionOf(address)));
