@@ -412,6 +412,16 @@ TEST_F(PageDialogs, AClosingWindowTakesItsDialogsAlong)
     ASSERT_NE(waitForDialog(GTK_TYPE_FILE_CHOOSER_DIALOG), nullptr);
     second.close();
     EXPECT_TRUE(noDialogOpen());
+
+    // A web view that goes while its window stays takes its dialog along too.
+    PageWindow third;
+    ASSERT_TRUE(third.load(server.url("/")));
+    auto confirm = evaluate(third.view(), "confirm('Still there?')");
+    GtkWidget* dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), third.window());
+    gtk_widget_destroy(GTK_WIDGET(third.view()));
+    EXPECT_TRUE(noDialogOpen());
 }
 
 } // namespace
