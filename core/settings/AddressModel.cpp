@@ -4,6 +4,8 @@
 #include "core/base/UserDefaults.h"
 #include "core/settings/Text.h"
 
+#include <cstdlib>
+
 namespace corvala {
 
 namespace {
@@ -19,9 +21,14 @@ std::string shortStandard()
 
 const URL& AddressModel::standard()
 {
-    // The host is a build setting; a host that does not make an address is a
-    // packaging error that the first window would show at once.
-    static const URL value = *URL::parse(shortStandard() + "/");
+    // The host is a build setting; one that does not make an address with a
+    // host is a packaging error, and no window could open anything.
+    static const URL value = [] {
+        std::optional<URL> parsed = URL::parse(shortStandard() + "/");
+        if (!parsed || !parsed->host())
+            std::abort();
+        return *parsed;
+    }();
     return value;
 }
 
