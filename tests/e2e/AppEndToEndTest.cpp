@@ -326,6 +326,56 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
 }
 
+TEST(AppEndToEnd, HostedSettingsSaveOpensTheNewAddressInTheMainWindow)
+{
+    LocalServer first;
+    first.route("/", "<!doctype html><title>First Service</title>");
+    LocalServer second;
+    second.route("/", "<!doctype html><title>Second Service</title>");
+    saveHostedAddress(first.url("/"));
+    Package package(std::nullopt);
+
+    Process corvala(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("First Service"); }, 30s));
+    typeInto("First Service", "ctrl+comma");
+    ASSERT_TRUE(runUntil([] { return hasWindow("Settings"); }, 10s));
+    screenshot("hosted-settings");
+    // The edit commands reach the focused entry of the settings window too.
+    typeInto("Settings", "ctrl+a");
+    typeInto("Settings", "BackSpace");
+    run({ "xdotool", "type", "--delay", "5", second.url("/") });
+    run({ "xdotool", "key", "Return" });
+    ASSERT_TRUE(runUntil([] { return hasWindow("Second Service"); }, 20s)) << "saving opens the new address";
+    EXPECT_FALSE(hasWindow("Settings"));
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(g_get_user_config_dir()) / "Corvala/defaults.ini"));
+    EXPECT_NE(readFile(std::filesystem::path(g_get_user_config_dir()) / "Corvala/defaults.ini").find(second.url("/")), std::string::npos);
+    typeInto("Second Service", "ctrl+q");
+    ASSERT_TRUE(corvala.waitForEnd(10s));
+}
+
+TEST(AppEndToEnd, LocalSettingsSaveRestartsTheLauncher)
+{
+    LocalServer server;
+    server.route("/open", openPage);
+    Package package(gatedLauncher(server));
+    writeFile(dataFolder() / "healthy", "");
+    writeFile(dataFolder() / "go", "");
+
+    Process corvala(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
+    typeInto("Local Open Page", "ctrl+comma");
+    ASSERT_TRUE(runUntil([] { return hasWindow("Settings"); }, 10s));
+    screenshot("local-settings");
+    typeInto("Settings", "Return");
+    ASSERT_TRUE(runUntil([] { return readFile(dataFolder() / "starts") == "start\nstart\n"; }, 15s)) << "stopped, then started again";
+    EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
+    EXPECT_TRUE(std::filesystem::exists(dataFolder() / "settings.env"));
+    ASSERT_TRUE(runUntil([&] { return server.hits("/open") == 2; }, 15s)) << "the next ready opens its page";
+    EXPECT_FALSE(hasWindow("Settings"));
+    corvala.signal(SIGTERM);
+    ASSERT_TRUE(corvala.waitForEnd(15s));
+}
+
 // The alert's other answers quit: closing it without a choice, or a quit from
 // elsewhere (a signal) while it is up, which answers it with its last button.
 class AlertQuit : public ::testing::TestWithParam<std::string> { };
