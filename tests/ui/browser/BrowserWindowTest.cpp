@@ -450,3 +450,26 @@ TEST_F(BrowserWindow, DroppedBeforeShowingGoesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BrowserWindow, LoginFormKeepsTheUserSignedInInTheMainFrameOnly)
+{
+    const std::string form = "<form action='/login' method='post'><input type='checkbox' name='keep' id='keep'></form>"
+                             "<form action='/other'><input type='checkbox' name='keep' id='otherKeep'></form>";
+    server.route("/frame", form);
+    server.route("/", form + "<iframe id='f' src='/frame'></iframe>");
+    auto window = shownWindow();
+    window->load(address("/"));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+    ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "document.getElementById('f').contentDocument.readyState") == "complete"; }));
+    EXPECT_EQ(evaluate(window->webView(), "String(document.getElementById('keep').checked)"), "true");
+    EXPECT_EQ(evaluate(window->webView(), "String(document.getElementById('otherKeep').checked)"), "false");
+    EXPECT_EQ(evaluate(window->webView(), "String(document.getElementById('f').contentDocument.getElementById('keep').checked)"), "false");
+    // Once per document: the user may untick it.
+    evaluate(window->webView(), "document.getElementById('keep').checked = false; 'ok'");
+    runFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(evaluate(window->webView(), "String(document.getElementById('keep').checked)"), "false");
+}
+
+} // namespace
