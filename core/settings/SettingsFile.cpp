@@ -35,6 +35,21 @@ bool isValidUTF8(std::string_view text)
     return true;
 }
 
+// Puts a folder's entries on disk, so that a file created or renamed in it
+// survives a crash.
+Result<void> syncFolder(const std::filesystem::path& folder, const std::filesystem::path& reported)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return failure("Cannot finish writing", reported, errno);
+    const int synced = ::fsync(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    if (synced != 0)
+        return failure("Cannot finish writing", reported, error);
+    return {};
+}
+
 // Creates the folder and any missing parents, each one it creates with the
 // mode 0700 whatever the umask.
 Result<void> makeFolder(const std::filesystem::path& folder)
@@ -45,6 +60,8 @@ Result<void> makeFolder(const std::filesystem::path& folder)
         if (::mkdir(partial.c_str(), 0700) == 0) {
             if (::chmod(partial.c_str(), 0700) != 0)
                 return failure("Cannot protect the folder", partial, errno);
+            if (Result<void> synced = syncFolder(partial.parent_path(), partial); !synced)
+                return synced;
             continue;
         }
         const int error = errno;
@@ -110,15 +127,7 @@ Result<void> replaceFile(const std::filesystem::path& file, const std::string& t
     }
 
     // The rename is durable only once the folder's entry is on disk.
-    const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderDescriptor < 0)
-        return failure("Cannot finish writing the file", file, errno);
-    const int synced = ::fsync(folderDescriptor);
-    const int error = errno;
-    ::close(folderDescriptor);
-    if (synced != 0)
-        return failure("Cannot finish writing the file", file, error);
-    return {};
+    return syncFolder(folder, file);
 }
 
 bool holdsNewline(std::string_view text)
