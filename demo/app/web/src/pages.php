@@ -310,12 +310,12 @@ function safeFileName(string $name): string
     if (strlen($name) > 120) {
         $extension = pathinfo($name, PATHINFO_EXTENSION);
         $extension = strlen($extension) <= 10 ? $extension : '';
-        $name = rtrim(mb_cut($name, 120 - strlen($extension) - 1), '.') . ($extension === '' ? '' : '.' . $extension);
+        $name = rtrim(cutAtCharacter($name, 120 - strlen($extension) - 1), '.') . ($extension === '' ? '' : '.' . $extension);
     }
     return $name === '' ? 'file' : $name;
 }
 
-function mb_cut(string $text, int $bytes): string
+function cutAtCharacter(string $text, int $bytes): string
 {
     $cut = substr($text, 0, $bytes);
     // Do not end in the middle of a character.
