@@ -438,6 +438,9 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
         : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", m_contentManager.get(), nullptr));
     m_webView = GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(view));
 
+    // Swipes go back and forward, as they do in the desktop's browsers.
+    webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(m_webView.get()), TRUE);
+
     m_printHandler = std::make_unique<PrintHandler>(m_contentManager.get(), m_webView.get());
     g_autoptr(WebKitUserScript) keep = webkit_user_script_new(keepSignedInScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);

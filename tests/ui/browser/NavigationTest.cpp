@@ -72,6 +72,11 @@ TEST_F(Navigation, OwnLinksStayForeignOnesGoToTheDefaultApplication)
     click(window->webView(), "own");
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/next")));
     EXPECT_EQ(recorder.opened().size(), 2u);
+
+    // Open in Browser hands the page's own address to the default browser.
+    g_action_group_activate_action(window->actions(), "openInBrowser", nullptr);
+    ASSERT_TRUE(recorder.waitFor(server.url("/next")));
+    EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/next"));
 }
 
 TEST_F(Navigation, ForeignFrameIsCancelledAndOpensNothing)
