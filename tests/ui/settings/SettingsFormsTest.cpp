@@ -431,4 +431,39 @@ TEST_F(FormsTest, AddressFormEditsTheAddressAndShowsItsProblem)
     EXPECT_EQ(saves, 2);
 }
 
+GdkRGBA colorOf(GtkWidget* widget)
+{
+    GdkRGBA color {};
+    gtk_style_context_get_color(gtk_widget_get_style_context(widget), gtk_widget_get_state_flags(widget), &color);
+    return color;
+}
+
+TEST_F(FormsTest, TheProblemLineStaysRedAndReadableInTheDarkStyle)
+{
+    auto model = std::make_shared<AddressModel>();
+    model->setProblem("That is not a web address. It looks like https://" + host);
+    window = corvala::ui::openAddressSettingsWindow(
+        nullptr, model, [] {}, [] {});
+    GtkWindow* shown = settingsWindow();
+    ASSERT_NE(shown, nullptr);
+    GtkWidget* problem = findNamed(GTK_WIDGET(shown), "problem");
+    GtkWidget* note = findNamed(GTK_WIDGET(shown), "address-note");
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(problem); }));
+    const GdkRGBA light = colorOf(problem);
+
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        const GdkRGBA text = colorOf(note);
+        return text.red + text.green + text.blue > 1.5;
+    })) << "the dark style's text is light";
+    const GdkRGBA dark = colorOf(problem);
+    // Red in both styles, and lighter in the dark one so that it reads there.
+    for (const GdkRGBA& color : { light, dark }) {
+        EXPECT_GT(color.red, 0.5);
+        EXPECT_LT(color.green, color.red / 2);
+        EXPECT_LT(color.blue, color.red / 2);
+    }
+    EXPECT_GT(dark.red + dark.green + dark.blue, light.red + light.green + light.blue + 0.2);
+}
+
 } // namespace
