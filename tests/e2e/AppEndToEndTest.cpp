@@ -376,6 +376,34 @@ TEST(AppEndToEnd, LocalSettingsSaveRestartsTheLauncher)
     ASSERT_TRUE(corvala.waitForEnd(15s));
 }
 
+TEST(AppEndToEnd, SharedServerOutlivesTheLastWindowAndASecondLaunchReopensBase)
+{
+    LocalServer server;
+    server.route("/open", openPage);
+    server.route("/", "<!doctype html><title>Local Base Page</title>");
+    Package package(gatedLauncher(server));
+    writeFile(dataFolder() / "healthy", "");
+    writeFile(dataFolder() / "go", "");
+
+    Process corvala(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
+    // The launcher shares the server on the network, so closing the last window keeps it.
+    typeInto("Local Open Page", "ctrl+w");
+    ASSERT_TRUE(runUntil([] { return !hasWindow("Local Open Page"); }, 10s));
+    runFor(500ms);
+    EXPECT_FALSE(corvala.ended());
+    EXPECT_FALSE(std::filesystem::exists(dataFolder() / "terms"));
+
+    Process second(package.executable());
+    ASSERT_TRUE(second.waitForEnd(10s));
+    EXPECT_TRUE(second.succeeded());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Local Base Page"); }, 20s)) << "a new main window loads base";
+    EXPECT_EQ(readFile(dataFolder() / "starts"), "start\n") << "the server kept running";
+    corvala.signal(SIGTERM);
+    ASSERT_TRUE(corvala.waitForEnd(15s));
+    EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
+}
+
 // The alert's other answers quit: closing it without a choice, or a quit from
 // elsewhere (a signal) while it is up, which answers it with its last button.
 class AlertQuit : public ::testing::TestWithParam<std::string> { };
