@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 
 using namespace corvala::testing;
@@ -145,6 +146,8 @@ struct RefusedCase {
     std::string settings;
     std::vector<std::string> phpOptions;
     std::string error;
+    // A cluster folder holding only this PG_VERSION, when not empty.
+    std::string clusterVersion = "";
 };
 
 void PrintTo(const RefusedCase& sample, std::ostream* out)
@@ -158,20 +161,28 @@ TEST_P(LauncherRefuses, WithOneErrorAndAFailingExit)
 {
     TemporaryFolder folder;
     auto data = folder.path() / "data";
-    writeSettings(data, GetParam().settings);
+    writeSettings(data, std::regex_replace(GetParam().settings, std::regex("FREE"), std::to_string(freePort())));
+    if (!GetParam().clusterVersion.empty())
+        writeFile(data / "postgres" / "PG_VERSION", GetParam().clusterVersion, 0600);
     Launcher launcher(data, GetParam().phpOptions);
     auto status = launcher.waitForExit(20s);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
-    ASSERT_EQ(launcher.messages().size(), 1u) << launcher.errorLog();
-    EXPECT_EQ(launcher.messages()[0]["error"], GetParam().error);
+    ASSERT_FALSE(launcher.messages().empty());
+    EXPECT_EQ(launcher.messages().back()["error"], std::regex_replace(GetParam().error, std::regex("DATA"), data.string())) << launcher.errorLog();
+    for (size_t i = 0; i + 1 < launcher.messages().size(); ++i)
+        EXPECT_TRUE(launcher.messages()[i].contains("status")) << launcher.messages()[i].dump();
+    auto postmaster = postmasterPid(data);
+    EXPECT_FALSE(postmaster && processAlive(*postmaster));
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, LauncherRefuses, ::testing::Values(
     RefusedCase { "PortBelowRange", "PORT=80\n", {}, "The port \"80\" in the settings is not a number from 1024 to 65535. Choose another port in Corvala's settings." },
     RefusedCase { "PortNotANumber", "PORT='80 80'\n", {}, "The port \"80 80\" in the settings is not a number from 1024 to 65535. Choose another port in Corvala's settings." },
     // Without its configuration PHP loads none of its modules.
-    RefusedCase { "PhpWithoutDriver", "", { "-n" }, "PHP lacks its PostgreSQL driver (pdo_pgsql), so Corvala cannot reach its database. Install the package php8.2-pgsql." }),
+    RefusedCase { "PhpWithoutDriver", "", { "-n" }, "PHP lacks its PostgreSQL driver (pdo_pgsql), so Corvala cannot reach its database. Install the package php8.2-pgsql." },
+    RefusedCase { "DatabaseThatCannotStart", "PORT=FREE\n", {}, "The database could not start. The details are in DATA/logs/postgres.log.", "15\n" },
+    RefusedCase { "DatabaseOfAnotherVersion", "PORT=FREE\n", {}, "The database in DATA/postgres was made by PostgreSQL 14; this Corvala carries PostgreSQL 15.", "14\n" }),
     [](const auto& sample) { return std::string(sample.param.name); });
 
 TEST(Launcher, StartsAgainAfterItWasKilled)

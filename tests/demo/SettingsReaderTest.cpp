@@ -1,0 +1,82 @@
+// The launcher's reading of settings.env, through the same PHP code it runs.
+#include "tests/demo/DemoSupport.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace corvala::testing;
+using namespace corvala::testing::demo;
+
+namespace {
+
+struct SettingsCase {
+    const char* name;
+    std::string file;
+    bool share;
+    std::string port;
+    std::optional<int> portNumber;
+    bool aiConfigured;
+};
+
+void PrintTo(const SettingsCase& sample, std::ostream* out)
+{
+    *out << sample.name;
+}
+
+// What the launcher makes of the file: sharing, port text, port number, key set.
+nlohmann::json readSettings(const std::string& file)
+{
+    TemporaryFolder folder;
+    auto path = folder.path() / "settings.env";
+    writeFile(path, file, 0600);
+    auto library = resources() / "app" / "lib" / "settings.php";
+    std::string code = "require $argv[1]; $s = Corvala\\Demo\\Settings::load($argv[2]);"
+                       "echo json_encode(['share' => $s->share, 'port' => $s->port, 'number' => $s->portNumber(), 'ai' => $s->apiKey !== '']);";
+    std::string php = (resources() / "php" / "php").string();
+    const char* argv[] = { php.c_str(), "-r", code.c_str(), library.c_str(), path.c_str(), nullptr };
+    g_autofree char* out = nullptr;
+    int status = 0;
+    g_autoptr(GError) error = nullptr;
+    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, nullptr, &status, &error))
+        return {};
+    return nlohmann::json::parse(out ? out : "", nullptr, false);
+}
+
+class SettingsReader : public ::testing::TestWithParam<SettingsCase> { };
+
+TEST_P(SettingsReader, ReadsTheFileAsCorvalaWritesIt)
+{
+    const auto& sample = GetParam();
+    auto read = readSettings(sample.file);
+    ASSERT_TRUE(read.is_object()) << read.dump();
+    EXPECT_EQ(read["share"], sample.share);
+    EXPECT_EQ(read["port"], sample.port);
+    if (sample.portNumber)
+        EXPECT_EQ(read["number"], *sample.portNumber);
+    else
+        EXPECT_TRUE(read["number"].is_null()) << read.dump();
+    EXPECT_EQ(read["ai"], sample.aiConfigured);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, SettingsReader, ::testing::Values(
+    SettingsCase { "NoFile", "", false, "8080", 8080, false },
+    SettingsCase { "EmptyPortIsTheDefault", "PORT=\n", false, "8080", 8080, false },
+    SettingsCase { "SpacesAroundKeyAndValue", "  PORT = 9000  \n", false, "9000", 9000, false },
+    SettingsCase { "QuotesAnyMixStripped", "PORT=\"'9001'\"\nSHARE_ON_NETWORK='TRUE'\n", true, "9001", 9001, false },
+    SettingsCase { "SharingOnlyForTrueInAnyCase", "SHARE_ON_NETWORK=True\n", true, "8080", 8080, false },
+    SettingsCase { "YesIsNotTrue", "SHARE_ON_NETWORK=yes\n", false, "8080", 8080, false },
+    SettingsCase { "LaterLineWins", "PORT=9000\nPORT=9002\n", false, "9002", 9002, false },
+    SettingsCase { "CommentsAndLinesWithoutEquals", "# PORT=9000\n   # SHARE_ON_NETWORK=true\nPORT\n=9000\n", false, "8080", 8080, false },
+    SettingsCase { "CarriageReturnsEndLines", "PORT=9003\r\nANTHROPIC_API_KEY=sk-x\r\n", false, "9003", 9003, true },
+    SettingsCase { "UnicodeLineSeparator", "PORT=9004\u2028SHARE_ON_NETWORK=true", true, "9004", 9004, false },
+    SettingsCase { "HashAfterEqualsBelongsToTheValue", "PORT=9005#x\n", false, "9005#x", std::nullopt, false },
+    SettingsCase { "PlusSignAndLeadingZeros", "PORT=+09006\n", false, "+09006", 9006, false },
+    SettingsCase { "BelowTheRange", "PORT=1023\n", false, "1023", std::nullopt, false },
+    SettingsCase { "AboveTheRange", "PORT=65536\n", false, "65536", std::nullopt, false },
+    SettingsCase { "EmptyKeyIsNoKey", "ANTHROPIC_API_KEY=''\n", false, "8080", 8080, false },
+    SettingsCase { "InvalidUtf8ReadsAsEmpty", "PORT=9007\n\xff\n", false, "8080", 8080, false }),
+    [](const auto& sample) { return std::string(sample.param.name); });
+
+} // namespace
