@@ -259,6 +259,15 @@ TEST(SettingsFlow, HostedSaveStoresTheAddressAndLoadsItInTheMainWindow)
     EXPECT_FALSE(shows("First Service"));
     EXPECT_NE(readFile(defaultsFile()).find("address=" + second.url("/") + "\n"), std::string::npos) << readFile(defaultsFile());
     EXPECT_GE(second.hits("/"), 1);
+
+    // Close Window in the settings window closes that window only.
+    keys("Second Service", { "ctrl+comma" });
+    ASSERT_TRUE(runUntil([] { return shows("Settings"); }, 10s));
+    keys("Settings", { "ctrl+w" });
+    ASSERT_TRUE(runUntil([] { return !shows("Settings"); }, 10s));
+    runFor(500ms);
+    EXPECT_TRUE(shows("Second Service"));
+    EXPECT_FALSE(corvala.ended());
 }
 
 } // namespace

@@ -49,6 +49,18 @@ template <typename View> std::shared_ptr<SettingsWindow> openWindow(GtkApplicati
     gtk_window_add_accel_group(GTK_WINDOW(window), accelerators);
     g_object_unref(accelerators);
 
+    // The menu's Close Window (Ctrl+W) reaches the focused window as
+    // "win.performClose"; here it closes the settings window and stores nothing.
+    GSimpleActionGroup* actions = g_simple_action_group_new();
+    GSimpleAction* close = g_simple_action_new("performClose", nullptr);
+    g_signal_connect_object(close, "activate",
+        G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer widget) { gtk_widget_destroy(GTK_WIDGET(widget)); }), window,
+        static_cast<GConnectFlags>(0));
+    g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(close));
+    g_object_unref(close);
+    gtk_widget_insert_action_group(window, "win", G_ACTION_GROUP(actions));
+    g_object_unref(actions);
+
     // The window owns its form from now on; the form goes when the window
     // is destroyed, by the controller or by its close button.
     g_object_set_data_full(G_OBJECT(window), "corvala-settings-form", new std::shared_ptr<View>(std::move(view)),
