@@ -372,6 +372,11 @@ WebKitWebContext* BrowserWindowController::sharedContext()
         ensurePrivateFolder(cache);
         g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
             "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+        // Without a cookie store on disk every session ends with the process,
+        // and a sign-in the user asked to keep would not outlive a restart.
+        const auto cookies = data / "cookies.sqlite";
+        webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(),
+            WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
         WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
         // Must happen before the context's first web view exists.
         webkit_web_context_set_sandbox_enabled(made, TRUE);
