@@ -15,6 +15,10 @@ mkdir -p "$home"/{config,data,cache,runtime,Downloads}
 chmod 700 "$home/runtime"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
 printf 'XDG_DOWNLOAD_DIR="%s/Downloads"\n' "$home" > "$home/config/user-dirs.dirs"
+# Without animations a switch or a window reaches its new state at once, so a
+# test under load never acts on a half-finished transition.
+mkdir -p "$home/config/gtk-3.0"
+printf '[Settings]\ngtk-enable-animations=false\n' > "$home/config/gtk-3.0/settings.ini"
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
