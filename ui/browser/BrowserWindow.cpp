@@ -4,6 +4,7 @@
 #include "core/browser/NavigationPolicy.h"
 #include "ui/base/Appearance.h"
 #include "ui/base/Compat.h"
+#include "ui/base/Rendering.h"
 #include "ui/browser/PageDialogs.h"
 
 #include <libsoup/soup.h>
@@ -429,6 +430,10 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     , m_downloads([weak = m_weakWindow] { return weak->get(); })
 {
     WebKitWebContext* context = sharedContext();
+    // A window of its own starts its web process now, while it is built and
+    // while the cover shows; its view shares the process without being given
+    // an address before its first page.
+    GObjectPtr<WebKitWebView> started = configuration ? GObjectPtr<WebKitWebView>() : startWebProcess(context);
 
     // Each web view has its own content manager, so a page's print message
     // always tells which view sent it.
@@ -437,11 +442,12 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(m_contentManager.get(), print);
 
-    WebKitWebView* related = configuration ? configuration->related.get() : nullptr;
+    WebKitWebView* related = configuration ? configuration->related.get() : started.get();
     GtkWidget* view = related
         ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", m_contentManager.get(), nullptr))
         : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", m_contentManager.get(), nullptr));
     m_webView = GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(view));
+    applyRendering(webkit_web_view_get_settings(m_webView.get()));
 
     // Swipes go back and forward, as they do in the desktop's browsers.
     webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(m_webView.get()), TRUE);
