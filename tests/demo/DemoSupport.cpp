@@ -28,20 +28,6 @@ std::filesystem::path resources()
     return override && *override ? std::filesystem::path(override) : std::filesystem::path(CORVALA_DEMO_RESOURCES);
 }
 
-int freePort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("no free port");
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 namespace {
 
 std::string hexAddress(const std::string& hex)
@@ -91,16 +77,6 @@ std::vector<std::string> listeningAddresses(int port)
             addresses.push_back(address);
     });
     return addresses;
-}
-
-bool processAlive(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat))
-        return false;
-    auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
 }
 
 std::optional<pid_t> postmasterPid(const std::filesystem::path& data)

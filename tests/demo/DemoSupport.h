@@ -19,15 +19,9 @@ namespace corvala::testing::demo {
 // The staged package: app/, php/php and postgres/bin.
 std::filesystem::path resources();
 
-// A port nobody listens on at the moment, as the kernel hands it out.
-int freePort();
-
 // The local addresses ("127.0.0.1", "0.0.0.0", "::", ...) on which something
 // listens on this TCP port, from /proc/net/tcp and tcp6.
 std::vector<std::string> listeningAddresses(int port);
-
-// Whether a process exists and has not ended; a zombie that nobody reaps has ended.
-bool processAlive(pid_t pid);
 
 // The pid in the cluster's postmaster.pid, if the file exists.
 std::optional<pid_t> postmasterPid(const std::filesystem::path& data);

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/types.h>
+
 namespace corvala::testing {
 
 // A temporary folder that is removed with everything in it.
@@ -30,5 +32,10 @@ void runFor(std::chrono::milliseconds duration);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& text, int mode = 0644);
+
+// A port on 127.0.0.1 that nobody listens on at the moment, as the kernel hands it out.
+int freePort();
+// Whether a process exists and has not ended; a zombie that nobody reaps has ended.
+bool processAlive(pid_t pid);
 
 } // namespace corvala::testing
