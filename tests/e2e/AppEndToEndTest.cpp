@@ -1,19 +1,17 @@
 // The built Corvala, run as a user runs it: copied into a package of its own,
 // under the test's private X server and session bus.
 #include "core/base/Product.h"
-#include "tests/support/TestSupport.h"
+#include "tests/e2e/EndToEnd.h"
 #include "tests/support/gui/LocalServer.h"
 
 #include <gtest/gtest.h>
 
-#include <glib.h>
 #include <gtk/gtk.h>
 #include <signal.h>
-#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -25,46 +23,6 @@ using namespace corvala::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Runs a command to its end; answers its standard output, or nothing when it failed.
-std::optional<std::string> run(const std::vector<std::string>& command)
-{
-    std::vector<char*> argv;
-    for (const auto& part : command)
-        argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    g_autofree char* out = nullptr;
-    int status = 0;
-    if (!g_spawn_sync(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &out, nullptr,
-            &status, nullptr))
-        return std::nullopt;
-    if (!g_spawn_check_wait_status(status, nullptr))
-        return std::nullopt;
-    return std::string(out ? out : "");
-}
-
-// The X windows whose title is exactly the text.
-std::vector<std::string> windowsNamed(const std::string& title)
-{
-    std::vector<std::string> ids;
-    std::string pattern = "^";
-    for (char c : title) {
-        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
-            pattern += '\\';
-        pattern += c;
-    }
-    auto out = run({ "xdotool", "search", "--onlyvisible", "--name", pattern + "$" });
-    if (!out)
-        return ids;
-    std::istringstream lines(*out);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty())
-            ids.push_back(line);
-    }
-    return ids;
-}
-
-bool hasWindow(const std::string& title) { return !windowsNamed(title).empty(); }
 
 // Whether the running Corvala's application action is enabled, as its
 // GtkApplication publishes it on the session bus.
@@ -88,102 +46,6 @@ std::string clipboardText()
     g_autofree char* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     return text ? text : "";
 }
-
-// Focuses the window and types the keys into it.
-void typeInto(const std::string& title, const std::string& keys)
-{
-    auto ids = windowsNamed(title);
-    ASSERT_FALSE(ids.empty()) << title;
-    run({ "xdotool", "windowfocus", "--sync", ids.front() });
-    runFor(200ms);
-    run({ "xdotool", "key", "--clearmodifiers", keys });
-}
-
-// Screenshots of what the tests look at, kept when CORVALA_SCREENSHOTS names a folder.
-void screenshot(const std::string& name)
-{
-    const char* folder = g_getenv("CORVALA_SCREENSHOTS");
-    if (!folder || !*folder)
-        return;
-    std::filesystem::create_directories(folder);
-    // Let the page paint; a title arrives before the first frame.
-    runFor(800ms);
-    run({ "import", "-window", "root", (std::filesystem::path(folder) / (name + ".png")).string() });
-}
-
-// A package in a temporary folder with a copy of the built binary, so that
-// Corvala finds its resources beside it: bin/corvala and share/corvala.
-class Package {
-public:
-    explicit Package(std::optional<std::string> launcher)
-    {
-        const auto bin = folder.path() / "bin";
-        std::filesystem::create_directories(bin);
-        std::filesystem::copy_file(CORVALA_TEST_EXECUTABLE, bin / "corvala");
-        const auto resources = folder.path() / "share/corvala";
-        std::filesystem::create_directories(resources / "php");
-        std::filesystem::create_symlink("/bin/sh", resources / "php/php");
-        if (launcher)
-            writeFile(resources / "app/bin/desktop.php", *launcher, 0755);
-    }
-    std::filesystem::path executable() const { return folder.path() / "bin/corvala"; }
-
-    TemporaryFolder folder;
-};
-
-// One running Corvala, whose end the main loop notices.
-class Process {
-public:
-    explicit Process(const std::filesystem::path& executable)
-    {
-        const std::string path = executable.string();
-        char* argv[] = { const_cast<char*>(path.c_str()), nullptr };
-        GError* error = nullptr;
-        if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &m_pid, &error)) {
-            ADD_FAILURE() << error->message;
-            g_error_free(error);
-            m_ended = true;
-            return;
-        }
-        m_state = std::make_shared<State>();
-        g_child_watch_add_full(G_PRIORITY_DEFAULT, m_pid, [](GPid pid, int status, gpointer data) {
-            auto* state = static_cast<std::shared_ptr<State>*>(data);
-            (*state)->status = status;
-            (*state)->ended = true;
-            g_spawn_close_pid(pid);
-        }, new std::shared_ptr<State>(m_state), [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
-    }
-    ~Process()
-    {
-        if (m_state && !m_state->ended) {
-            ::kill(m_pid, SIGKILL);
-            runUntil([&] { return m_state->ended; }, 5s);
-        }
-    }
-
-    bool ended() const { return m_ended || (m_state && m_state->ended); }
-    bool waitForEnd(std::chrono::milliseconds timeout = 15s) { return runUntil([&] { return ended(); }, timeout); }
-    // Whether it exited normally with status 0.
-    bool succeeded() const { return m_state && m_state->ended && WIFEXITED(m_state->status) && WEXITSTATUS(m_state->status) == 0; }
-    int status() const { return m_state ? m_state->status : -1; }
-    void signal(int number) { ::kill(m_pid, number); }
-
-private:
-    struct State {
-        bool ended = false;
-        int status = 0;
-    };
-    GPid m_pid = 0;
-    bool m_ended = false;
-    std::shared_ptr<State> m_state;
-};
-
-void saveHostedAddress(const std::string& address)
-{
-    writeFile(std::filesystem::path(g_get_user_config_dir()) / "Corvala/defaults.ini", "[Corvala]\naddress=" + address + "\n", 0600);
-}
-
-std::filesystem::path dataFolder() { return std::filesystem::path(g_get_user_data_dir()) / "Corvala"; }
 
 // The desktop's default file manager and web browser for this session: one
 // program that writes down every address it is asked to open.
@@ -241,21 +103,20 @@ TEST(AppEndToEnd, HostedModeShowsTheSavedAddressActivatesOnASecondLaunchAndQuits
     EXPECT_EQ(windowsNamed("Hosted Page").size(), 1u) << "no second window";
 
     // Edit commands reach the focused web view through the menu's shortcuts.
-    typeInto("Hosted Page", "h");
+    drive("Hosted Page", { "<h>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Field [h]"); }, 10s));
-    typeInto("Field [h]", "i");
+    drive("Field [h]", { "<i>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Field [hi]"); }, 10s));
-    typeInto("Field [hi]", "ctrl+a");
-    typeInto("Field [hi]", "ctrl+x");
+    drive("Field [hi]", { "<ctrl+a>", "<ctrl+x>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Field []"); }, 10s)) << "select all and cut";
-    typeInto("Field []", "ctrl+v");
-    typeInto("Field [hi]", "ctrl+v");
+    drive("Field []", { "<ctrl+v>" });
+    drive("Field [hi]", { "<ctrl+v>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Field [hihi]"); }, 10s)) << "paste twice";
-    typeInto("Field [hihi]", "ctrl+z");
+    drive("Field [hihi]", { "<ctrl+z>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Field [hi]"); }, 10s)) << "undo";
 
     // The menu bar opens from the keyboard; its first item is the About panel.
-    typeInto("Field [hi]", "F10");
+    drive("Field [hi]", { "<F10>" });
     screenshot("hosted-menu");
     run({ "xdotool", "key", "Down" });
     run({ "xdotool", "key", "Return" });
@@ -263,7 +124,7 @@ TEST(AppEndToEnd, HostedModeShowsTheSavedAddressActivatesOnASecondLaunchAndQuits
     screenshot("hosted-about");
 
     // Closing the last window quits at once in hosted mode.
-    typeInto("Field [hi]", "ctrl+w");
+    drive("Field [hi]", { "<ctrl+w>" });
     ASSERT_TRUE(first.waitForEnd(10s)) << "the last window's close quits";
     EXPECT_TRUE(first.succeeded()) << first.status();
 }
@@ -282,7 +143,7 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
 
     // Try Again, the default button, with a launcher that now starts.
     writeFile(dataFolder() / "healthy", "");
-    typeInto("Corvala is not running", "Return");
+    drive("Corvala is not running", { "<Return>" });
     ASSERT_TRUE(runUntil([] { return !hasWindow("Corvala is not running"); }, 10s));
     ASSERT_TRUE(runUntil([] { return readFile(dataFolder() / "starts") == "start\nstart\n"; }, 10s));
     runFor(500ms);
@@ -316,7 +177,7 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     // GIO hands a file address over as its path.
     EXPECT_EQ(readFile(opened), (dataFolder() / "backups").string() + "\n" + corvala::Product::documentationAddress + "\n");
 
-    typeInto("Local Open Page", "ctrl+q");
+    drive("Local Open Page", { "<ctrl+q>" });
     ASSERT_TRUE(runUntil([] { return std::filesystem::exists(dataFolder() / "terms"); }, 10s)) << "Quit stops the launcher";
     EXPECT_FALSE(corvala.ended()) << "Corvala waits for the launcher";
     EXPECT_TRUE(hasWindow("Local Open Page")) << "the window stays while the server stops";
@@ -337,19 +198,16 @@ TEST(AppEndToEnd, HostedSettingsSaveOpensTheNewAddressInTheMainWindow)
 
     Process corvala(package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("First Service"); }, 30s));
-    typeInto("First Service", "ctrl+comma");
+    drive("First Service", { "<ctrl+comma>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Settings"); }, 10s));
     screenshot("hosted-settings");
     // The edit commands reach the focused entry of the settings window too.
-    typeInto("Settings", "ctrl+a");
-    typeInto("Settings", "BackSpace");
-    run({ "xdotool", "type", "--delay", "5", second.url("/") });
-    run({ "xdotool", "key", "Return" });
+    drive("Settings", { "<ctrl+a>", "<BackSpace>", second.url("/"), "<Return>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Second Service"); }, 20s)) << "saving opens the new address";
     EXPECT_FALSE(hasWindow("Settings"));
-    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(g_get_user_config_dir()) / "Corvala/defaults.ini"));
-    EXPECT_NE(readFile(std::filesystem::path(g_get_user_config_dir()) / "Corvala/defaults.ini").find(second.url("/")), std::string::npos);
-    typeInto("Second Service", "ctrl+q");
+    ASSERT_TRUE(std::filesystem::exists(defaultsFile()));
+    EXPECT_NE(readFile(defaultsFile()).find(second.url("/")), std::string::npos);
+    drive("Second Service", { "<ctrl+q>" });
     ASSERT_TRUE(corvala.waitForEnd(10s));
 }
 
@@ -363,10 +221,10 @@ TEST(AppEndToEnd, LocalSettingsSaveRestartsTheLauncher)
 
     Process corvala(package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
-    typeInto("Local Open Page", "ctrl+comma");
+    drive("Local Open Page", { "<ctrl+comma>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Settings"); }, 10s));
     screenshot("local-settings");
-    typeInto("Settings", "Return");
+    drive("Settings", { "<Return>" });
     ASSERT_TRUE(runUntil([] { return readFile(dataFolder() / "starts") == "start\nstart\n"; }, 15s)) << "stopped, then started again";
     EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
     EXPECT_TRUE(std::filesystem::exists(dataFolder() / "settings.env"));
@@ -388,7 +246,7 @@ TEST(AppEndToEnd, SharedServerOutlivesTheLastWindowAndASecondLaunchReopensBase)
     Process corvala(package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
     // The launcher shares the server on the network, so closing the last window keeps it.
-    typeInto("Local Open Page", "ctrl+w");
+    drive("Local Open Page", { "<ctrl+w>" });
     ASSERT_TRUE(runUntil([] { return !hasWindow("Local Open Page"); }, 10s));
     runFor(500ms);
     EXPECT_FALSE(corvala.ended());
@@ -415,7 +273,7 @@ TEST_P(AlertQuit, EndsCorvala)
     Process corvala(package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Corvala is not running"); }, 30s));
     if (GetParam() == "Escape")
-        typeInto("Corvala is not running", "Escape");
+        drive("Corvala is not running", { "<Escape>" });
     else
         corvala.signal(SIGTERM);
     ASSERT_TRUE(corvala.waitForEnd(10s));
@@ -603,13 +461,13 @@ TEST(AppEndToEnd, FirstWindowIsCentredOnTheFirstRunAndReopensWhereItWasLeft)
         run({ "xdotool", "search", "--onlyvisible", "--name", "^Placed Page$", "windowmove", "--sync", "40", "60", "windowsize", "--sync", "900", "700" });
         ASSERT_TRUE(runUntil([] { return geometry("Placed Page") == "40 60 900 700"; }, 5s)) << geometry("Placed Page");
         runFor(1s);
-        typeInto("Placed Page", "ctrl+q");
+        drive("Placed Page", { "<ctrl+q>" });
         ASSERT_TRUE(corvala.waitForEnd(10s));
     }
     Process again(package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Placed Page"); }, 30s));
     EXPECT_EQ(geometry("Placed Page"), "40 60 900 700") << "the frame saved under \"Corvala\" is restored";
-    typeInto("Placed Page", "ctrl+q");
+    drive("Placed Page", { "<ctrl+q>" });
     ASSERT_TRUE(again.waitForEnd(10s));
 }
 

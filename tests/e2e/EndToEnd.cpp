@@ -1,0 +1,163 @@
+#include "tests/e2e/EndToEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <sstream>
+#include <string_view>
+
+using namespace std::chrono_literals;
+
+namespace corvala::testing {
+
+std::optional<std::string> run(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const auto& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    g_autofree char* out = nullptr;
+    int status = 0;
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &out, nullptr,
+            &status, nullptr))
+        return std::nullopt;
+    if (!g_spawn_check_wait_status(status, nullptr))
+        return std::nullopt;
+    return std::string(out ? out : "");
+}
+
+std::vector<std::string> windowsNamed(const std::string& title)
+{
+    // xdotool matches a regular expression; the title is taken to the letter.
+    std::string pattern = "^";
+    for (char c : title) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    std::vector<std::string> ids;
+    std::istringstream lines(run({ "xdotool", "search", "--onlyvisible", "--name", pattern + "$" }).value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty())
+            ids.push_back(line);
+    }
+    return ids;
+}
+
+bool hasWindow(const std::string& title)
+{
+    return !windowsNamed(title).empty();
+}
+
+void drive(const std::string& title, const std::vector<std::string>& steps)
+{
+    // A title set by the page's last step may still be on its way.
+    std::vector<std::string> ids;
+    runUntil([&] {
+        ids = windowsNamed(title);
+        return !ids.empty();
+    }, 10s);
+    ASSERT_FALSE(ids.empty()) << "no window " << title;
+    run({ "xdotool", "windowfocus", "--sync", ids.front() });
+    // The X server has moved the focus; GTK and the web view take theirs a moment later.
+    runFor(300ms);
+    for (const auto& step : steps) {
+        if (step.size() > 2 && step.front() == '<' && step.back() == '>')
+            run({ "xdotool", "key", "--clearmodifiers", step.substr(1, step.size() - 2) });
+        else
+            run({ "xdotool", "type", "--delay", "15", step });
+    }
+}
+
+void screenshot(const std::string& name)
+{
+    const char* folder = g_getenv("CORVALA_SCREENSHOTS");
+    if (!folder || !*folder)
+        return;
+    std::filesystem::create_directories(folder);
+    // Let the page paint; a title arrives before the first frame.
+    runFor(800ms);
+    run({ "import", "-window", "root", (std::filesystem::path(folder) / (name + ".png")).string() });
+}
+
+std::filesystem::path dataFolder()
+{
+    return std::filesystem::path(g_get_user_data_dir()) / "Corvala";
+}
+
+std::filesystem::path defaultsFile()
+{
+    return std::filesystem::path(g_get_user_config_dir()) / "Corvala/defaults.ini";
+}
+
+void saveHostedAddress(const std::string& address)
+{
+    writeFile(defaultsFile(), "[Corvala]\naddress=" + address + "\n", 0600);
+}
+
+Package::Package(std::optional<std::string> launcher)
+{
+    const auto bin = folder.path() / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(CORVALA_TEST_EXECUTABLE, bin / "corvala");
+    const auto resources = folder.path() / "share/corvala";
+    std::filesystem::create_directories(resources / "php");
+    std::filesystem::create_symlink("/bin/sh", resources / "php/php");
+    if (launcher)
+        writeFile(resources / "app/bin/desktop.php", *launcher, 0755);
+}
+
+Process::Process(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const auto& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    g_autoptr(GError) error = nullptr;
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &m_pid, &error)) {
+        ADD_FAILURE() << error->message;
+        return;
+    }
+    m_state = std::make_shared<State>();
+    g_child_watch_add_full(
+        G_PRIORITY_DEFAULT, m_pid,
+        [](GPid pid, int status, gpointer data) {
+            auto& state = *static_cast<std::shared_ptr<State>*>(data);
+            state->status = status;
+            state->ended = true;
+            g_spawn_close_pid(pid);
+        },
+        new std::shared_ptr<State>(m_state), [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
+}
+
+Process::~Process()
+{
+    if (ended())
+        return;
+    // A test that failed half-way must not leave a launcher behind.
+    ::kill(m_pid, SIGTERM);
+    if (!waitForEnd(15s)) {
+        ::kill(m_pid, SIGKILL);
+        waitForEnd(5s);
+    }
+}
+
+bool Process::waitForEnd(std::chrono::milliseconds timeout)
+{
+    return runUntil([&] { return ended(); }, timeout);
+}
+
+bool Process::succeeded() const
+{
+    return m_state && m_state->ended && WIFEXITED(m_state->status) && WEXITSTATUS(m_state->status) == 0;
+}
+
+void Process::signal(int number)
+{
+    if (!ended())
+        ::kill(m_pid, number);
+}
+
+} // namespace corvala::testing
