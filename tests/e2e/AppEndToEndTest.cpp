@@ -81,6 +81,19 @@ std::string gatedLauncher(const LocalServer& server)
 
 constexpr const char* openPage = "<!doctype html><title>Local Open Page</title><h1>Opened by the launcher</h1>";
 
+// A local-mode package whose launcher starts at once and reports ready with openPage.
+struct ReadyPackage {
+    ReadyPackage()
+    {
+        server.route("/open", openPage);
+        writeFile(dataFolder() / "healthy", "");
+        writeFile(dataFolder() / "go", "");
+    }
+
+    LocalServer server;
+    Package package { gatedLauncher(server) };
+};
+
 TEST(AppEndToEnd, HostedModeShowsTheSavedAddressActivatesOnASecondLaunchAndQuitsWithTheLastWindow)
 {
     LocalServer server;
@@ -213,13 +226,8 @@ TEST(AppEndToEnd, HostedSettingsSaveOpensTheNewAddressInTheMainWindow)
 
 TEST(AppEndToEnd, LocalSettingsSaveRestartsTheLauncher)
 {
-    LocalServer server;
-    server.route("/open", openPage);
-    Package package(gatedLauncher(server));
-    writeFile(dataFolder() / "healthy", "");
-    writeFile(dataFolder() / "go", "");
-
-    Process corvala(package.executable());
+    ReadyPackage local;
+    Process corvala(local.package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
     drive("Local Open Page", { "<ctrl+comma>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Settings"); }, 10s));
@@ -228,7 +236,7 @@ TEST(AppEndToEnd, LocalSettingsSaveRestartsTheLauncher)
     ASSERT_TRUE(runUntil([] { return readFile(dataFolder() / "starts") == "start\nstart\n"; }, 15s)) << "stopped, then started again";
     EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
     EXPECT_TRUE(std::filesystem::exists(dataFolder() / "settings.env"));
-    ASSERT_TRUE(runUntil([&] { return server.hits("/open") == 2; }, 15s)) << "the next ready opens its page";
+    ASSERT_TRUE(runUntil([&] { return local.server.hits("/open") == 2; }, 15s)) << "the next ready opens its page";
     EXPECT_FALSE(hasWindow("Settings"));
     corvala.signal(SIGTERM);
     ASSERT_TRUE(corvala.waitForEnd(15s));
@@ -236,14 +244,9 @@ TEST(AppEndToEnd, LocalSettingsSaveRestartsTheLauncher)
 
 TEST(AppEndToEnd, SharedServerOutlivesTheLastWindowAndASecondLaunchReopensBase)
 {
-    LocalServer server;
-    server.route("/open", openPage);
-    server.route("/", "<!doctype html><title>Local Base Page</title>");
-    Package package(gatedLauncher(server));
-    writeFile(dataFolder() / "healthy", "");
-    writeFile(dataFolder() / "go", "");
-
-    Process corvala(package.executable());
+    ReadyPackage local;
+    local.server.route("/", "<!doctype html><title>Local Base Page</title>");
+    Process corvala(local.package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
     // The launcher shares the server on the network, so closing the last window keeps it.
     drive("Local Open Page", { "<ctrl+w>" });
@@ -252,7 +255,7 @@ TEST(AppEndToEnd, SharedServerOutlivesTheLastWindowAndASecondLaunchReopensBase)
     EXPECT_FALSE(corvala.ended());
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "terms"));
 
-    Process second(package.executable());
+    Process second(local.package.executable());
     ASSERT_TRUE(second.waitForEnd(10s));
     EXPECT_TRUE(second.succeeded());
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Base Page"); }, 20s)) << "a new main window loads base";
@@ -288,13 +291,8 @@ class QuitSignal : public ::testing::TestWithParam<int> { };
 
 TEST_P(QuitSignal, StopsTheLauncherBeforeCorvalaEnds)
 {
-    LocalServer server;
-    server.route("/open", openPage);
-    Package package(gatedLauncher(server));
-    writeFile(dataFolder() / "healthy", "");
-    writeFile(dataFolder() / "go", "");
-
-    Process corvala(package.executable());
+    ReadyPackage local;
+    Process corvala(local.package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
     corvala.signal(GetParam());
     ASSERT_TRUE(runUntil([] { return std::filesystem::exists(dataFolder() / "terms"); }, 10s));
@@ -403,13 +401,8 @@ private:
 TEST(AppEndToEnd, EndOfTheSessionStopsTheLauncherBeforeCorvalaAnswersAndEnds)
 {
     FakeSessionManager session;
-    LocalServer server;
-    server.route("/open", openPage);
-    Package package(gatedLauncher(server));
-    writeFile(dataFolder() / "healthy", "");
-    writeFile(dataFolder() / "go", "");
-
-    Process corvala(package.executable());
+    ReadyPackage local;
+    Process corvala(local.package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
     ASSERT_TRUE(runUntil([&] { return session.corvalaRegistered(); }, 5s));
 
