@@ -6,9 +6,10 @@ WebKitGTK window) and Chromium's app mode.
 
 It needs a built tree (scripts/setup) and python3; it starts its own Xvfb and
 session bus when none is given. Chromium is measured when `chromium` is on
-PATH; the benchmark installs nothing itself. Every page is served on
-127.0.0.1 by the benchmark; a page's load event calls back to that server,
-which records the time.
+PATH, and quitting by Ctrl+Q when `xdotool` is; the benchmark installs
+nothing itself. Every page is served on 127.0.0.1 by the benchmark; a page's
+load event calls back to that server, which records the time. Each round runs
+the contenders one after the other (A B C A B C ...), each with a fresh HOME.
 """
 
 import argparse
@@ -194,7 +195,21 @@ wait
 """
 
 
-def local_mode(binary, root, base, recorder, run, figures):
+def corvala_window(pid, timeout=10):
+    """The X window Corvala shows (GTK sets _NET_WM_PID), or None."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+        if found:
+            return found[-1]
+        time.sleep(0.05)
+    return None
+
+
+def local_mode(binary, root, base, recorder, run, figures, quit_by):
+    """Local mode with a scripted launcher: ready line -> load event of open,
+    then quit by `quit_by` ("signal": SIGTERM to Corvala; "keys": Ctrl+Q)."""
     work = tempfile.mkdtemp(prefix="local-", dir=root)
     launcher = LAUNCHER % {"dir": work, "url": base, "open": base + "?run=" + run}
     program = corvala_package(root, binary, launcher)
@@ -208,8 +223,18 @@ def local_mode(binary, root, base, recorder, run, figures):
         ready = float(f.read())
     figures.setdefault(("ready", "Corvala"), []).append(loaded - ready)
     time.sleep(0.5)
-    asked = time.time()
-    process.send_signal(signal.SIGTERM)
+    if quit_by == "keys":
+        window = corvala_window(process.pid)
+        if window is None:
+            end_tree(process)
+            raise RuntimeError("Corvala's window was not found for Ctrl+Q")
+        # Without a window manager the window needs the input focus given.
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        asked = time.time()
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], check=True)
+    else:
+        asked = time.time()
+        process.send_signal(signal.SIGTERM)
     try:
         process.wait(timeout=60)
     except subprocess.TimeoutExpired:
@@ -222,14 +247,21 @@ def local_mode(binary, root, base, recorder, run, figures):
             term = float(f.read())
     except OSError:
         pass
-    figures.setdefault(("quit", "Corvala"), []).append(exited - asked)
-    figures.setdefault(("quit beyond launcher", "Corvala"), []).append(exited - term)
+    figures.setdefault(("quit", quit_by), []).append(exited - asked)
+    figures.setdefault(("quit beyond launcher", quit_by), []).append(exited - term)
     end_tree(process)
+
+
+LABEL = 40
 
 
 def row(label, values, unit, scale=1.0):
     values = [v * scale for v in values]
-    return "%-28s %8.3f %8.3f %8.3f %s" % (label, min(values), statistics.median(values), max(values), unit)
+    return "%-*s %8.3f %8.3f %8.3f %s" % (LABEL, label, min(values), statistics.median(values), max(values), unit)
+
+
+def ratio(label, value):
+    return "%-*s %8s %7.2fx" % (LABEL, label, "", value)
 
 
 def ensure_display():
@@ -296,12 +328,19 @@ def main():
     else:
         print("chromium is not installed: Chromium's app mode is not measured (the benchmark installs nothing)")
 
+    quitting = ["signal"]
+    if shutil.which("xdotool"):
+        quitting.append("keys")
+    else:
+        print("xdotool is not installed: quitting by Ctrl+Q is not measured")
+
     figures = {}
     try:
         for i in range(args.runs):
             for contender in contenders:
                 cold_start(contender, root, base, recorder, "%s-%d" % (contender.name.replace(" ", "_"), i), figures)
-            local_mode(corvala, root, base, recorder, "local-%d" % i, figures)
+            for quit_by in quitting:
+                local_mode(corvala, root, base, recorder, "local-%s-%d" % (quit_by, i), figures, quit_by)
     finally:
         server.shutdown()
         shutil.rmtree(root, ignore_errors=True)
@@ -309,25 +348,29 @@ def main():
             xvfb.terminate()
 
     print("\nCorvala desktop benchmark: %d runs each, alternating, %d cores, %s" % (args.runs, os.cpu_count(), time.strftime("%Y-%m-%d")))
-    print("%-28s %8s %8s %8s" % ("", "min", "median", "max"))
+    print("%-*s %8s %8s %8s" % (LABEL, "", "min", "median", "max"))
     median = lambda key: statistics.median(figures[key])
-    print("1. Cold start to first page's load event")
+    print("1. Cold start: spawn to the first page's load event")
     for c in contenders:
         print(row("  " + c.name, figures[("start", c.name)], "s"))
     for c in contenders[1:]:
-        print("  Corvala / %-17s %8.2fx" % (c.name, median(("start", "Corvala")) / median(("start", c.name))))
-    print("2. Local mode: ready line to load event of open (target <= 60 ms median)")
+        print(ratio("  Corvala / " + c.name, median(("start", "Corvala")) / median(("start", c.name))))
+    if not chromium:
+        print("  Chromium app mode: not measured, chromium is not installed")
+    print("2. Local mode: ready line to the load event of open")
     print(row("  Corvala", figures[("ready", "Corvala")], "ms", 1000))
-    print("3. Memory (PSS of the process tree, 2 s after load)")
+    print("3. Memory: PSS of the process tree, 2 s after the load event")
     for c in contenders:
         print(row("  %s (%d processes)" % (c.name, round(median(("processes", c.name)))), figures[("memory", c.name)], "MB"))
     for c in contenders[1:]:
-        print("  Corvala / %-17s %8.2fx" % (c.name, median(("memory", "Corvala")) / median(("memory", c.name))))
-    print("4. Quit (SIGTERM to Corvala, launcher exits at once on SIGTERM)")
-    print(row("  to Corvala's exit", figures[("quit", "Corvala")], "ms", 1000))
-    print(row("  beyond the launcher's exit", figures[("quit beyond launcher", "Corvala")], "ms", 1000))
-    print("Targets: start <= 1.0x Chromium and <= 1.10x minimal; ready <= 60 ms; memory <= 0.65x Chromium; quit <= 100 ms beyond the launcher")
-
+        print(ratio("  Corvala / " + c.name, median(("memory", "Corvala")) / median(("memory", c.name))))
+    print("4. Quit, with a launcher that exits at once on SIGTERM")
+    names = {"signal": "SIGTERM", "keys": "Ctrl+Q"}
+    for quit_by in quitting:
+        print(row("  %s to Corvala's exit" % names[quit_by], figures[("quit", quit_by)], "ms", 1000))
+        print(row("  %s, beyond the launcher's exit" % names[quit_by], figures[("quit beyond launcher", quit_by)], "ms", 1000))
+    print("Targets: start <= 1.0x Chromium and <= 1.10x minimal; ready <= 60 ms median; memory <= 0.65x Chromium;")
+    print("         quit <= 100 ms beyond the launcher's exit")
 
 if __name__ == "__main__":
     main()
