@@ -106,4 +106,31 @@ bool Owner::isOurs(const URL& url) const
     return url.lowerScheme() == "http" && url.lowerHost() == "127.0.0.1" && url.port() == static_cast<long>(m_port);
 }
 
+void BrowserTest::SetUp()
+{
+    owner = std::make_shared<Owner>(server.port());
+}
+
+void BrowserTest::TearDown()
+{
+    owner->windows.clear();
+    // Closed windows finish their teardown on the main loop.
+    runFor(std::chrono::milliseconds(20));
+}
+
+std::shared_ptr<ui::BrowserWindowController> BrowserTest::shownWindow()
+{
+    auto window = owner->makeWindow();
+    window->showWindow();
+    return window;
+}
+
+std::shared_ptr<ui::BrowserWindowController> BrowserTest::openPage(const std::string& path)
+{
+    auto window = shownWindow();
+    window->load(address(path));
+    EXPECT_TRUE(waitForPage(window->webView(), server.url(path)));
+    return window;
+}
+
 } // namespace corvala::testing

@@ -48,4 +48,21 @@ private:
     unsigned m_port;
 };
 
+// Browser windows made by an Owner whose own addresses are the test server's.
+class BrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::shared_ptr<ui::BrowserWindowController> shownWindow();
+    // A shown window that has loaded the path from the test server.
+    std::shared_ptr<ui::BrowserWindowController> openPage(const std::string& path);
+    URL address(const std::string& path) const { return *URL::parse(server.url(path)); }
+    // The same server under another name: foreign by the owner's rule, and still on 127.0.0.1.
+    std::string foreign(const std::string& path) const { return "http://localhost:" + std::to_string(server.port()) + path; }
+
+    LocalServer server;
+    std::shared_ptr<Owner> owner;
+};
+
 } // namespace corvala::testing

@@ -16,11 +16,11 @@ using corvala::ui::CoverView;
 
 namespace {
 
-class BrowserWindow : public ::testing::Test {
+class BrowserWindow : public BrowserTest {
 protected:
     void SetUp() override
     {
-        owner = std::make_shared<Owner>(server.port());
+        BrowserTest::SetUp();
         ui::PrintHandler::setRunDialogForTesting([this](WebKitPrintOperation*, GtkWindow* window) {
             printed.push_back(window);
         });
@@ -28,23 +28,9 @@ protected:
     void TearDown() override
     {
         ui::PrintHandler::setRunDialogForTesting(nullptr);
-        owner->windows.clear();
-        runFor(std::chrono::milliseconds(20));
+        BrowserTest::TearDown();
     }
 
-    std::shared_ptr<BrowserWindowController> shownWindow()
-    {
-        auto window = owner->makeWindow();
-        window->showWindow();
-        return window;
-    }
-
-    URL address(const std::string& path) const { return *URL::parse(server.url(path)); }
-
-    std::string foreign(const std::string& path) const { return "http://localhost:" + std::to_string(server.port()) + path; }
-
-    LocalServer server;
-    std::shared_ptr<Owner> owner;
     std::vector<GtkWindow*> printed;
 };
 

@@ -10,41 +10,14 @@ using corvala::ui::CoverView;
 
 namespace {
 
-class Navigation : public ::testing::Test {
+class Navigation : public BrowserTest {
 protected:
-    void SetUp() override { owner = std::make_shared<Owner>(server.port()); }
-    void TearDown() override
-    {
-        owner->windows.clear();
-        runFor(std::chrono::milliseconds(20));
-    }
-
-    std::shared_ptr<BrowserWindowController> shownWindow()
-    {
-        auto window = owner->makeWindow();
-        window->showWindow();
-        return window;
-    }
-    URL address(const std::string& path) const { return *URL::parse(server.url(path)); }
-    // The same server under another name: foreign by the owner's rule, and still on 127.0.0.1.
-    std::string foreign(const std::string& path) const { return "http://localhost:" + std::to_string(server.port()) + path; }
-
-    std::shared_ptr<BrowserWindowController> openPage(const std::string& path)
-    {
-        auto window = shownWindow();
-        window->load(address(path));
-        EXPECT_TRUE(waitForPage(window->webView(), server.url(path)));
-        return window;
-    }
-
     void click(WebKitWebView* webView, const std::string& id)
     {
         evaluate(webView, "document.getElementById('" + id + "').click(); 'ok'");
     }
 
     OpenRecorder recorder;
-    LocalServer server;
-    std::shared_ptr<Owner> owner;
 };
 
 TEST_F(Navigation, OwnLinksStayForeignOnesGoToTheDefaultApplication)
