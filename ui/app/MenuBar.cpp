@@ -133,7 +133,14 @@ void fillWindowList(GMenu* list, const std::vector<std::pair<std::string, guint>
 {
     g_menu_remove_all(list);
     for (const auto& [title, id] : titlesAndIds) {
-        GObjectPtr<GMenuItem> item = GObjectPtr<GMenuItem>::adopt(g_menu_item_new(title.c_str(), nullptr));
+        // Menu labels take "_" for a mnemonic; a page's title shows as written.
+        std::string label;
+        for (char c : title) {
+            label += c;
+            if (c == '_')
+                label += '_';
+        }
+        GObjectPtr<GMenuItem> item = GObjectPtr<GMenuItem>::adopt(g_menu_item_new(label.c_str(), nullptr));
         g_menu_item_set_action_and_target_value(item.get(), "app.presentWindow", g_variant_new_uint32(id));
         g_menu_append_item(list, item.get());
     }
