@@ -71,17 +71,6 @@ void drive(const std::string& title, const std::vector<std::string>& steps)
     }
 }
 
-void screenshot(const std::string& name)
-{
-    const char* folder = g_getenv("CORVALA_SCREENSHOTS");
-    if (!folder || !*folder)
-        return;
-    std::filesystem::create_directories(folder);
-    // Let the page paint; a title arrives before the first frame.
-    runFor(800ms);
-    run({ "import", "-window", "root", (std::filesystem::path(folder) / (name + ".png")).string() });
-}
-
 std::filesystem::path dataFolder()
 {
     return std::filesystem::path(g_get_user_data_dir()) / "Corvala";

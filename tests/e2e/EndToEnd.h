@@ -4,6 +4,7 @@
 // run as a process whose end the main loop notices, and its windows found and
 // driven through the test's X server as a user drives them.
 #include "tests/support/TestSupport.h"
+#include "tests/support/gui/Screenshot.h"
 
 #include <glib.h>
 
@@ -27,9 +28,6 @@ bool hasWindow(const std::string& title);
 // each step: names in angle brackets (<Tab>, <Return>, <ctrl+r>) are pressed,
 // any other text is typed.
 void drive(const std::string& title, const std::vector<std::string>& steps);
-
-// A screenshot of the whole screen, kept when CORVALA_SCREENSHOTS names a folder.
-void screenshot(const std::string& name);
 
 // Corvala's data folder and user defaults for the test's private home.
 std::filesystem::path dataFolder();

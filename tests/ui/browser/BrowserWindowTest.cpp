@@ -1,4 +1,5 @@
 #include "tests/ui/browser/BrowserTestSupport.h"
+#include "tests/support/gui/Screenshot.h"
 
 #include "core/base/UserDefaults.h"
 #include "core/browser/WindowCommands.h"
@@ -317,21 +318,15 @@ TEST_F(BrowserWindow, CoverIsOpaqueInThePageColourLightAndDark)
     window->showStatus("Starting Corvala");
     ASSERT_TRUE(runUntil([&] { return near(pixelAtPage(*window), { 245, 244, 240 }); }))
         << pixelAtPage(*window)[0] << " " << pixelAtPage(*window)[1] << " " << pixelAtPage(*window)[2];
-    if (const char* folder = g_getenv("CORVALA_SCREENSHOTS"))
-        std::system(("import -window root " + std::string(folder) + "/cover-busy-light.png").c_str());
+    screenshot("cover-busy-light");
     window->showProblem("127.0.0.1 cannot be reached.\nCould not connect to 127.0.0.1: Connection refused", [] { });
-    runFor(std::chrono::milliseconds(200));
-    if (const char* folder = g_getenv("CORVALA_SCREENSHOTS"))
-        std::system(("import -window root " + std::string(folder) + "/cover-problem-light.png").c_str());
+    screenshot("cover-problem-light");
 
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     ASSERT_TRUE(runUntil([&] { return near(pixelAtPage(*window), { 13, 13, 13 }); })) << pixelAtPage(*window)[0];
-    if (const char* folder = g_getenv("CORVALA_SCREENSHOTS"))
-        std::system(("import -window root " + std::string(folder) + "/cover-problem-dark.png").c_str());
+    screenshot("cover-problem-dark");
     window->showStatus("Stopping Corvala");
-    runFor(std::chrono::milliseconds(200));
-    if (const char* folder = g_getenv("CORVALA_SCREENSHOTS"))
-        std::system(("import -window root " + std::string(folder) + "/cover-busy-dark.png").c_str());
+    screenshot("cover-busy-dark");
 
     // A long text wraps onto centred lines, never closer than 24 points to an edge.
     std::string longText = "127.0.0.1 cannot be reached.\n";
@@ -341,8 +336,7 @@ TEST_F(BrowserWindow, CoverIsOpaqueInThePageColourLightAndDark)
     gtk_window_resize(window->window(), 600, 500);
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_allocated_width(window->cover().widget()) <= 600; }));
     runFor(std::chrono::milliseconds(200));
-    if (const char* folder = g_getenv("CORVALA_SCREENSHOTS"))
-        std::system(("import -window root " + std::string(folder) + "/cover-long-dark.png").c_str());
+    screenshot("cover-long-dark");
     GtkWidget* stack = gtk_widget_get_parent(window->cover().button());
     EXPECT_LE(gtk_widget_get_allocated_width(stack), gtk_widget_get_allocated_width(window->cover().widget()) - 48);
     EXPECT_GT(gtk_widget_get_allocated_height(stack), 100);

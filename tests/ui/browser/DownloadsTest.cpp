@@ -2,6 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/LocalServer.h"
+#include "tests/support/gui/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -393,11 +394,7 @@ TEST_F(Downloads, AFailedDownloadIsReportedAndNotShown)
     EXPECT_EQ(textOf(alert, "secondary-text"), broken->error);
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), GTK_WINDOW(m_window));
     EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(alert)));
-    if (const char* shots = g_getenv("CORVALA_SCREENSHOTS")) {
-        testing::runFor(std::chrono::milliseconds(300));
-        g_spawn_command_line_sync(
-            ("import -window root '" + std::string(shots) + "/download-failed.png'").c_str(), nullptr, nullptr, nullptr, nullptr);
-    }
+    testing::screenshot("download-failed");
     gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
     EXPECT_TRUE(runUntil([] { return openMessageDialog() == nullptr; }));
 

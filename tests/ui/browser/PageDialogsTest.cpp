@@ -2,6 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/LocalServer.h"
+#include "tests/support/gui/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -181,17 +182,6 @@ GtkEntry* fieldOf(GtkWidget* dialog)
     return field;
 }
 
-void takeScreenshot(const char* name)
-{
-    // Set CORVALA_SCREENSHOTS to a folder to look at the dialogs as a user would.
-    const char* folder = g_getenv("CORVALA_SCREENSHOTS");
-    if (!folder)
-        return;
-    testing::runFor(std::chrono::milliseconds(300));
-    const std::string command = std::string("import -window root '") + folder + "/" + name + ".png'";
-    g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, nullptr, nullptr);
-}
-
 class PageDialogs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -216,7 +206,7 @@ TEST_F(PageDialogs, AlertConfirmAndPromptGiveThePageItsAnswers)
     EXPECT_EQ(buttonsOf(dialog), (std::vector<std::string> { "OK" }));
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), page.window());
     EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
-    takeScreenshot("alert");
+    testing::screenshot("alert");
     testing::runFor(std::chrono::milliseconds(100));
     EXPECT_FALSE(alert->done);
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
@@ -261,7 +251,7 @@ TEST_F(PageDialogs, AlertConfirmAndPromptGiveThePageItsAnswers)
     int width = 0;
     gtk_widget_get_size_request(GTK_WIDGET(field), &width, nullptr);
     EXPECT_EQ(width, 300);
-    takeScreenshot("prompt");
+    testing::screenshot("prompt");
     gtk_entry_set_text(field, "Grace");
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     ASSERT_TRUE(runUntil([&] { return named->done; }));
