@@ -78,16 +78,10 @@ int GtkDesktop::runAlert(const std::string& message, const std::string& informat
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1000);
     gtk_window_set_position(GTK_WINDOW(dialog), activeWindow() ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-    // Only a button answers an alert: Escape or the window manager's close
-    // button would otherwise answer with a code that the caller takes for
-    // its last button, and the problem alert would quit Corvala.
-    gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
     // The nested loop runs the default main context, so the launcher's output
     // and the server's timers keep being handled while the alert is up.
     m_alerts.emplace_back(dialog, 1000 + static_cast<int>(buttons.size()) - 1);
-    int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    while (response == GTK_RESPONSE_DELETE_EVENT && !buttons.empty())
-        response = gtk_dialog_run(GTK_DIALOG(dialog));
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     std::erase_if(m_alerts, [&](const auto& alert) { return alert.first == dialog; });
     gtk_widget_destroy(dialog);
     return response;
