@@ -26,12 +26,6 @@ std::string base(int port)
     return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
-int modeOf(const std::filesystem::path& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-}
-
 std::vector<std::filesystem::path> backups(const std::filesystem::path& data)
 {
     std::vector<std::filesystem::path> found;

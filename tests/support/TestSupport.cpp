@@ -68,6 +68,12 @@ void writeFile(const std::filesystem::path& path, const std::string& text, int m
     ::chmod(path.c_str(), static_cast<mode_t>(mode));
 }
 
+int modeOf(const std::filesystem::path& path)
+{
+    struct stat info { };
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
 int freePort()
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);

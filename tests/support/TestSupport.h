@@ -32,6 +32,8 @@ void runFor(std::chrono::milliseconds duration);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& text, int mode = 0644);
+// The permission bits of a file or folder (07777), or -1 when it does not exist.
+int modeOf(const std::filesystem::path& path);
 
 // A port on 127.0.0.1 that nobody listens on at the moment, as the kernel hands it out.
 int freePort();

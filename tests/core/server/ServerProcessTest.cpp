@@ -18,6 +18,8 @@ namespace corvala {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::modeOf;
+using testing::processAlive;
 using testing::readFile;
 using testing::runFor;
 using testing::runUntil;
@@ -45,24 +47,6 @@ std::string trimmed(std::string text)
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     return text;
-}
-
-mode_t modeOf(const std::filesystem::path& path)
-{
-    struct stat info { };
-    if (::stat(path.c_str(), &info) != 0)
-        return 0;
-    return info.st_mode & 07777;
-}
-
-// Alive and not a zombie waiting for a parent that never collects it.
-bool processAlive(pid_t pid)
-{
-    if (::kill(pid, 0) != 0)
-        return false;
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
 // A package whose PHP interpreter is /bin/sh and whose launcher script is a
@@ -393,11 +377,11 @@ TEST_F(ServerProcess, FoldersMadeWithMode0700)
     server->start();
     ::umask(mask);
     ASSERT_TRUE(runUntil([&] { return !server->isRunning(); }));
-    EXPECT_EQ(modeOf(home), 0700u);
-    EXPECT_EQ(modeOf(data()), 0700u);
-    EXPECT_EQ(modeOf(data() / "logs"), 0700u);
-    EXPECT_EQ(modeOf(folder.path()), 0755u) << "an existing parent is left as it is";
-    EXPECT_EQ(modeOf(data() / "logs/desktop-errors.log"), 0600u);
+    EXPECT_EQ(modeOf(home), 0700);
+    EXPECT_EQ(modeOf(data()), 0700);
+    EXPECT_EQ(modeOf(data() / "logs"), 0700);
+    EXPECT_EQ(modeOf(folder.path()), 0755) << "an existing parent is left as it is";
+    EXPECT_EQ(modeOf(data() / "logs/desktop-errors.log"), 0600);
 }
 
 TEST_F(ServerProcess, ErrorLogAppendedAcrossRuns)
@@ -411,7 +395,7 @@ TEST_F(ServerProcess, ErrorLogAppendedAcrossRuns)
         ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
     }
     EXPECT_EQ(readFile(data() / "logs/desktop-errors.log"), "run 1\nrun 2\n");
-    EXPECT_EQ(modeOf(data() / "logs/desktop-errors.log"), 0600u);
+    EXPECT_EQ(modeOf(data() / "logs/desktop-errors.log"), 0600);
 }
 
 TEST_F(ServerProcess, UnopenableErrorLogGoesToNullDevice)

@@ -19,18 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using corvala::SettingsFile;
+using corvala::testing::modeOf;
 using corvala::testing::readFile;
 using corvala::testing::TemporaryFolder;
 using corvala::testing::writeFile;
 using Map = std::map<std::string, std::string>;
-
-int modeOf(const fs::path& path)
-{
-    struct stat info { };
-    if (::stat(path.c_str(), &info) != 0)
-        return -1;
-    return static_cast<int>(info.st_mode & 07777);
-}
 
 std::set<std::string> entries(const fs::path& folder)
 {
