@@ -3,6 +3,7 @@
 #include "core/base/Product.h"
 #include "tests/e2e/EndToEnd.h"
 #include "tests/support/gui/LocalServer.h"
+#include "tests/support/gui/OpenRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,22 +46,6 @@ std::string clipboardText()
 {
     g_autofree char* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     return text ? text : "";
-}
-
-// The desktop's default file manager and web browser for this session: one
-// program that writes down every address it is asked to open.
-std::filesystem::path installOpener(const TemporaryFolder& folder)
-{
-    const auto record = folder.path() / "opened";
-    const auto opener = folder.path() / "opener.sh";
-    writeFile(opener, "#!/bin/sh\necho \"$1\" >> '" + record.string() + "'\n", 0755);
-    writeFile(std::filesystem::path(g_get_user_data_dir()) / "applications/corvala-test-opener.desktop",
-        "[Desktop Entry]\nType=Application\nName=Opener\nExec=" + opener.string()
-            + " %u\nMimeType=inode/directory;x-scheme-handler/https;x-scheme-handler/http;\nNoDisplay=true\n");
-    writeFile(std::filesystem::path(g_get_user_config_dir()) / "mimeapps.list",
-        "[Default Applications]\ninode/directory=corvala-test-opener.desktop\nx-scheme-handler/https=corvala-test-opener.desktop\n"
-        "x-scheme-handler/http=corvala-test-opener.desktop\n");
-    return record;
 }
 
 // A launcher that reports progress, waits until the test lets it go on, then
@@ -147,7 +132,8 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     LocalServer server;
     server.route("/open", openPage);
     Package package(gatedLauncher(server));
-    const auto opened = installOpener(package.folder);
+    // The desktop's default file manager and web browser for this session.
+    OpenRecorder opener({ "inode/directory", "x-scheme-handler/https", "x-scheme-handler/http" });
 
     Process corvala(package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Corvala is not running"); }, 30s)) << "a failed launcher brings the alert";
@@ -180,15 +166,12 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     // the documentation goes to the web browser.
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "backups"));
     activateAction("showBackups");
-    ASSERT_TRUE(runUntil([&] { return !readFile(opened).empty(); }, 10s));
+    ASSERT_TRUE(runUntil([&] { return !opener.opened().empty(); }, 10s));
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder() / "backups"));
     activateAction("openDocumentation");
-    ASSERT_TRUE(runUntil([&] {
-        const std::string text = readFile(opened);
-        return std::count(text.begin(), text.end(), '\n') == 2;
-    }, 10s));
+    ASSERT_TRUE(runUntil([&] { return opener.opened().size() == 2; }, 10s));
     // GIO hands a file address over as its path.
-    EXPECT_EQ(readFile(opened), (dataFolder() / "backups").string() + "\n" + corvala::Product::documentationAddress + "\n");
+    EXPECT_EQ(opener.opened(), (std::vector<std::string> { (dataFolder() / "backups").string(), corvala::Product::documentationAddress }));
 
     drive("Local Open Page", { "<ctrl+q>" });
     ASSERT_TRUE(runUntil([] { return std::filesystem::exists(dataFolder() / "terms"); }, 10s)) << "Quit stops the launcher";

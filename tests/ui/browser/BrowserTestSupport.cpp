@@ -39,42 +39,6 @@ bool waitForPage(WebKitWebView* webView, const std::string& url)
     });
 }
 
-OpenRecorder::OpenRecorder()
-{
-    const std::filesystem::path home = g_get_home_dir();
-    m_log = home / "opened.txt";
-    const auto script = home / "recorder.sh";
-    writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + m_log.string() + "'\n", 0755);
-    const std::string types = "x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;"
-                              "x-scheme-handler/file;x-scheme-handler/smb;text/plain;text/html;inode/directory;application/x-shellscript;";
-    writeFile(std::filesystem::path(g_get_user_data_dir()) / "applications" / "corvala-recorder.desktop",
-        "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + script.string() + " %u\nMimeType=" + types + "\nNoDisplay=true\n");
-    std::string defaults = "[Default Applications]\n";
-    std::stringstream list(types);
-    for (std::string type; std::getline(list, type, ';');) {
-        if (!type.empty())
-            defaults += type + "=corvala-recorder.desktop\n";
-    }
-    writeFile(std::filesystem::path(g_get_user_config_dir()) / "mimeapps.list", defaults);
-}
-
-std::vector<std::string> OpenRecorder::opened() const
-{
-    std::vector<std::string> lines;
-    std::stringstream in(readFile(m_log));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool OpenRecorder::waitFor(const std::string& url) const
-{
-    return runUntil([&] {
-        const auto lines = opened();
-        return std::find(lines.begin(), lines.end(), url) != lines.end();
-    });
-}
-
 std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<WindowConfiguration> configuration)
 {
     auto window = ui::BrowserWindowController::create(std::move(configuration));

@@ -2,6 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/LocalServer.h"
+#include "tests/support/gui/OpenRecorder.h"
 #include "ui/browser/BrowserWindow.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,6 @@ namespace corvala::testing {
 std::string evaluate(WebKitWebView* webView, const std::string& script);
 // Waits until the web view shows the address and has stopped loading.
 bool waitForPage(WebKitWebView* webView, const std::string& url);
-
-// Routes web, mail, telephone and file addresses to a recorder through the
-// test's own XDG folders, so that whatever the desktop would open is written
-// to a file instead.
-class OpenRecorder {
-public:
-    OpenRecorder();
-    std::vector<std::string> opened() const;
-    bool waitFor(const std::string& url) const;
-
-private:
-    std::filesystem::path m_log;
-};
 
 // The application controller's part, as small as the tests need: the windows
 // list, isOurs for the test server, makeWindow and onClose.

@@ -2,6 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/LocalServer.h"
+#include "tests/support/gui/OpenRecorder.h"
 #include "tests/support/gui/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -116,17 +117,6 @@ class Downloads : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The desktop's default application for folders records what it is
-        // asked to open; it is what a reveal falls back to.
-        const fs::path dataHome = g_get_user_data_dir();
-        const fs::path config = g_get_user_config_dir();
-        m_opened = fs::path(g_get_home_dir()) / "opened-folders";
-        const fs::path recorder = fs::path(g_get_home_dir()) / "record-folder";
-        testing::writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + m_opened.string() + "'\n", 0755);
-        testing::writeFile(dataHome / "applications" / "folder-recorder.desktop",
-            "[Desktop Entry]\nType=Application\nName=Folder recorder\nExec=" + recorder.string() + " %u\nMimeType=inode/directory;\n");
-        testing::writeFile(config / "mimeapps.list", "[Default Applications]\ninode/directory=folder-recorder.desktop\n");
-
         m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_default_size(GTK_WINDOW(m_window), 640, 480);
         m_view = WEBKIT_WEB_VIEW(webkit_web_view_new());
@@ -184,21 +174,16 @@ protected:
         return m_outcomes.back().get();
     }
 
-    std::vector<std::string> openedFolders() const
-    {
-        std::vector<std::string> lines;
-        std::string text = testing::readFile(m_opened);
-        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            lines.push_back(text.substr(start, end - start));
-        return lines;
-    }
+    std::vector<std::string> openedFolders() const { return m_folderOpener.opened(); }
 
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
     std::unique_ptr<WindowDownloads> m_downloads;
     std::vector<std::unique_ptr<Outcome>> m_outcomes;
     gulong m_started = 0;
-    fs::path m_opened;
+    // The desktop's default application for folders records what it is
+    // asked to open; it is what a reveal falls back to.
+    testing::OpenRecorder m_folderOpener { { "inode/directory" } };
 };
 
 TEST_F(Downloads, AttachmentsTakeTheFirstFreeNameInsideTheDownloadFolder)
