@@ -91,11 +91,7 @@ Package::Package(std::optional<std::string> launcher)
     const auto bin = folder.path() / "bin";
     std::filesystem::create_directories(bin);
     std::filesystem::copy_file(CORVALA_TEST_EXECUTABLE, bin / "corvala");
-    const auto resources = folder.path() / "share/corvala";
-    std::filesystem::create_directories(resources / "php");
-    std::filesystem::create_symlink("/bin/sh", resources / "php/php");
-    if (launcher)
-        writeFile(resources / "app/bin/desktop.php", *launcher, 0755);
+    makeShellPackage(folder.path() / "share/corvala", launcher);
 }
 
 Process::Process(const std::vector<std::string>& command)

@@ -68,6 +68,14 @@ void writeFile(const std::filesystem::path& path, const std::string& text, int m
     ::chmod(path.c_str(), static_cast<mode_t>(mode));
 }
 
+void makeShellPackage(const std::filesystem::path& resources, const std::optional<std::string>& launcher)
+{
+    std::filesystem::create_directories(resources / "php");
+    std::filesystem::create_symlink("/bin/sh", resources / "php/php");
+    if (launcher)
+        writeFile(resources / "app/bin/desktop.php", *launcher, 0755);
+}
+
 int modeOf(const std::filesystem::path& path)
 {
     struct stat info { };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <sys/types.h>
@@ -34,6 +35,11 @@ std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& text, int mode = 0644);
 // The permission bits of a file or folder (07777), or -1 when it does not exist.
 int modeOf(const std::filesystem::path& path);
+
+// Lays out a package's resources folder (share/corvala) whose PHP, php/php, is
+// /bin/sh, so that a shell script stands in for the launcher; with a launcher,
+// it is written as app/bin/desktop.php.
+void makeShellPackage(const std::filesystem::path& resources, const std::optional<std::string>& launcher);
 
 // A port on 127.0.0.1 that nobody listens on at the moment, as the kernel hands it out.
 int freePort();

@@ -57,10 +57,7 @@ protected:
     void makePackage(std::optional<std::string> launcher)
     {
         const auto resources = folder.path() / ("package" + std::to_string(++packages)) / "share/corvala";
-        std::filesystem::create_directories(resources / "php");
-        std::filesystem::create_symlink("/bin/sh", resources / "php/php");
-        if (launcher)
-            writeFile(resources / "app/bin/desktop.php", *launcher, 0755);
+        makeShellPackage(resources, launcher);
         Paths::overrideRootsForTesting(resources, folder.path() / "home");
         UserDefaults::remove("address");
     }

@@ -58,10 +58,9 @@ protected:
     {
         resources = folder.path() / "share/corvala";
         home = folder.path() / "home folder";
-        std::filesystem::create_directories(resources / "php");
+        testing::makeShellPackage(resources, std::nullopt);
         std::filesystem::create_directories(resources / "app/bin");
         std::filesystem::create_directories(resources / "postgres/bin");
-        std::filesystem::create_symlink("/bin/sh", resources / "php/php");
         Paths::overrideRootsForTesting(resources, home);
         server = Server::create(grace);
         server->onEvent = [this](const Server::Event& event) { events.push_back(event); };
