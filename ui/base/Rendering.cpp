@@ -29,8 +29,11 @@ std::vector<std::string> renderNodeDrivers()
 {
     std::vector<std::string> drivers;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-        const std::string name = entry.path().filename().string();
+    // Every step takes the error code: a folder that cannot be read means no
+    // render node, never an exception before the toolkit has started.
+    for (auto it = std::filesystem::directory_iterator("/dev/dri", error); !error && it != std::filesystem::directory_iterator();
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
         if (name.rfind("renderD", 0) != 0)
             continue;
         std::error_code linkError;
