@@ -33,13 +33,16 @@ constexpr const char* keepSignedInScript
 
 // WebKitGTK's 4.1 API does not tell a navigation from a link with a download
 // attribute. This script, in a world of its own that pages cannot reach, says
-// which address such a click is about to load.
+// which address such a click is about to load. It listens last (bubbling, on
+// the window) so that a click the page cancels is never reported: a stale
+// report would turn the next plain link to that address into a download.
 constexpr const char* downloadLinkWorld = "corvala";
 constexpr const char* downloadLinkScript
-    = "document.addEventListener('click', function (event) {"
+    = "window.addEventListener('click', function (event) {"
+      " if (event.defaultPrevented) { return; }"
       " var link = event.target && event.target.closest ? event.target.closest('a[download]') : null;"
       " if (link && link.href) { window.webkit.messageHandlers.downloadLink.postMessage(String(link.href)); }"
-      " }, true);";
+      " }, false);";
 
 std::optional<URL> parseURI(const char* uri)
 {
@@ -983,13 +986,16 @@ GtkWidget* BrowserWindowController::createWebView(WebKitWebView* webView, WebKit
     auto* controller = dynamic_cast<BrowserWindowController*>(made.get());
     if (!controller)
         return nullptr;
+    // The new window keeps its opener's size everywhere; only X11 lets a
+    // client place it beside its opener.
+    int width = 0, height = 0;
+    gtk_window_get_size(self->m_window.get(), &width, &height);
+    gtk_window_resize(controller->window(), width, height);
     if (compat::canPlaceWindows(GTK_WIDGET(self->m_window.get()))) {
-        int x = 0, y = 0, width = 0, height = 0;
+        int x = 0, y = 0;
         gtk_window_get_position(self->m_window.get(), &x, &y);
-        gtk_window_get_size(self->m_window.get(), &width, &height);
         gtk_window_set_position(controller->window(), GTK_WIN_POS_NONE);
         gtk_window_move(controller->window(), x + newWindowOffset, y + newWindowOffset);
-        gtk_window_resize(controller->window(), width, height);
     }
     // WebKit shows nothing until the page is ready ("ready-to-show").
     return GTK_WIDGET(controller->webView());

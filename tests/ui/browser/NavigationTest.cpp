@@ -173,6 +173,20 @@ TEST_F(Navigation, AttachmentsDownloadInlineShows)
     for (const std::string& opened : recorder.opened())
         EXPECT_EQ(opened.rfind("http", 0), std::string::npos) << opened;
     EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/"));
+
+    // A download click that the page cancels leaves nothing behind: a plain
+    // link to the same address afterwards is shown, not downloaded.
+    server.route("/twice", "<a id='cancelled' href='/again.txt' download onclick='event.preventDefault()'>x</a><a id='plain' href='/again.txt'>y</a>");
+    server.route("/again.txt", LocalServer::Response { "shown again", "text/plain" });
+    window->load(address("/twice"));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/twice")));
+    click(window->webView(), "cancelled");
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(server.hits("/again.txt"), 0);
+    click(window->webView(), "plain");
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/again.txt")));
+    EXPECT_EQ(evaluate(window->webView(), "document.body.innerText"), "shown again");
+    EXPECT_FALSE(std::filesystem::exists(downloads / "again.txt"));
 }
 
 TEST_F(Navigation, RefusedConnectionShowsTheProblemAndTryAgainLoadsIt)
