@@ -1,6 +1,5 @@
 #include "core/browser/DownloadNames.h"
 
-#include "core/base/Product.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -65,7 +64,7 @@ std::string capped(const std::string& name)
 
 std::string emptyName()
 {
-    return Product::name() + " download";
+    return "Corvala download";
 }
 
 std::string safeName(std::string_view suggested)

@@ -2,7 +2,6 @@
 
 #include "core/base/GObjectPtr.h"
 #include "core/base/Paths.h"
-#include "core/base/Product.h"
 #include "core/base/Result.h"
 #include "core/server/LauncherMessage.h"
 #include "core/server/LineBuffer.h"
@@ -408,7 +407,7 @@ void Server::start()
         return;
     }
 
-    const std::string launchFailure = Product::name() + " could not start: ";
+    const std::string launchFailure = "Corvala could not start: ";
     Result<Pipe> pipe = makeOutputPipe();
     if (!pipe) {
         impl.fail(launchFailure + pipe.error().description);
