@@ -25,8 +25,10 @@ TemporaryFolder::~TemporaryFolder()
 {
     std::error_code ignored;
     // Tests make read-only folders; give write access back so removal works.
+    // Only real folders inside: a link to a system folder (a package's
+    // postgres/bin, say) must never have its target's mode changed.
     for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored); it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_directory(ignored))
+        if (it->symlink_status(ignored).type() == std::filesystem::file_type::directory)
             ::chmod(it->path().c_str(), 0700);
     }
     ::chmod(m_path.c_str(), 0700);
