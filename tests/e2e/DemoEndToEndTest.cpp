@@ -95,6 +95,10 @@ std::string sessionsText(const std::filesystem::path& sessions)
 
 TEST(DemoEndToEnd, FirstRunAccountSignInWithKeepExportAndQuitWithoutLeftovers)
 {
+    // A hosted-mode build (-DCORVALA_WITH_DEMO=OFF) stages no demonstration package.
+    const auto stage = std::filesystem::path(CORVALA_TEST_EXECUTABLE).parent_path().parent_path();
+    if (!std::filesystem::exists(stage / "share/corvala/app/bin/desktop.php"))
+        GTEST_SKIP() << "this build carries no demonstration package";
     TemporaryFolder folder;
     auto home = folder.path() / "home";
     auto data = home / "data" / "Corvala";
