@@ -183,48 +183,6 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
 }
 
-TEST(AppEndToEnd, HostedSettingsSaveOpensTheNewAddressInTheMainWindow)
-{
-    LocalServer first;
-    first.route("/", "<!doctype html><title>First Service</title>");
-    LocalServer second;
-    second.route("/", "<!doctype html><title>Second Service</title>");
-    saveHostedAddress(first.url("/"));
-    Package package(std::nullopt);
-
-    Process corvala(package.executable());
-    ASSERT_TRUE(runUntil([] { return hasWindow("First Service"); }, 30s));
-    drive("First Service", { "<ctrl+comma>" });
-    ASSERT_TRUE(runUntil([] { return hasWindow("Settings"); }, 10s));
-    screenshot("hosted-settings");
-    // The edit commands reach the focused entry of the settings window too.
-    drive("Settings", { "<ctrl+a>", "<BackSpace>", second.url("/"), "<Return>" });
-    ASSERT_TRUE(runUntil([] { return hasWindow("Second Service"); }, 20s)) << "saving opens the new address";
-    EXPECT_FALSE(hasWindow("Settings"));
-    ASSERT_TRUE(std::filesystem::exists(defaultsFile()));
-    EXPECT_NE(readFile(defaultsFile()).find(second.url("/")), std::string::npos);
-    drive("Second Service", { "<ctrl+q>" });
-    ASSERT_TRUE(corvala.waitForEnd(10s));
-}
-
-TEST(AppEndToEnd, LocalSettingsSaveRestartsTheLauncher)
-{
-    ReadyPackage local;
-    Process corvala(local.package.executable());
-    ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
-    drive("Local Open Page", { "<ctrl+comma>" });
-    ASSERT_TRUE(runUntil([] { return hasWindow("Settings"); }, 10s));
-    screenshot("local-settings");
-    drive("Settings", { "<Return>" });
-    ASSERT_TRUE(runUntil([] { return readFile(dataFolder() / "starts") == "start\nstart\n"; }, 15s)) << "stopped, then started again";
-    EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
-    EXPECT_TRUE(std::filesystem::exists(dataFolder() / "settings.env"));
-    ASSERT_TRUE(runUntil([&] { return local.server.hits("/open") == 2; }, 15s)) << "the next ready opens its page";
-    EXPECT_FALSE(hasWindow("Settings"));
-    corvala.signal(SIGTERM);
-    ASSERT_TRUE(corvala.waitForEnd(15s));
-}
-
 TEST(AppEndToEnd, SharedServerOutlivesTheLastWindowAndASecondLaunchReopensBase)
 {
     ReadyPackage local;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -89,6 +91,9 @@ TEST(SettingsFlow, LocalSaveWritesTheSettingsAndRestartsTheLauncherWhileARefused
     runFor(500ms);
     EXPECT_EQ(lineCount(dataFolder() / "starts"), 2);
     EXPECT_EQ(readFile(dataFolder() / "settings.env"), "# kept by hand\nPORT=9123\nUNKNOWN=1\n\nSHARE_ON_NETWORK=true\n");
+    corvala.signal(SIGTERM);
+    ASSERT_TRUE(corvala.waitForEnd(15s));
+    EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\nTERM\n") << "the restarted launcher is stopped too";
 }
 
 TEST(SettingsFlow, HostedSaveStoresTheAddressAndLoadsItInTheMainWindow)
@@ -116,7 +121,8 @@ TEST(SettingsFlow, HostedSaveStoresTheAddressAndLoadsItInTheMainWindow)
     EXPECT_NE(readFile(defaultsFile()).find("address=" + first.url("/")), std::string::npos);
 
     // The new address with a path, query and surrounding spaces: stored as its root.
-    drive("Settings", { "<ctrl+a>", "  " + second.url("/some/page?x=1") + " ", "<Return>" });
+    // The edit commands reach the focused entry of the settings window too.
+    drive("Settings", { "<ctrl+a>", "<BackSpace>", "  " + second.url("/some/page?x=1") + " ", "<Return>" });
     ASSERT_TRUE(runUntil([] { return !hasWindow("Settings"); }, 10s));
     ASSERT_TRUE(runUntil([] { return hasWindow("Second Service"); }, 15s)) << "the main window loads the new address";
     EXPECT_FALSE(hasWindow("First Service"));
@@ -131,6 +137,8 @@ TEST(SettingsFlow, HostedSaveStoresTheAddressAndLoadsItInTheMainWindow)
     runFor(500ms);
     EXPECT_TRUE(hasWindow("Second Service"));
     EXPECT_FALSE(corvala.ended());
+    drive("Second Service", { "<ctrl+q>" });
+    ASSERT_TRUE(corvala.waitForEnd(10s));
 }
 
 } // namespace
