@@ -50,8 +50,6 @@ std::optional<URL> URL::parse(std::string_view text)
     URL url;
     url.m_text = std::string(text);
     url.m_scheme = rangeText(uri.scheme);
-    if (rangePresent(uri.userInfo))
-        url.m_userInfo = rangeText(uri.userInfo);
     std::string host = rangeText(uri.hostText);
     if (!host.empty())
         url.m_host = host;

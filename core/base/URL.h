@@ -22,8 +22,6 @@ public:
     const std::optional<std::string>& host() const { return m_host; }
     // The explicit port; absent when none is written (or it is empty).
     const std::optional<long> port() const { return m_port; }
-    // The user information before "@", as written.
-    const std::optional<std::string>& userInfo() const { return m_userInfo; }
     // The authority as written ("user@host:port"), empty when absent.
     const std::string& authority() const { return m_authority; }
     bool hasAuthority() const { return m_hasAuthority; }
@@ -43,7 +41,6 @@ public:
 private:
     std::string m_text;
     std::string m_scheme;
-    std::optional<std::string> m_userInfo;
     std::optional<std::string> m_host;
     std::optional<long> m_port;
     std::string m_authority;
