@@ -26,7 +26,8 @@ void releaseLater(std::vector<std::shared_ptr<AppWindow>> closed)
     if (closed.empty())
         return;
     auto* held = new std::vector<std::shared_ptr<AppWindow>>(std::move(closed));
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, held,
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, held,
         [](gpointer data) { delete static_cast<std::vector<std::shared_ptr<AppWindow>>*>(data); });
 }
 
@@ -367,9 +368,18 @@ void AppDelegate::reveal(const std::filesystem::path& folder)
     m_desktop.openFolder(folder);
 }
 
-void AppDelegate::showBackups() { reveal(Paths::backups()); }
-void AppDelegate::showLogs() { reveal(Paths::logs()); }
-void AppDelegate::showDataFolder() { reveal(Paths::data()); }
+void AppDelegate::showBackups()
+{
+    reveal(Paths::backups());
+}
+void AppDelegate::showLogs()
+{
+    reveal(Paths::logs());
+}
+void AppDelegate::showDataFolder()
+{
+    reveal(Paths::data());
+}
 
 void AppDelegate::openDocumentation()
 {

@@ -45,10 +45,12 @@ public:
     virtual void setClipboardText(const std::string& text) = 0;
     virtual void showAboutPanel(const std::string& credits) = 0;
 
-    virtual std::shared_ptr<SettingsWindow> showServerSettings(std::shared_ptr<SettingsModel> model, const std::string& computerName,
-        std::function<void()> onSave, std::function<void()> onCancel) = 0;
-    virtual std::shared_ptr<SettingsWindow> showAddressSettings(std::shared_ptr<AddressModel> model,
-        std::function<void()> onSave, std::function<void()> onCancel) = 0;
+    virtual std::shared_ptr<SettingsWindow> showServerSettings(
+        std::shared_ptr<SettingsModel> model, const std::string& computerName, std::function<void()> onSave, std::function<void()> onCancel)
+        = 0;
+    virtual std::shared_ptr<SettingsWindow> showAddressSettings(
+        std::shared_ptr<AddressModel> model, std::function<void()> onSave, std::function<void()> onCancel)
+        = 0;
 
     // Asks the application to quit; the controller's applicationShouldTerminate decides.
     virtual void terminate() = 0;

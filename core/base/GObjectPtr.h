@@ -9,8 +9,7 @@ namespace corvala {
 // The one owner of a GObject reference: move-only, unreferences on reset.
 // adopt() takes over a full reference (what *_new() returns for non-floating
 // objects); ref() adds one; sink() claims a floating reference (widgets).
-template<typename T>
-class GObjectPtr {
+template <typename T> class GObjectPtr {
 public:
     GObjectPtr() = default;
     GObjectPtr(std::nullptr_t) { }
@@ -22,7 +21,10 @@ public:
 
     GObjectPtr(const GObjectPtr&) = delete;
     GObjectPtr& operator=(const GObjectPtr&) = delete;
-    GObjectPtr(GObjectPtr&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) { }
+    GObjectPtr(GObjectPtr&& other) noexcept
+        : m_object(std::exchange(other.m_object, nullptr))
+    {
+    }
     GObjectPtr& operator=(GObjectPtr&& other) noexcept
     {
         if (this != &other) {
@@ -43,7 +45,10 @@ public:
     }
 
 private:
-    explicit GObjectPtr(T* object) : m_object(object) { }
+    explicit GObjectPtr(T* object)
+        : m_object(object)
+    {
+    }
     T* m_object = nullptr;
 };
 
@@ -52,7 +57,8 @@ private:
 class SignalConnection {
 public:
     SignalConnection() = default;
-    SignalConnection(gpointer instance, gulong id) : m_id(id)
+    SignalConnection(gpointer instance, gulong id)
+        : m_id(id)
     {
         g_weak_ref_init(&m_instance, instance);
     }

@@ -61,14 +61,38 @@ const Roots& roots()
 
 } // namespace
 
-std::filesystem::path resources() { return roots().resources; }
-std::filesystem::path app() { return roots().app; }
-std::filesystem::path php() { return roots().php; }
-std::filesystem::path postgres() { return roots().postgres; }
-std::filesystem::path data() { return roots().data; }
-std::filesystem::path logs() { return data() / "logs"; }
-std::filesystem::path backups() { return data() / "backups"; }
-std::filesystem::path settings() { return data() / "settings.env"; }
+std::filesystem::path resources()
+{
+    return roots().resources;
+}
+std::filesystem::path app()
+{
+    return roots().app;
+}
+std::filesystem::path php()
+{
+    return roots().php;
+}
+std::filesystem::path postgres()
+{
+    return roots().postgres;
+}
+std::filesystem::path data()
+{
+    return roots().data;
+}
+std::filesystem::path logs()
+{
+    return data() / "logs";
+}
+std::filesystem::path backups()
+{
+    return data() / "backups";
+}
+std::filesystem::path settings()
+{
+    return data() / "settings.env";
+}
 
 bool carriesApp()
 {

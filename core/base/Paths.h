@@ -8,13 +8,13 @@ namespace corvala::Paths {
 
 // The read-only resource folder: <executable's folder>/../share/corvala.
 std::filesystem::path resources();
-std::filesystem::path app();      // resources/app
-std::filesystem::path php();      // resources/php/php
+std::filesystem::path app(); // resources/app
+std::filesystem::path php(); // resources/php/php
 std::filesystem::path postgres(); // resources/postgres/bin
 // The per-user data folder: $XDG_DATA_HOME/Corvala (~/.local/share/Corvala).
 std::filesystem::path data();
-std::filesystem::path logs();     // data/logs
-std::filesystem::path backups();  // data/backups
+std::filesystem::path logs(); // data/logs
+std::filesystem::path backups(); // data/backups
 std::filesystem::path settings(); // data/settings.env
 // Whether anything exists at app/bin/desktop.php; looked at afresh each time.
 bool carriesApp();

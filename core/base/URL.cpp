@@ -15,7 +15,10 @@ std::string rangeText(const UriTextRangeA& range)
     return std::string(range.first, range.afterLast);
 }
 
-bool rangePresent(const UriTextRangeA& range) { return range.first != nullptr; }
+bool rangePresent(const UriTextRangeA& range)
+{
+    return range.first != nullptr;
+}
 
 } // namespace
 
@@ -87,7 +90,10 @@ std::optional<URL> URL::parse(std::string_view text)
     return url;
 }
 
-std::string URL::lowerScheme() const { return asciiLower(m_scheme); }
+std::string URL::lowerScheme() const
+{
+    return asciiLower(m_scheme);
+}
 
 std::optional<std::string> URL::lowerHost() const
 {

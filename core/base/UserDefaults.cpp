@@ -11,8 +11,14 @@ namespace {
 
 constexpr const char* group = "Corvala";
 
-std::string folder() { return std::string(g_get_user_config_dir()) + "/Corvala"; }
-std::string file() { return folder() + "/defaults.ini"; }
+std::string folder()
+{
+    return std::string(g_get_user_config_dir()) + "/Corvala";
+}
+std::string file()
+{
+    return folder() + "/defaults.ini";
+}
 
 GKeyFile* loaded()
 {

@@ -1,6 +1,5 @@
 #include "core/browser/DownloadNames.h"
 
-
 #include <glib.h>
 #include <glib/gstdio.h>
 

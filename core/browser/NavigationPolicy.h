@@ -53,8 +53,7 @@ bool isAlwaysAllowedScheme(const URL& url);
 // handlers) could start local programs at a page's request.
 bool mayOpenExternally(const URL& url);
 
-template<typename IsOurs>
-ActionVerdict decideNavigationAction(const NavigationAction& action, const IsOurs& isOurs);
+template <typename IsOurs> ActionVerdict decideNavigationAction(const NavigationAction& action, const IsOurs& isOurs);
 
 struct ResponseInfo {
     // The response's address (the frame's document).
@@ -67,8 +66,7 @@ struct ResponseInfo {
     bool isMainFrame = true;
 };
 
-template<typename IsOurs>
-ActionVerdict decideResponse(const ResponseInfo& response, const IsOurs& isOurs);
+template <typename IsOurs> ActionVerdict decideResponse(const ResponseInfo& response, const IsOurs& isOurs);
 
 // Whether a Content-Disposition header value asks for a download.
 bool isAttachment(std::string_view contentDisposition);
@@ -103,8 +101,7 @@ std::string crashedPageText(const std::optional<URL>& address);
 
 // --- templates
 
-template<typename IsOurs>
-ActionVerdict decideNavigationAction(const NavigationAction& action, const IsOurs& isOurs)
+template <typename IsOurs> ActionVerdict decideNavigationAction(const NavigationAction& action, const IsOurs& isOurs)
 {
     if (!action.url)
         return { PolicyDecision::Cancel };
@@ -132,8 +129,7 @@ ActionVerdict decideNavigationAction(const NavigationAction& action, const IsOur
     return { PolicyDecision::Cancel };
 }
 
-template<typename IsOurs>
-ActionVerdict decideResponse(const ResponseInfo& response, const IsOurs& isOurs)
+template <typename IsOurs> ActionVerdict decideResponse(const ResponseInfo& response, const IsOurs& isOurs)
 {
     if (response.url && !isAlwaysAllowedScheme(*response.url) && !isOurs(*response.url))
         return { PolicyDecision::Cancel, response.isMainFrame && mayOpenExternally(*response.url) };

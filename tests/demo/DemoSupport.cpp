@@ -48,8 +48,7 @@ std::string hexAddress(const std::string& hex)
 }
 
 // Calls back with (local address, local port, state, inode) for each TCP socket.
-template<typename Callback>
-void eachTcpSocket(Callback callback)
+template <typename Callback> void eachTcpSocket(Callback callback)
 {
     for (const char* table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
         std::ifstream in(table);
@@ -191,15 +190,17 @@ const std::vector<nlohmann::json>& Launcher::messages()
 nlohmann::json Launcher::waitForOutcome(std::chrono::milliseconds timeout)
 {
     nlohmann::json outcome;
-    runUntil([&] {
-        for (const auto& message : messages()) {
-            if (message.contains("ready") || message.contains("error")) {
-                outcome = message;
-                return true;
+    runUntil(
+        [&] {
+            for (const auto& message : messages()) {
+                if (message.contains("ready") || message.contains("error")) {
+                    outcome = message;
+                    return true;
+                }
             }
-        }
-        return false;
-    }, timeout);
+            return false;
+        },
+        timeout);
     return outcome;
 }
 
@@ -216,9 +217,7 @@ std::vector<std::string> Launcher::statuses()
 std::optional<int> Launcher::waitForExit(std::chrono::milliseconds timeout)
 {
     int status = 0;
-    bool ended = runUntil([&] {
-        return ::waitpid(m_pid, &status, WNOHANG) == m_pid;
-    }, timeout);
+    bool ended = runUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, timeout);
     if (!ended)
         return std::nullopt;
     m_reaped = true;
@@ -329,7 +328,8 @@ Response Browser::post(const std::string& path, const std::map<std::string, std:
     return send(m_session, soup_message_new_from_encoded_form("POST", url(path).c_str(), encoded));
 }
 
-Response Browser::upload(const std::string& path, const std::map<std::string, std::string>& fields, const std::string& fileName, const std::string& contents)
+Response Browser::upload(
+    const std::string& path, const std::map<std::string, std::string>& fields, const std::string& fileName, const std::string& contents)
 {
     SoupMultipart* multipart = soup_multipart_new(SOUP_FORM_MIME_TYPE_MULTIPART);
     for (const auto& [name, value] : fields)

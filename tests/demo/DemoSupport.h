@@ -86,7 +86,8 @@ public:
 
     Response get(const std::string& path);
     Response post(const std::string& path, const std::map<std::string, std::string>& fields);
-    Response upload(const std::string& path, const std::map<std::string, std::string>& fields, const std::string& fileName, const std::string& contents);
+    Response upload(const std::string& path, const std::map<std::string, std::string>& fields, const std::string& fileName,
+        const std::string& contents);
     // The value of the hidden form token on the page.
     static std::string csrf(const std::string& page);
     std::string cookie(const std::string& name) const;

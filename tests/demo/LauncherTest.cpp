@@ -1,12 +1,12 @@
 #include "tests/demo/DemoSupport.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::vector<std::string> startSteps { "Preparing the database", "Starting the database", "Updating the database", "Starting the web server" };
+const std::vector<std::string> startSteps { "Preparing the database", "Starting the database", "Updating the database",
+    "Starting the web server" };
 
 std::string base(int port)
 {
@@ -87,7 +88,8 @@ TEST(Launcher, FirstRunCreatesTheDatabaseAndLaterRunsReuseIt)
 
         Browser browser(port);
         auto setup = browser.get("/setup");
-        auto created = browser.post("/setup", { { "csrf", Browser::csrf(setup.body) }, { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } });
+        auto created = browser.post("/setup",
+            { { "csrf", Browser::csrf(setup.body) }, { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } });
         ASSERT_EQ(created.status, 303u) << created.body;
         stopAndExpectEverythingGone(launcher, data, port);
     }
@@ -127,7 +129,9 @@ TEST(Launcher, TakenPortIsReportedBeforeAnythingStarts)
 
     Launcher launcher(data);
     auto outcome = launcher.waitForOutcome();
-    EXPECT_EQ(outcome["error"], "Port " + std::to_string(port) + " is already in use by another program. Choose another port in Corvala's settings, or quit the program that uses it.");
+    EXPECT_EQ(outcome["error"],
+        "Port " + std::to_string(port)
+            + " is already in use by another program. Choose another port in Corvala's settings, or quit the program that uses it.");
     auto status = launcher.waitForExit(10s);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
@@ -163,20 +167,27 @@ TEST_P(LauncherRefuses, WithOneErrorAndAFailingExit)
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
     ASSERT_FALSE(launcher.messages().empty());
-    EXPECT_EQ(launcher.messages().back()["error"], std::regex_replace(GetParam().error, std::regex("DATA"), data.string())) << launcher.errorLog();
+    EXPECT_EQ(launcher.messages().back()["error"], std::regex_replace(GetParam().error, std::regex("DATA"), data.string()))
+        << launcher.errorLog();
     for (size_t i = 0; i + 1 < launcher.messages().size(); ++i)
         EXPECT_TRUE(launcher.messages()[i].contains("status")) << launcher.messages()[i].dump();
     auto postmaster = postmasterPid(data);
     EXPECT_FALSE(postmaster && processAlive(*postmaster));
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, LauncherRefuses, ::testing::Values(
-    RefusedCase { "PortBelowRange", "PORT=80\n", {}, "The port \"80\" in the settings is not a number from 1024 to 65535. Choose another port in Corvala's settings." },
-    RefusedCase { "PortNotANumber", "PORT='80 80'\n", {}, "The port \"80 80\" in the settings is not a number from 1024 to 65535. Choose another port in Corvala's settings." },
-    // Without its configuration PHP loads none of its modules.
-    RefusedCase { "PhpWithoutDriver", "", { "-n" }, "PHP lacks its PostgreSQL driver (pdo_pgsql), so Corvala cannot reach its database. Install the package php8.2-pgsql." },
-    RefusedCase { "DatabaseThatCannotStart", "PORT=FREE\n", {}, "The database could not start. The details are in DATA/logs/postgres.log.", "15\n" },
-    RefusedCase { "DatabaseOfAnotherVersion", "PORT=FREE\n", {}, "The database in DATA/postgres was made by PostgreSQL 14; this Corvala carries PostgreSQL 15.", "14\n" }),
+INSTANTIATE_TEST_SUITE_P(Demo, LauncherRefuses,
+    ::testing::Values(
+        RefusedCase { "PortBelowRange", "PORT=80\n", {},
+            "The port \"80\" in the settings is not a number from 1024 to 65535. Choose another port in Corvala's settings." },
+        RefusedCase { "PortNotANumber", "PORT='80 80'\n", {},
+            "The port \"80 80\" in the settings is not a number from 1024 to 65535. Choose another port in Corvala's settings." },
+        // Without its configuration PHP loads none of its modules.
+        RefusedCase { "PhpWithoutDriver", "", { "-n" },
+            "PHP lacks its PostgreSQL driver (pdo_pgsql), so Corvala cannot reach its database. Install the package php8.2-pgsql." },
+        RefusedCase { "DatabaseThatCannotStart", "PORT=FREE\n", {},
+            "The database could not start. The details are in DATA/logs/postgres.log.", "15\n" },
+        RefusedCase { "DatabaseOfAnotherVersion", "PORT=FREE\n", {},
+            "The database in DATA/postgres was made by PostgreSQL 14; this Corvala carries PostgreSQL 15.", "14\n" }),
     [](const auto& sample) { return std::string(sample.param.name); });
 
 TEST(Launcher, StartsAgainAfterItWasKilled)
@@ -304,7 +315,8 @@ TEST(Launcher, ReportsAWebServerThatDiesAndStopsTheRest)
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
     ASSERT_FALSE(launcher.messages().empty());
-    EXPECT_TRUE(launcher.messages().back()["error"].get<std::string>().starts_with("The web server stopped unexpectedly.")) << launcher.messages().back().dump();
+    EXPECT_TRUE(launcher.messages().back()["error"].get<std::string>().starts_with("The web server stopped unexpectedly."))
+        << launcher.messages().back().dump();
     EXPECT_FALSE(processAlive(*postmaster));
     EXPECT_TRUE(listeningAddresses(port).empty()) << "the workers of the dead web server were stopped too";
 }
@@ -343,14 +355,16 @@ TEST(Launcher, StopsWhenItsParentDisappears)
     auto pidFile = folder.path() / "launcher.pid";
     // A stand-in for Corvala: a shell that starts the launcher and is then
     // killed without a chance to stop it.
-    std::string script = "cd \"$1/app\" && \"$1/php/php\" \"$1/app/bin/desktop.php\" --data \"$2\" --postgres \"$1/postgres/bin\" --timezone UTC"
-                         " </dev/null >\"$3\" 2>>\"$2/logs/desktop-errors.log\" & echo $! >\"$4\"; wait";
+    std::string script
+        = "cd \"$1/app\" && \"$1/php/php\" \"$1/app/bin/desktop.php\" --data \"$2\" --postgres \"$1/postgres/bin\" --timezone UTC"
+          " </dev/null >\"$3\" 2>>\"$2/logs/desktop-errors.log\" & echo $! >\"$4\"; wait";
     pid_t parent = ::fork();
     if (parent == 0) {
         ::execl("/bin/sh", "sh", "-c", script.c_str(), "sh", root.c_str(), data.c_str(), output.c_str(), pidFile.c_str(), nullptr);
         ::_exit(127);
     }
-    ASSERT_TRUE(runUntil([&] { return readFile(output).find("\"ready\"") != std::string::npos; }, 60s)) << readFile(output) << readFile(data / "logs" / "desktop-errors.log");
+    ASSERT_TRUE(runUntil([&] { return readFile(output).find("\"ready\"") != std::string::npos; }, 60s))
+        << readFile(output) << readFile(data / "logs" / "desktop-errors.log");
     pid_t launcher = std::stoi(readFile(pidFile));
     auto postmaster = postmasterPid(data);
     ASSERT_TRUE(postmaster);

@@ -32,8 +32,9 @@ nlohmann::json readSettings(const std::string& file)
     auto path = folder.path() / "settings.env";
     writeFile(path, file, 0600);
     auto library = resources() / "app" / "lib" / "settings.php";
-    std::string code = "require $argv[1]; $s = Corvala\\Demo\\Settings::load($argv[2]);"
-                       "echo json_encode(['share' => $s->share, 'port' => $s->port, 'number' => $s->portNumber(), 'ai' => $s->apiKey !== '']);";
+    std::string code
+        = "require $argv[1]; $s = Corvala\\Demo\\Settings::load($argv[2]);"
+          "echo json_encode(['share' => $s->share, 'port' => $s->port, 'number' => $s->portNumber(), 'ai' => $s->apiKey !== '']);";
     std::string php = (resources() / "php" / "php").string();
     const char* argv[] = { php.c_str(), "-r", code.c_str(), library.c_str(), path.c_str(), nullptr };
     g_autofree char* out = nullptr;
@@ -60,23 +61,24 @@ TEST_P(SettingsReader, ReadsTheFileAsCorvalaWritesIt)
     EXPECT_EQ(read["ai"], sample.aiConfigured);
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, SettingsReader, ::testing::Values(
-    SettingsCase { "NoFile", "", false, "8080", 8080, false },
-    SettingsCase { "EmptyPortIsTheDefault", "PORT=\n", false, "8080", 8080, false },
-    SettingsCase { "SpacesAroundKeyAndValue", "  PORT = 9000  \n", false, "9000", 9000, false },
-    SettingsCase { "QuotesAnyMixStripped", "PORT=\"'9001'\"\nSHARE_ON_NETWORK='TRUE'\n", true, "9001", 9001, false },
-    SettingsCase { "SharingOnlyForTrueInAnyCase", "SHARE_ON_NETWORK=True\n", true, "8080", 8080, false },
-    SettingsCase { "YesIsNotTrue", "SHARE_ON_NETWORK=yes\n", false, "8080", 8080, false },
-    SettingsCase { "LaterLineWins", "PORT=9000\nPORT=9002\n", false, "9002", 9002, false },
-    SettingsCase { "CommentsAndLinesWithoutEquals", "# PORT=9000\n   # SHARE_ON_NETWORK=true\nPORT\n=9000\n", false, "8080", 8080, false },
-    SettingsCase { "CarriageReturnsEndLines", "PORT=9003\r\nANTHROPIC_API_KEY=sk-x\r\n", false, "9003", 9003, true },
-    SettingsCase { "UnicodeLineSeparator", "PORT=9004\u2028SHARE_ON_NETWORK=true", true, "9004", 9004, false },
-    SettingsCase { "HashAfterEqualsBelongsToTheValue", "PORT=9005#x\n", false, "9005#x", std::nullopt, false },
-    SettingsCase { "PlusSignAndLeadingZeros", "PORT=+09006\n", false, "+09006", 9006, false },
-    SettingsCase { "BelowTheRange", "PORT=1023\n", false, "1023", std::nullopt, false },
-    SettingsCase { "AboveTheRange", "PORT=65536\n", false, "65536", std::nullopt, false },
-    SettingsCase { "EmptyKeyIsNoKey", "ANTHROPIC_API_KEY=''\n", false, "8080", 8080, false },
-    SettingsCase { "InvalidUtf8ReadsAsEmpty", "PORT=9007\n\xff\n", false, "8080", 8080, false }),
+INSTANTIATE_TEST_SUITE_P(Demo, SettingsReader,
+    ::testing::Values(SettingsCase { "NoFile", "", false, "8080", 8080, false },
+        SettingsCase { "EmptyPortIsTheDefault", "PORT=\n", false, "8080", 8080, false },
+        SettingsCase { "SpacesAroundKeyAndValue", "  PORT = 9000  \n", false, "9000", 9000, false },
+        SettingsCase { "QuotesAnyMixStripped", "PORT=\"'9001'\"\nSHARE_ON_NETWORK='TRUE'\n", true, "9001", 9001, false },
+        SettingsCase { "SharingOnlyForTrueInAnyCase", "SHARE_ON_NETWORK=True\n", true, "8080", 8080, false },
+        SettingsCase { "YesIsNotTrue", "SHARE_ON_NETWORK=yes\n", false, "8080", 8080, false },
+        SettingsCase { "LaterLineWins", "PORT=9000\nPORT=9002\n", false, "9002", 9002, false },
+        SettingsCase {
+            "CommentsAndLinesWithoutEquals", "# PORT=9000\n   # SHARE_ON_NETWORK=true\nPORT\n=9000\n", false, "8080", 8080, false },
+        SettingsCase { "CarriageReturnsEndLines", "PORT=9003\r\nANTHROPIC_API_KEY=sk-x\r\n", false, "9003", 9003, true },
+        SettingsCase { "UnicodeLineSeparator", "PORT=9004\u2028SHARE_ON_NETWORK=true", true, "9004", 9004, false },
+        SettingsCase { "HashAfterEqualsBelongsToTheValue", "PORT=9005#x\n", false, "9005#x", std::nullopt, false },
+        SettingsCase { "PlusSignAndLeadingZeros", "PORT=+09006\n", false, "+09006", 9006, false },
+        SettingsCase { "BelowTheRange", "PORT=1023\n", false, "1023", std::nullopt, false },
+        SettingsCase { "AboveTheRange", "PORT=65536\n", false, "65536", std::nullopt, false },
+        SettingsCase { "EmptyKeyIsNoKey", "ANTHROPIC_API_KEY=''\n", false, "8080", 8080, false },
+        SettingsCase { "InvalidUtf8ReadsAsEmpty", "PORT=9007\n\xff\n", false, "8080", 8080, false }),
     [](const auto& sample) { return std::string(sample.param.name); });
 
 } // namespace

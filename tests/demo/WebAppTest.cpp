@@ -28,15 +28,13 @@ protected:
     void createAccount(Browser& browser)
     {
         auto page = browser.get("/setup");
-        auto created = browser.post("/setup", { { "csrf", Browser::csrf(page.body) }, { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } });
+        auto created = browser.post("/setup",
+            { { "csrf", Browser::csrf(page.body) }, { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } });
         ASSERT_EQ(created.status, 303u) << created.body;
         ASSERT_EQ(created.header("location"), "/");
     }
 
-    std::string token(Browser& browser, const std::string& path = "/")
-    {
-        return Browser::csrf(browser.get(path).body);
-    }
+    std::string token(Browser& browser, const std::string& path = "/") { return Browser::csrf(browser.get(path).body); }
 
     TemporaryFolder folder;
     std::filesystem::path data;
@@ -52,7 +50,8 @@ bool contains(const std::string& text, const std::string& part)
 std::string sessionCookieHeader(const Response& response)
 {
     for (const auto& header : response.all("set-cookie")) {
-        if (header.starts_with("corvala_session=") && !header.starts_with("corvala_session=;") && !header.starts_with("corvala_session=deleted"))
+        if (header.starts_with("corvala_session=") && !header.starts_with("corvala_session=;")
+            && !header.starts_with("corvala_session=deleted"))
             return header;
     }
     return {};
@@ -81,8 +80,12 @@ TEST_F(WebApp, FirstRunCreatesTheOnlyAccountAndSignInGuardsEveryPage)
     auto setup = browser.get("/setup");
     ASSERT_EQ(setup.status, 200u);
     EXPECT_TRUE(contains(setup.header("content-security-policy"), "script-src 'self'"));
-    EXPECT_EQ(browser.post("/setup", { { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } }).status, 400u) << "a form without its token is refused";
-    EXPECT_EQ(browser.post("/setup", { { "csrf", Browser::csrf(setup.body) }, { "name", "ada" }, { "password", "short" }, { "repeat", "short" } }).status, 422u);
+    EXPECT_EQ(browser.post("/setup", { { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } }).status, 400u)
+        << "a form without its token is refused";
+    EXPECT_EQ(
+        browser.post("/setup", { { "csrf", Browser::csrf(setup.body) }, { "name", "ada" }, { "password", "short" }, { "repeat", "short" } })
+            .status,
+        422u);
     EXPECT_EQ(browser.get("/").header("location"), "/setup") << "no account was made by the refused forms";
 
     auto before = browser.cookie("corvala_session");
@@ -112,7 +115,8 @@ TEST_F(WebApp, FirstRunCreatesTheOnlyAccountAndSignInGuardsEveryPage)
         Browser fresh(port);
         auto page = fresh.get("/login");
         auto anonymous = fresh.cookie("corvala_session");
-        std::map<std::string, std::string> fields { { "csrf", Browser::csrf(page.body) }, { "name", "ada" }, { "password", "correct horse" } };
+        std::map<std::string, std::string> fields { { "csrf", Browser::csrf(page.body) }, { "name", "ada" },
+            { "password", "correct horse" } };
         if (sample.keep)
             fields["keep"] = "1";
         auto signedIn = fresh.post("/login", fields);
@@ -154,7 +158,8 @@ TEST_F(WebApp, RecordsAreAddedEditedDeletedAndExportedLiterally)
 
     auto export_ = browser.get("/export.csv");
     ASSERT_EQ(export_.status, 200u);
-    EXPECT_TRUE(export_.header("content-disposition").starts_with("attachment; filename=\"records-")) << export_.header("content-disposition");
+    EXPECT_TRUE(export_.header("content-disposition").starts_with("attachment; filename=\"records-"))
+        << export_.header("content-disposition");
     EXPECT_TRUE(contains(export_.header("content-type"), "text/csv"));
     EXPECT_TRUE(contains(export_.body, "\"x'); DROP TABLE record; --\""));
     EXPECT_TRUE(contains(export_.body, "\"'=1+2\"")) << "a formula is exported as text";
@@ -163,7 +168,10 @@ TEST_F(WebApp, RecordsAreAddedEditedDeletedAndExportedLiterally)
     auto edit = browser.get("/records/" + ids[0] + "/edit");
     ASSERT_EQ(edit.status, 200u);
     EXPECT_TRUE(contains(edit.body, "value=\"=1+2\""));
-    EXPECT_EQ(browser.post("/records/" + ids[0], { { "csrf", Browser::csrf(edit.body) }, { "title", "Renamed" }, { "details", "two\nlines" } }).status, 303u);
+    EXPECT_EQ(
+        browser.post("/records/" + ids[0], { { "csrf", Browser::csrf(edit.body) }, { "title", "Renamed" }, { "details", "two\nlines" } })
+            .status,
+        303u);
     list = browser.get("/");
     EXPECT_TRUE(contains(list.body, "Renamed"));
     EXPECT_TRUE(contains(list.body, "two<br />\nlines"));
@@ -209,7 +217,8 @@ TEST_F(WebApp, UploadsAreSizeLimitedAndKeptUnderASafeName)
     ASSERT_TRUE(std::regex_search(page.body, match, std::regex(R"(/files/(\d+)/download)")));
     auto download = browser.get(match[0].str());
     EXPECT_EQ(download.body, "hello");
-    EXPECT_TRUE(download.header("content-disposition").starts_with("attachment; filename=\"evil _name_.txt\"")) << download.header("content-disposition");
+    EXPECT_TRUE(download.header("content-disposition").starts_with("attachment; filename=\"evil _name_.txt\""))
+        << download.header("content-disposition");
 
     auto tooLarge = browser.upload("/files", { { "csrf", token(browser, "/files") } }, "big.bin", std::string(10 * 1024 * 1024 + 1, 'x'));
     EXPECT_EQ(tooLarge.status, 303u);

@@ -61,7 +61,7 @@ std::string gatedLauncher(const LocalServer& server)
            "echo '{\"ready\":true,\"url\":\""
         + server.url("/") + "\",\"open\":\"" + server.url("/open") + "\",\"network\":\"http://studio.local:" + std::to_string(server.port())
         + "/\"}'\n"
-                                                                      "while :; do sleep 0.05; done\n";
+          "while :; do sleep 0.05; done\n";
 }
 
 constexpr const char* openPage = "<!doctype html><title>Local Open Page</title><h1>Opened by the launcher</h1>";
@@ -83,8 +83,9 @@ TEST(AppEndToEnd, HostedModeShowsTheSavedAddressActivatesOnASecondLaunchAndQuits
 {
     LocalServer server;
     // The page names itself after what its field holds, so the window title shows the edits.
-    server.route("/", "<!doctype html><title>Hosted Page</title><h1>Hosted service</h1><p>Served on 127.0.0.1.</p>"
-                      "<input id=field autofocus oninput=\"document.title = 'Field [' + this.value + ']'\">");
+    server.route("/",
+        "<!doctype html><title>Hosted Page</title><h1>Hosted service</h1><p>Served on 127.0.0.1.</p>"
+        "<input id=field autofocus oninput=\"document.title = 'Field [' + this.value + ']'\">");
     saveHostedAddress(server.url("/"));
     Package package(std::nullopt);
 
@@ -225,8 +226,8 @@ TEST_P(AlertQuit, EndsCorvala)
     EXPECT_EQ(readFile(dataFolder() / "starts"), "start\n") << "nothing started again";
 }
 
-INSTANTIATE_TEST_SUITE_P(AppEndToEnd, AlertQuit, ::testing::Values("Escape", "Signal"),
-    [](const auto& testInfo) { return testInfo.param; });
+INSTANTIATE_TEST_SUITE_P(
+    AppEndToEnd, AlertQuit, ::testing::Values("Escape", "Signal"), [](const auto& testInfo) { return testInfo.param; });
 
 class QuitSignal : public ::testing::TestWithParam<int> { };
 
@@ -267,13 +268,15 @@ public:
 </node>)";
         m_node = g_dbus_node_info_new_for_xml(xml, nullptr);
         static const GDBusInterfaceVTable vtable { &FakeSessionManager::call, nullptr, nullptr, {} };
-        m_objects.push_back(g_dbus_connection_register_object(m_bus, "/org/gnome/SessionManager", m_node->interfaces[0], &vtable, this, nullptr, nullptr));
+        m_objects.push_back(
+            g_dbus_connection_register_object(m_bus, "/org/gnome/SessionManager", m_node->interfaces[0], &vtable, this, nullptr, nullptr));
         // Other programs of the session (the accessibility bus) register too; each gets a path of its own.
         for (int client = 1; client <= maxClients; ++client) {
-            m_objects.push_back(g_dbus_connection_register_object(m_bus, clientPath(client).c_str(), m_node->interfaces[1], &vtable, this,
-                nullptr, nullptr));
+            m_objects.push_back(g_dbus_connection_register_object(
+                m_bus, clientPath(client).c_str(), m_node->interfaces[1], &vtable, this, nullptr, nullptr));
         }
-        m_name = g_bus_own_name_on_connection(m_bus, "org.gnome.SessionManager", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+        m_name = g_bus_own_name_on_connection(
+            m_bus, "org.gnome.SessionManager", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
     }
     ~FakeSessionManager()
     {
@@ -288,8 +291,8 @@ public:
 
     void endSession()
     {
-        g_dbus_connection_emit_signal(m_bus, nullptr, m_corvalaPath.c_str(), "org.gnome.SessionManager.ClientPrivate",
-            "EndSession", g_variant_new("(u)", 0u), nullptr);
+        g_dbus_connection_emit_signal(m_bus, nullptr, m_corvalaPath.c_str(), "org.gnome.SessionManager.ClientPrivate", "EndSession",
+            g_variant_new("(u)", 0u), nullptr);
     }
 
     std::vector<std::string> calls;
@@ -392,7 +395,8 @@ TEST(AppEndToEnd, FirstWindowIsCentredOnTheFirstRunAndReopensWhereItWasLeft)
         EXPECT_NEAR(x, (1920 - width) / 2, 2) << first;
         EXPECT_NEAR(y, (1200 - height) / 2, 2) << first;
 
-        run({ "xdotool", "search", "--onlyvisible", "--name", "^Placed Page$", "windowmove", "--sync", "40", "60", "windowsize", "--sync", "900", "700" });
+        run({ "xdotool", "search", "--onlyvisible", "--name", "^Placed Page$", "windowmove", "--sync", "40", "60", "windowsize", "--sync",
+            "900", "700" });
         ASSERT_TRUE(runUntil([] { return geometry("Placed Page") == "40 60 900 700"; }, 5s)) << geometry("Placed Page");
         runFor(1s);
         drive("Placed Page", { "<ctrl+q>" });

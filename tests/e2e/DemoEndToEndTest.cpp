@@ -106,8 +106,8 @@ TEST(DemoEndToEnd, FirstRunAccountSignInWithKeepExportAndQuitWithoutLeftovers)
     writeFile(data / "settings.env", "PORT=" + std::to_string(freePort()) + "\n", 0600);
 
     Corvala corvala(home);
-    ASSERT_TRUE(runUntil([] { return hasWindow("First start · Corvala Demo"); }, 60s))
-        << "the window shows the first-run page\n" << readFile(data / "logs" / "desktop-errors.log");
+    ASSERT_TRUE(runUntil([] { return hasWindow("First start · Corvala Demo"); }, 60s)) << "the window shows the first-run page\n"
+                                                                                       << readFile(data / "logs" / "desktop-errors.log");
     screenshot("demo-first-run");
 
     // The name field has the focus when the page opens.
@@ -124,20 +124,24 @@ TEST(DemoEndToEnd, FirstRunAccountSignInWithKeepExportAndQuitWithoutLeftovers)
     // The box is left alone: the page script of the window ticked it.
     drive("Sign in · Corvala Demo", { "ada", "<Tab>", "correct-horse-battery", "<Return>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Records · Corvala Demo"); }, 20s)) << "signed in again";
-    EXPECT_NE(sessionsText(data / "sessions").find("keep|b:1"), std::string::npos) << "the session was kept: " << sessionsText(data / "sessions");
+    EXPECT_NE(sessionsText(data / "sessions").find("keep|b:1"), std::string::npos)
+        << "the session was kept: " << sessionsText(data / "sessions");
 
     // Brand, four sections, Sign out, Print, then Export CSV.
     drive("Records · Corvala Demo", { "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Return>" });
     std::filesystem::path exported;
-    EXPECT_TRUE(runUntil([&] {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(home / "Downloads", ignored)) {
-            auto name = entry.path().filename().string();
-            if (name.starts_with("records-") && name.ends_with(".csv"))
-                exported = entry.path();
-        }
-        return !exported.empty() && readFile(exported).find("id,title,details") != std::string::npos;
-    }, 20s)) << "the export lands in the download folder";
+    EXPECT_TRUE(runUntil(
+        [&] {
+            std::error_code ignored;
+            for (const auto& entry : std::filesystem::directory_iterator(home / "Downloads", ignored)) {
+                auto name = entry.path().filename().string();
+                if (name.starts_with("records-") && name.ends_with(".csv"))
+                    exported = entry.path();
+            }
+            return !exported.empty() && readFile(exported).find("id,title,details") != std::string::npos;
+        },
+        20s))
+        << "the export lands in the download folder";
     screenshot("demo-exported");
 
     auto running = processesOf(home);

@@ -20,8 +20,8 @@ std::optional<std::string> run(const std::vector<std::string>& command)
     argv.push_back(nullptr);
     g_autofree char* out = nullptr;
     int status = 0;
-    if (!g_spawn_sync(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &out, nullptr,
-            &status, nullptr))
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &out,
+            nullptr, &status, nullptr))
         return std::nullopt;
     if (!g_spawn_check_wait_status(status, nullptr))
         return std::nullopt;
@@ -55,10 +55,12 @@ void drive(const std::string& title, const std::vector<std::string>& steps)
 {
     // A title set by the page's last step may still be on its way.
     std::vector<std::string> ids;
-    runUntil([&] {
-        ids = windowsNamed(title);
-        return !ids.empty();
-    }, 10s);
+    runUntil(
+        [&] {
+            ids = windowsNamed(title);
+            return !ids.empty();
+        },
+        10s);
     ASSERT_FALSE(ids.empty()) << "no window " << title;
     run({ "xdotool", "windowfocus", "--sync", ids.front() });
     // The X server has moved the focus; GTK and the web view take theirs a moment later.

@@ -27,7 +27,8 @@ TemporaryFolder::~TemporaryFolder()
     // Tests make read-only folders; give write access back so removal works.
     // Only real folders inside: a link to a system folder (a package's
     // postgres/bin, say) must never have its target's mode changed.
-    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored); it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored); it != std::filesystem::recursive_directory_iterator();
+         it.increment(ignored)) {
         if (it->symlink_status(ignored).type() == std::filesystem::file_type::directory)
             ::chmod(it->path().c_str(), 0700);
     }

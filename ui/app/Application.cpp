@@ -18,8 +18,7 @@ struct ActionContext {
     std::string action;
 };
 
-template<void (Application::*method)()>
-void call(GApplication*, gpointer data)
+template <void (Application::*method)()> void call(GApplication*, gpointer data)
 {
     (static_cast<Application*>(data)->*method)();
 }
@@ -96,37 +95,41 @@ void Application::startup()
 {
     // Windows come and go; the application ends only through the quit protocol.
     g_application_hold(G_APPLICATION(m_application.get()));
-    g_signal_connect(m_application.get(), "window-added", G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) {
-        static_cast<Application*>(data)->windowAdded(window);
-    }), this);
-    g_signal_connect(m_application.get(), "window-removed", G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) {
-        static_cast<Application*>(data)->windowRemoved(window);
-    }), this);
+    g_signal_connect(m_application.get(), "window-added",
+        G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<Application*>(data)->windowAdded(window); }), this);
+    g_signal_connect(m_application.get(), "window-removed",
+        G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<Application*>(data)->windowRemoved(window); }),
+        this);
 
     GSimpleAction* present = g_simple_action_new("presentWindow", G_VARIANT_TYPE_UINT32);
     g_signal_connect(present, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* id, gpointer data) {
         auto* application = static_cast<Application*>(data);
         if (GtkWindow* window = gtk_application_get_window_by_id(application->m_application.get(), g_variant_get_uint32(id)))
             gtk_window_present(window);
-    }), this);
+    }),
+        this);
     g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(present));
     g_object_unref(present);
 
     for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
-        m_signalSources.push_back(g_unix_signal_add(signal, +[](gpointer data) -> gboolean {
-            static_cast<Application*>(data)->requestQuit();
-            return G_SOURCE_CONTINUE;
-        }, this));
+        m_signalSources.push_back(g_unix_signal_add(
+            signal,
+            +[](gpointer data) -> gboolean {
+                static_cast<Application*>(data)->requestQuit();
+                return G_SOURCE_CONTINUE;
+            },
+            this));
     }
 
-    m_session = std::make_unique<SessionClient>(g_application_get_dbus_connection(G_APPLICATION(m_application.get())), identifier,
-        [this] { requestQuit(); });
+    m_session = std::make_unique<SessionClient>(
+        g_application_get_dbus_connection(G_APPLICATION(m_application.get())), identifier, [this] { requestQuit(); });
 
-    m_desktop = std::make_unique<GtkDesktop>(m_application.get(), GtkDesktop::Hooks {
-        [this](const Menu& menu) { installMenu(menu); },
-        [this] { requestQuit(); },
-        [this](bool shouldTerminate) { reply(shouldTerminate); },
-    });
+    m_desktop = std::make_unique<GtkDesktop>(m_application.get(),
+        GtkDesktop::Hooks {
+            [this](const Menu& menu) { installMenu(menu); },
+            [this] { requestQuit(); },
+            [this](bool shouldTerminate) { reply(shouldTerminate); },
+        });
     m_delegate = AppDelegate::create(*m_desktop);
     m_delegate->onValidationChanged = [this] { updateValidation(); };
 }
@@ -198,22 +201,24 @@ void Application::addActions(const Menu& menu)
 
         GSimpleAction* action = g_simple_action_new(item.action.c_str(), nullptr);
         auto* context = new ActionContext { this, item.action };
-        g_signal_connect_data(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
-            auto* target = static_cast<ActionContext*>(data);
-            switch (routeOf(target->action)) {
-            case CommandRoute::Edit:
-                target->application->performEdit(target->action);
-                break;
-            case CommandRoute::Application:
-                target->application->performApplicationCommand(target->action);
-                break;
-            case CommandRoute::Controller:
-                target->application->performControllerCommand(target->action);
-                break;
-            case CommandRoute::Window:
-                break;
-            }
-        }), context, [](gpointer data, GClosure*) { delete static_cast<ActionContext*>(data); }, GConnectFlags(0));
+        g_signal_connect_data(
+            action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+                auto* target = static_cast<ActionContext*>(data);
+                switch (routeOf(target->action)) {
+                case CommandRoute::Edit:
+                    target->application->performEdit(target->action);
+                    break;
+                case CommandRoute::Application:
+                    target->application->performApplicationCommand(target->action);
+                    break;
+                case CommandRoute::Controller:
+                    target->application->performControllerCommand(target->action);
+                    break;
+                case CommandRoute::Window:
+                    break;
+                }
+            }),
+            context, [](gpointer data, GClosure*) { delete static_cast<ActionContext*>(data); }, GConnectFlags(0));
         // Linux desktops cannot hide an application or the others.
         if (item.action == "hide" || item.action == "hideOtherApplications" || item.action == "unhideAllApplications")
             g_simple_action_set_enabled(action, FALSE);
@@ -324,9 +329,8 @@ void Application::finishQuit()
 
 void Application::windowAdded(GtkWindow* window)
 {
-    g_signal_connect(window, "notify::title", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
-        static_cast<Application*>(data)->updateWindowList();
-    }), this);
+    g_signal_connect(window, "notify::title",
+        G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) { static_cast<Application*>(data)->updateWindowList(); }), this);
     updateWindowList();
 }
 

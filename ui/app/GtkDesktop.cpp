@@ -5,7 +5,6 @@
 #include "ui/browser/BrowserWindow.h"
 #include "ui/settings/SettingsWindow.h"
 
-
 namespace corvala::ui {
 
 namespace {
@@ -68,8 +67,8 @@ void GtkDesktop::installMenu(const Menu& menu)
 
 int GtkDesktop::runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons)
 {
-    GtkWidget* dialog = gtk_message_dialog_new(activeWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s",
-        message.c_str());
+    GtkWidget* dialog
+        = gtk_message_dialog_new(activeWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", message.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", informative.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), message.c_str());
     for (std::size_t index = 0; index < buttons.size(); ++index)
@@ -139,14 +138,14 @@ void GtkDesktop::showAboutPanel(const std::string& credits)
     gtk_window_present(GTK_WINDOW(m_about));
 }
 
-std::shared_ptr<SettingsWindow> GtkDesktop::showServerSettings(std::shared_ptr<SettingsModel> model, const std::string& computerName,
-    std::function<void()> onSave, std::function<void()> onCancel)
+std::shared_ptr<SettingsWindow> GtkDesktop::showServerSettings(
+    std::shared_ptr<SettingsModel> model, const std::string& computerName, std::function<void()> onSave, std::function<void()> onCancel)
 {
     return openServerSettingsWindow(m_application, std::move(model), computerName, std::move(onSave), std::move(onCancel));
 }
 
-std::shared_ptr<SettingsWindow> GtkDesktop::showAddressSettings(std::shared_ptr<AddressModel> model, std::function<void()> onSave,
-    std::function<void()> onCancel)
+std::shared_ptr<SettingsWindow> GtkDesktop::showAddressSettings(
+    std::shared_ptr<AddressModel> model, std::function<void()> onSave, std::function<void()> onCancel)
 {
     return openAddressSettingsWindow(m_application, std::move(model), std::move(onSave), std::move(onCancel));
 }

@@ -35,8 +35,8 @@ public:
     void showAboutPanel(const std::string& credits) override;
     std::shared_ptr<SettingsWindow> showServerSettings(std::shared_ptr<SettingsModel> model, const std::string& computerName,
         std::function<void()> onSave, std::function<void()> onCancel) override;
-    std::shared_ptr<SettingsWindow> showAddressSettings(std::shared_ptr<AddressModel> model, std::function<void()> onSave,
-        std::function<void()> onCancel) override;
+    std::shared_ptr<SettingsWindow> showAddressSettings(
+        std::shared_ptr<AddressModel> model, std::function<void()> onSave, std::function<void()> onCancel) override;
     void terminate() override;
     void replyToApplicationShouldTerminate(bool shouldTerminate) override;
 

@@ -31,7 +31,11 @@ const std::set<std::string>& applicationCommands()
 std::string keyName(const std::string& key)
 {
     static const std::map<std::string, std::string> names {
-        { ",", "comma" }, { "+", "plus" }, { "-", "minus" }, { "[", "bracketleft" }, { "]", "bracketright" },
+        { ",", "comma" },
+        { "+", "plus" },
+        { "-", "minus" },
+        { "[", "bracketleft" },
+        { "]", "bracketright" },
     };
     if (auto it = names.find(key); it != names.end())
         return it->second;

@@ -12,9 +12,9 @@ namespace corvala::ui {
 
 // Where a menu command goes.
 enum class CommandRoute {
-    Window,      // the focused window's controller, as "win.<action>"
-    Controller,  // the application controller, as "app.<action>"
-    Edit,        // the focused widget of the active window, as "app.<action>"
+    Window, // the focused window's controller, as "win.<action>"
+    Controller, // the application controller, as "app.<action>"
+    Edit, // the focused widget of the active window, as "app.<action>"
     Application, // the application object itself, as "app.<action>"
 };
 

@@ -37,7 +37,8 @@ SessionClient::~SessionClient()
         g_dbus_connection_signal_unsubscribe(m_bus.get(), m_subscription);
     if (!m_clientPath.empty()) {
         g_autoptr(GVariant) reply = g_dbus_connection_call_sync(m_bus.get(), managerName, managerPath, managerName, "UnregisterClient",
-            g_variant_new("(o)", m_clientPath.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMilliseconds, nullptr, nullptr);
+            g_variant_new("(o)", m_clientPath.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMilliseconds, nullptr,
+            nullptr);
     }
 }
 
@@ -54,8 +55,8 @@ void SessionClient::registered(GObject* source, GAsyncResult* result, gpointer d
     const char* path = nullptr;
     g_variant_get(reply, "(&o)", &path);
     client->m_clientPath = path;
-    client->m_subscription = g_dbus_connection_signal_subscribe(client->m_bus.get(), managerName, clientInterface, nullptr, path,
-        nullptr, G_DBUS_SIGNAL_FLAGS_NONE, signalled, client, nullptr);
+    client->m_subscription = g_dbus_connection_signal_subscribe(
+        client->m_bus.get(), managerName, clientInterface, nullptr, path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, signalled, client, nullptr);
 }
 
 void SessionClient::signalled(GDBusConnection*, const char*, const char*, const char*, const char* signal, GVariant*, gpointer data)

@@ -10,6 +10,9 @@ bool prefersDarkAppearance();
 
 // The application's page colour, for the cover and the area around a page.
 GdkRGBA pageColor(bool dark);
-inline GdkRGBA pageColor() { return pageColor(prefersDarkAppearance()); }
+inline GdkRGBA pageColor()
+{
+    return pageColor(prefersDarkAppearance());
+}
 
 } // namespace corvala::ui

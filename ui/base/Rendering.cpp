@@ -75,13 +75,14 @@ void letGo(WebKitWebView* view)
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(blankProcessEnded), nullptr);
     // Not from within the view's own signal: the reference goes on the next
     // turn of the main loop.
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, view, g_object_unref);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, view, g_object_unref);
 }
 
 } // namespace
 
-RenderingPath chooseRenderingPath(const std::vector<std::string>& renderNodeDrivers,
-    const std::function<const char*(const char*)>& environment)
+RenderingPath chooseRenderingPath(
+    const std::vector<std::string>& renderNodeDrivers, const std::function<const char*(const char*)>& environment)
 {
     if (isTrue(environment("LIBGL_ALWAYS_SOFTWARE")))
         return RenderingPath::Software;
@@ -90,8 +91,8 @@ RenderingPath chooseRenderingPath(const std::vector<std::string>& renderNodeDriv
         if (name == "llvmpipe" || name == "softpipe" || name == "swr")
             return RenderingPath::Software;
     }
-    const bool canDraw = std::any_of(renderNodeDrivers.begin(), renderNodeDrivers.end(),
-        [](const std::string& driver) { return driver != "vgem" && driver != "vkms"; });
+    const bool canDraw = std::any_of(
+        renderNodeDrivers.begin(), renderNodeDrivers.end(), [](const std::string& driver) { return driver != "vgem" && driver != "vkms"; });
     return canDraw ? RenderingPath::Default : RenderingPath::Software;
 }
 

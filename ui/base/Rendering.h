@@ -27,8 +27,8 @@ enum class RenderingPath {
 // environment variables (nullptr when unset). Software when there is no
 // render node, when every node is a virtual one that cannot draw (vgem,
 // vkms), or when the environment asks Mesa for a software renderer.
-RenderingPath chooseRenderingPath(const std::vector<std::string>& renderNodeDrivers,
-    const std::function<const char*(const char*)>& environment);
+RenderingPath chooseRenderingPath(
+    const std::vector<std::string>& renderNodeDrivers, const std::function<const char*(const char*)>& environment);
 
 // Chooses the path for this machine. On the software path it sets, for this
 // process and every process it starts, those of WEBKIT_DISABLE_DMABUF_RENDERER,

@@ -28,8 +28,8 @@ constexpr int frameSaveDelayMilliseconds = 400;
 constexpr const char* controllerKey = "corvala-browser-window-controller";
 
 constexpr const char* printScript = "window.print = function () { window.webkit.messageHandlers.print.postMessage(null); };";
-constexpr const char* keepSignedInScript
-    = "(function () { var keep = document.querySelector(\"form[action='/login'] input[name='keep']\"); if (keep) { keep.checked = true; } })();";
+constexpr const char* keepSignedInScript = "(function () { var keep = document.querySelector(\"form[action='/login'] "
+                                           "input[name='keep']\"); if (keep) { keep.checked = true; } })();";
 
 // WebKitGTK's 4.1 API does not tell a navigation from a link with a download
 // attribute. This script, in a world of its own that pages cannot reach, says
@@ -100,7 +100,9 @@ CoverView::CoverView()
     gtk_event_box_set_above_child(GTK_EVENT_BOX(root), FALSE);
     gtk_widget_set_app_paintable(root, TRUE);
     gtk_widget_set_can_focus(root, TRUE);
-    gtk_widget_add_events(root, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_widget_add_events(root,
+        GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK
+            | GDK_KEY_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     gtk_widget_set_halign(root, GTK_ALIGN_FILL);
     gtk_widget_set_valign(root, GTK_ALIGN_FILL);
     gtk_style_context_add_class(gtk_widget_get_style_context(root), "corvala-cover");
@@ -151,7 +153,8 @@ CoverView::CoverView()
     m_connections.emplace_back(root, g_signal_connect(root, "key-press-event", G_CALLBACK(keyPressed), this));
     m_connections.emplace_back(m_button, g_signal_connect(m_button, "clicked", G_CALLBACK(clicked), this));
     if (GtkSettings* settings = gtk_settings_get_default()) {
-        m_connections.emplace_back(settings, g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(appearanceChanged), this));
+        m_connections.emplace_back(
+            settings, g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(appearanceChanged), this));
         m_connections.emplace_back(settings, g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(appearanceChanged), this));
     }
     applyAppearance();
@@ -374,13 +377,13 @@ WebKitWebContext* BrowserWindowController::sharedContext()
         const auto cache = std::filesystem::path(g_get_user_cache_dir()) / "Corvala" / "web";
         ensurePrivateFolder(data);
         ensurePrivateFolder(cache);
-        g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
-            "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+        g_autoptr(WebKitWebsiteDataManager) manager
+            = webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
         // Without a cookie store on disk every session ends with the process,
         // and a sign-in the user asked to keep would not outlive a restart.
         const auto cookies = data / "cookies.sqlite";
-        webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(),
-            WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        webkit_cookie_manager_set_persistent_storage(
+            webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
         WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
         // Must happen before the context's first web view exists.
         webkit_web_context_set_sandbox_enabled(made, TRUE);
@@ -422,8 +425,7 @@ BrowserWindowController* BrowserWindowController::fromWindow(GtkWindow* window)
     return window ? static_cast<BrowserWindowController*>(g_object_get_data(G_OBJECT(window), controllerKey)) : nullptr;
 }
 
-template<typename Callback>
-void BrowserWindowController::connect(gpointer instance, const char* signal, Callback callback)
+template <typename Callback> void BrowserWindowController::connect(gpointer instance, const char* signal, Callback callback)
 {
     m_connections.emplace_back(instance, g_signal_connect(instance, signal, G_CALLBACK(callback), this));
 }
@@ -441,8 +443,8 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     // Each web view has its own content manager, so a page's print message
     // always tells which view sent it.
     m_contentManager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-    g_autoptr(WebKitUserScript) print = webkit_user_script_new(printScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    g_autoptr(WebKitUserScript) print = webkit_user_script_new(
+        printScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(m_contentManager.get(), print);
 
     WebKitWebView* related = configuration ? configuration->related.get() : started.get();
@@ -456,8 +458,8 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(m_webView.get()), TRUE);
 
     m_printHandler = std::make_unique<PrintHandler>(m_contentManager.get(), m_webView.get());
-    g_autoptr(WebKitUserScript) keep = webkit_user_script_new(keepSignedInScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    g_autoptr(WebKitUserScript) keep = webkit_user_script_new(
+        keepSignedInScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
     webkit_user_content_manager_add_script(m_contentManager.get(), keep);
 
     connect(m_contentManager.get(), "script-message-received::downloadLink", downloadLinkClicked);
@@ -467,7 +469,8 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     webkit_user_content_manager_add_script(m_contentManager.get(), downloadLinks);
 
     GApplication* application = g_application_get_default();
-    GtkWidget* window = GTK_IS_APPLICATION(application) ? gtk_application_window_new(GTK_APPLICATION(application)) : gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* window
+        = GTK_IS_APPLICATION(application) ? gtk_application_window_new(GTK_APPLICATION(application)) : gtk_window_new(GTK_WINDOW_TOPLEVEL);
     m_window = GObjectPtr<GtkWindow>::ref(GTK_WINDOW(window));
     m_weakWindow->window = m_window.get();
     gtk_window_set_title(m_window.get(), untitled);
@@ -685,12 +688,15 @@ void BrowserWindowController::scheduleFrameSave()
         return;
     g_clear_handle_id(&m_frameSaveTimer, g_source_remove);
     // A drag reports every step; write once it has settled.
-    m_frameSaveTimer = g_timeout_add(frameSaveDelayMilliseconds, [](gpointer data) -> gboolean {
-        auto* self = static_cast<BrowserWindowController*>(data);
-        self->m_frameSaveTimer = 0;
-        self->saveFrame();
-        return G_SOURCE_REMOVE;
-    }, this);
+    m_frameSaveTimer = g_timeout_add(
+        frameSaveDelayMilliseconds,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<BrowserWindowController*>(data);
+            self->m_frameSaveTimer = 0;
+            self->saveFrame();
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void BrowserWindowController::saveFrame()
@@ -703,7 +709,8 @@ void BrowserWindowController::saveFrame()
     int x = 0, y = 0, width = 0, height = 0;
     gtk_window_get_position(m_window.get(), &x, &y);
     gtk_window_get_size(m_window.get(), &width, &height);
-    UserDefaults::setString("frame." + m_frameAutosaveName, std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height));
+    UserDefaults::setString("frame." + m_frameAutosaveName,
+        std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height));
 }
 
 void BrowserWindowController::close()
@@ -881,7 +888,8 @@ void BrowserWindowController::openOutside(const URL& url)
         return;
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_window.get()));
     g_autoptr(GdkAppLaunchContext) launch = display ? gdk_display_get_app_launch_context(display) : nullptr;
-    g_app_info_launch_default_for_uri_async(url.absoluteString().c_str(), launch ? G_APP_LAUNCH_CONTEXT(launch) : nullptr, nullptr, nullptr, nullptr);
+    g_app_info_launch_default_for_uri_async(
+        url.absoluteString().c_str(), launch ? G_APP_LAUNCH_CONTEXT(launch) : nullptr, nullptr, nullptr, nullptr);
 }
 
 namespace {
@@ -927,7 +935,8 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitNavigationAction* action
+            = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
         NavigationAction navigation;
         navigation.url = parseURI(request ? webkit_uri_request_get_uri(request) : nullptr);

@@ -181,8 +181,7 @@ private:
     void coverShownChanged(bool shown);
     void applyPageColor();
 
-    template<typename Callback>
-    void connect(gpointer instance, const char* signal, Callback callback);
+    template <typename Callback> void connect(gpointer instance, const char* signal, Callback callback);
 
     static gboolean coverPosition(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer);
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);

@@ -181,8 +181,9 @@ TEST_F(AppDelegateTest, RestartStopsAndStartsTheLauncherAgain)
     ASSERT_TRUE(runUntil([&] { return first->loads.size() == 2; }));
     EXPECT_EQ(lines("starts"), 2);
     EXPECT_EQ(lines("terms"), 1);
-    EXPECT_EQ(first->statuses, (std::vector<std::string> { "Starting Corvala", "Preparing the database", "Starting Corvala again",
-                                   "Starting Corvala", "Preparing the database" }));
+    EXPECT_EQ(first->statuses,
+        (std::vector<std::string> {
+            "Starting Corvala", "Preparing the database", "Starting Corvala again", "Starting Corvala", "Preparing the database" }));
     EXPECT_TRUE(desktop.alerts.empty());
 }
 
@@ -261,8 +262,7 @@ TEST_F(AppDelegateTest, ProblemAlertTryAgainStartsTheServerAgain)
 
     ASSERT_EQ(desktop.alerts.size(), 1u);
     EXPECT_EQ(desktop.alerts[0].message, "Corvala is not running");
-    EXPECT_EQ(desktop.alerts[0].informative,
-        "The database did not start.\n\nIts logs are in " + Paths::logs().string() + ".");
+    EXPECT_EQ(desktop.alerts[0].informative, "The database did not start.\n\nIts logs are in " + Paths::logs().string() + ".");
     EXPECT_EQ(desktop.alerts[0].buttons, (std::vector<std::string> { "Try Again", "Show Logs", "Quit" }));
     EXPECT_EQ(statusDuringAlert, (std::vector<std::string> { "Corvala is not running" }));
     EXPECT_EQ(fake(window)->lastStatus(), "Starting Corvala");
@@ -422,9 +422,12 @@ INSTANTIATE_TEST_SUITE_P(AppDelegate, IsOurs,
         OursCase { "LocalIPv6LoopbackIsNot", true, "http://127.0.0.1:8123/", std::nullopt, "http://[::1]:8123/", false },
         OursCase { "LocalOtherHost", true, "http://127.0.0.1:8123/", std::nullopt, "http://example.com:8123/", false },
         OursCase { "LocalNoHost", true, "http://127.0.0.1:8123/", std::nullopt, "mailto:someone@example.com", false },
-        OursCase { "LocalNetworkHostAndPort", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "https://STUDIO.local:8123/b", true },
-        OursCase { "LocalNetworkOtherPort", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "http://studio.local:8124/", false },
-        OursCase { "LocalNetworkPortAbsentOnOneSide", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "http://studio.local/", false },
+        OursCase {
+            "LocalNetworkHostAndPort", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "https://STUDIO.local:8123/b", true },
+        OursCase {
+            "LocalNetworkOtherPort", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "http://studio.local:8124/", false },
+        OursCase {
+            "LocalNetworkPortAbsentOnOneSide", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "http://studio.local/", false },
         OursCase { "LocalNetworkBothPortsAbsent", true, "http://127.0.0.1:8123/", "http://studio.local/", "http://studio.local/", true },
         OursCase { "LocalNetworkNameWithoutNetwork", true, "http://127.0.0.1:8123/", std::nullopt, "http://studio.local:8123/", false },
         OursCase { "HostedAnyPath", false, "https://books.example/", std::nullopt, "https://books.example/a/b?c#d", true },

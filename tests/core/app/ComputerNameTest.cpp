@@ -3,9 +3,9 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <string>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using corvala::AppDelegate;
@@ -28,10 +28,13 @@ public:
     }
     ~FakeAvahi()
     {
-        g_main_context_invoke(m_context, [](gpointer loop) {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
-            return G_SOURCE_REMOVE;
-        }, m_loop);
+        g_main_context_invoke(
+            m_context,
+            [](gpointer loop) {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            m_loop);
         m_thread.join();
         g_main_loop_unref(m_loop);
         g_main_context_unref(m_context);
@@ -45,18 +48,19 @@ private:
             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION), nullptr,
             nullptr, nullptr);
         GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(R"(<node><interface name="org.freedesktop.Avahi.Server">
-            <method name="GetHostNameFqdn"><arg type="s" direction="out"/></method></interface></node>)", nullptr);
-        static const GDBusInterfaceVTable vtable {
-            [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*, GDBusMethodInvocation* invocation,
-                gpointer data) {
-                auto* avahi = static_cast<FakeAvahi*>(data);
-                g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", avahi->m_hostName.c_str()));
-            },
-            nullptr, nullptr, {}
-        };
+            <method name="GetHostNameFqdn"><arg type="s" direction="out"/></method></interface></node>)",
+            nullptr);
+        static const GDBusInterfaceVTable vtable { [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*,
+                                                       GDBusMethodInvocation* invocation, gpointer data) {
+                                                      auto* avahi = static_cast<FakeAvahi*>(data);
+                                                      g_dbus_method_invocation_return_value(
+                                                          invocation, g_variant_new("(s)", avahi->m_hostName.c_str()));
+                                                  },
+            nullptr, nullptr, {} };
         const guint object = g_dbus_connection_register_object(bus, "/", node->interfaces[0], &vtable, this, nullptr, nullptr);
-        g_autoptr(GVariant) owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "RequestName", g_variant_new("(su)", "org.freedesktop.Avahi", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        g_autoptr(GVariant) owned
+            = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                g_variant_new("(su)", "org.freedesktop.Avahi", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
         {
             std::lock_guard lock(m_mutex);
             m_serving = true;

@@ -106,14 +106,14 @@ public:
     }
     void setClipboardText(const std::string& text) override { clipboard = text; }
     void showAboutPanel(const std::string& text) override { credits.push_back(text); }
-    std::shared_ptr<SettingsWindow> showServerSettings(std::shared_ptr<SettingsModel>, const std::string& name,
-        std::function<void()> save, std::function<void()> cancel) override
+    std::shared_ptr<SettingsWindow> showServerSettings(
+        std::shared_ptr<SettingsModel>, const std::string& name, std::function<void()> save, std::function<void()> cancel) override
     {
         computerName = name;
         return remember(std::move(save), std::move(cancel), true);
     }
-    std::shared_ptr<SettingsWindow> showAddressSettings(std::shared_ptr<AddressModel> model, std::function<void()> save,
-        std::function<void()> cancel) override
+    std::shared_ptr<SettingsWindow> showAddressSettings(
+        std::shared_ptr<AddressModel> model, std::function<void()> save, std::function<void()> cancel) override
     {
         addressModel = std::move(model);
         return remember(std::move(save), std::move(cancel), false);

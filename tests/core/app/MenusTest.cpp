@@ -74,14 +74,13 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenusByMode,
         MenuCase { false, "File", "Open in Browser|openInBrowser||\n-\nClose Window|performClose|w|M\nPrint\u2026|printPage|p|M\n" },
         MenuCase { true, "File",
             "Open in Browser|openInBrowser||\nCopy Network Address|copyNetworkAddress||\n-\n"
-            "Show Backups in Finder|showBackups||\nShow Logs in Finder|showLogs||\n-\nClose Window|performClose|w|M\nPrint\u2026|printPage|p|M\n" },
+            "Show Backups in Finder|showBackups||\nShow Logs in Finder|showLogs||\n-\nClose "
+            "Window|performClose|w|M\nPrint\u2026|printPage|p|M\n" },
         MenuCase { false, "Help", "Corvala Documentation|openDocumentation||\n" },
         MenuCase { true, "Help", "Corvala Documentation|openDocumentation||\nShow Data Folder in Finder|showDataFolder||\n" },
-        MenuCase { false, "Corvala", application }, MenuCase { true, "Corvala", application },
-        MenuCase { false, "Edit", edit }, MenuCase { true, "Edit", edit },
-        MenuCase { false, "View", view }, MenuCase { true, "View", view },
-        MenuCase { false, "Go", go }, MenuCase { true, "Go", go },
-        MenuCase { false, "Window", window }, MenuCase { true, "Window", window }),
+        MenuCase { false, "Corvala", application }, MenuCase { true, "Corvala", application }, MenuCase { false, "Edit", edit },
+        MenuCase { true, "Edit", edit }, MenuCase { false, "View", view }, MenuCase { true, "View", view }, MenuCase { false, "Go", go },
+        MenuCase { true, "Go", go }, MenuCase { false, "Window", window }, MenuCase { true, "Window", window }),
     [](const auto& testInfo) { return testInfo.param.title + (testInfo.param.offline ? "Local" : "Hosted"); });
 
 TEST(Menus, TopLevelItemsCarryTheirMenusAndTheRoles)

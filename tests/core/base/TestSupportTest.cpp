@@ -20,7 +20,7 @@ TEST(TemporaryFolder, CleanupLeavesLinkedFoldersOutsideAlone)
         std::filesystem::create_directories(package.path() / "locked");
         ::chmod((package.path() / "locked").c_str(), 0500);
     }
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
 }

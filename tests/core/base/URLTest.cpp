@@ -15,7 +15,10 @@ struct Case {
     const char* path = "";
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class URLParsing : public ::testing::TestWithParam<Case> { };
 
@@ -34,28 +37,18 @@ TEST_P(URLParsing, FollowsRfc3986Strictly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, URLParsing,
-    ::testing::Values(
-        Case { "http://127.0.0.1:8080/", true, "http", "127.0.0.1", 8080, "/" },
+    ::testing::Values(Case { "http://127.0.0.1:8080/", true, "http", "127.0.0.1", 8080, "/" },
         Case { "https://Server.Example/app?x=1#top", true, "https", "Server.Example", std::nullopt, "/app" },
-        Case { "HTTP://x", true, "HTTP", "x", std::nullopt, "" },
-        Case { "http://[::1]:81/a/b/", true, "http", "::1", 81, "/a/b/" },
-        Case { "http://user:pw@host:9/", true, "http", "host", 9, "/" },
-        Case { "http://host:/", true, "http", "host", std::nullopt, "/" },
+        Case { "HTTP://x", true, "HTTP", "x", std::nullopt, "" }, Case { "http://[::1]:81/a/b/", true, "http", "::1", 81, "/a/b/" },
+        Case { "http://user:pw@host:9/", true, "http", "host", 9, "/" }, Case { "http://host:/", true, "http", "host", std::nullopt, "/" },
         Case { "https://", true, "https", std::nullopt, std::nullopt, "" },
         Case { "/relative/path", true, "", std::nullopt, std::nullopt, "/relative/path" },
         Case { "relative", true, "", std::nullopt, std::nullopt, "relative" },
         Case { "server.example:8080/path", true, "server.example", std::nullopt, std::nullopt, "8080/path" },
         Case { "mailto:someone@example.org", true, "mailto", std::nullopt, std::nullopt, "someone@example.org" },
-        Case { "about:blank", true, "about", std::nullopt, std::nullopt, "blank" },
-        Case { "", false },
-        Case { "http://a b/", false },
-        Case { "http://x/a b", false },
-        Case { "ht tp://x/", false },
-        Case { "http://x/%zz", false },
-        Case { "http://x/%4", false },
-        Case { "http://h\xc3\xa9.example/", false },
-        Case { "http://x/\n", false },
-        Case { "http://x:80a/", false }));
+        Case { "about:blank", true, "about", std::nullopt, std::nullopt, "blank" }, Case { "", false }, Case { "http://a b/", false },
+        Case { "http://x/a b", false }, Case { "ht tp://x/", false }, Case { "http://x/%zz", false }, Case { "http://x/%4", false },
+        Case { "http://h\xc3\xa9.example/", false }, Case { "http://x/\n", false }, Case { "http://x:80a/", false }));
 
 TEST(URL, EmbeddedNulIsRejected)
 {

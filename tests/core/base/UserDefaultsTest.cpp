@@ -17,7 +17,7 @@ TEST(UserDefaults, StoresReadsAndRemovesStringsInAPrivateFile)
     EXPECT_EQ(UserDefaults::string("address"), std::nullopt);
     UserDefaults::setString("address", "https://server.example/ with = and ; and \n newline");
     EXPECT_EQ(UserDefaults::string("address"), "https://server.example/ with = and ; and \n newline");
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat((home.path() / "Corvala/defaults.ini").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     UserDefaults::setString("frame", "1 2 3 4");

@@ -32,7 +32,10 @@ struct ActionCase {
     ActionVerdict expected;
 };
 
-void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ActionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NavigationActionRule : public ::testing::TestWithParam<ActionCase> { };
 
@@ -55,14 +58,12 @@ constexpr ActionVerdict download { PolicyDecision::Download, false };
 constexpr ActionVerdict atResponse { PolicyDecision::DecideAtResponse, false };
 
 INSTANTIATE_TEST_SUITE_P(Table, NavigationActionRule,
-    ::testing::Values(
-        ActionCase { "NoURL", nullptr, false, Main, cancel },
+    ::testing::Values(ActionCase { "NoURL", nullptr, false, Main, cancel },
         ActionCase { "NoURLEvenWithDownload", nullptr, true, Main, cancel },
         ActionCase { "DownloadAttributeOnForeign", "https://elsewhere.example/file.zip", true, Main, download },
         ActionCase { "DownloadAttributeOnOurs", "http://127.0.0.1:8080/export", true, Main, download },
         ActionCase { "DownloadAttributeInUnknownFrame", "https://elsewhere.example/f", true, Unknown, download },
-        ActionCase { "AboutBlank", "about:blank", false, Main, allow },
-        ActionCase { "AboutInSubFrame", "about:srcdoc", false, Sub, allow },
+        ActionCase { "AboutBlank", "about:blank", false, Main, allow }, ActionCase { "AboutInSubFrame", "about:srcdoc", false, Sub, allow },
         ActionCase { "Data", "data:text/html,hi", false, Unknown, allow },
         ActionCase { "Blob", "blob:http://127.0.0.1:8080/1234", false, Main, allow },
         ActionCase { "SchemeCaseIsExact", "DATA:text/html,hi", false, Main, cancel },
@@ -100,7 +101,10 @@ struct ResponseCase {
     ActionVerdict expected;
 };
 
-void PrintTo(const ResponseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResponseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ResponseRule : public ::testing::TestWithParam<ResponseCase> { };
 
@@ -115,8 +119,7 @@ TEST_P(ResponseRule, Decides)
 constexpr const char* page = "http://127.0.0.1:8080/report";
 
 INSTANTIATE_TEST_SUITE_P(Table, ResponseRule,
-    ::testing::Values(
-        ResponseCase { "NoHeaderShowable", page, std::nullopt, true, true, allow },
+    ::testing::Values(ResponseCase { "NoHeaderShowable", page, std::nullopt, true, true, allow },
         ResponseCase { "NoHeaderNotShowable", page, std::nullopt, false, true, download },
         ResponseCase { "Attachment", page, "attachment", true, true, download },
         ResponseCase { "AttachmentWithName", page, "attachment; filename=\"a.pdf\"", true, true, download },
@@ -144,7 +147,10 @@ struct NewWindowCase {
     NewWindowDecision expected;
 };
 
-void PrintTo(const NewWindowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NewWindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NewWindowRule : public ::testing::TestWithParam<NewWindowCase> { };
 
@@ -156,8 +162,7 @@ TEST_P(NewWindowRule, Decides)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NewWindowRule,
-    ::testing::Values(
-        NewWindowCase { "NoURL", nullptr, true, NewWindowDecision::NoWindow },
+    ::testing::Values(NewWindowCase { "NoURL", nullptr, true, NewWindowDecision::NoWindow },
         NewWindowCase { "Ours", "http://127.0.0.1:8080/other", true, NewWindowDecision::MakeWindow },
         NewWindowCase { "OursWithoutMakeWindowOpensOutside", "http://127.0.0.1:8080/other", false, NewWindowDecision::OpenOutside },
         NewWindowCase { "Foreign", "https://elsewhere.example/", true, NewWindowDecision::OpenOutside },
@@ -170,7 +175,10 @@ struct ExternalCase {
     bool allowed;
 };
 
-void PrintTo(const ExternalCase& c, std::ostream* os) { *os << c.url; }
+void PrintTo(const ExternalCase& c, std::ostream* os)
+{
+    *os << c.url;
+}
 
 class ExternalOpenRule : public ::testing::TestWithParam<ExternalCase> { };
 
@@ -180,19 +188,11 @@ TEST_P(ExternalOpenRule, AllowsOnlyWebMailAndTelephone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExternalOpenRule,
-    ::testing::Values(
-        ExternalCase { "http://example.org/", true },
-        ExternalCase { "HTTPS://example.org/", true },
-        ExternalCase { "mailto:a@example.org", true },
-        ExternalCase { "tel:+1234", true },
-        ExternalCase { "file:///etc/passwd", false },
-        ExternalCase { "smb://host/share", false },
-        ExternalCase { "nfs://host/x", false },
-        ExternalCase { "ftp://host/x", false },
-        ExternalCase { "javascript:alert(1)", false },
-        ExternalCase { "x-custom-handler:run", false },
-        ExternalCase { "ghelp:gnome-terminal", false },
-        ExternalCase { "httpx://example.org/", false },
+    ::testing::Values(ExternalCase { "http://example.org/", true }, ExternalCase { "HTTPS://example.org/", true },
+        ExternalCase { "mailto:a@example.org", true }, ExternalCase { "tel:+1234", true }, ExternalCase { "file:///etc/passwd", false },
+        ExternalCase { "smb://host/share", false }, ExternalCase { "nfs://host/x", false }, ExternalCase { "ftp://host/x", false },
+        ExternalCase { "javascript:alert(1)", false }, ExternalCase { "x-custom-handler:run", false },
+        ExternalCase { "ghelp:gnome-terminal", false }, ExternalCase { "httpx://example.org/", false },
         ExternalCase { "relative/path", false }));
 
 TEST(LoadFailure, OnlyUnexpectedErrorsShow)
@@ -226,7 +226,8 @@ TEST(LoadFailure, Text)
 
 TEST(LoadFailure, CrashedPageTextNamesTheHost)
 {
-    EXPECT_EQ(crashedPageText(at("http://127.0.0.1:8080/")), "The page on 127.0.0.1 stopped working.\nIt stopped again right after it was reloaded.");
+    EXPECT_EQ(crashedPageText(at("http://127.0.0.1:8080/")),
+        "The page on 127.0.0.1 stopped working.\nIt stopped again right after it was reloaded.");
     EXPECT_EQ(crashedPageText(std::nullopt), "The page on Corvala stopped working.\nIt stopped again right after it was reloaded.");
 }
 

@@ -1,5 +1,5 @@
-#include "core/browser/CrashLoopGuard.h"
 #include "core/browser/WindowCommands.h"
+#include "core/browser/CrashLoopGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@ namespace {
 TEST(Zoom, InStepsAccumulateUntilExactlyTheLargest)
 {
     double zoom = Zoom::actual;
-    const double expected[] = { 1.1, 1.2000000000000002, 1.3000000000000003, 1.4000000000000004, 1.5000000000000004,
-        1.6000000000000005, 1.7000000000000006, 1.8000000000000007, 1.9000000000000008, 2.000000000000001,
-        2.100000000000001, 2.200000000000001, 2.300000000000001, 2.4000000000000012, 2.5000000000000013,
-        2.6000000000000014, 2.7000000000000015, 2.8000000000000016, 2.9000000000000017, 3.0 };
+    const double expected[]
+        = { 1.1, 1.2000000000000002, 1.3000000000000003, 1.4000000000000004, 1.5000000000000004, 1.6000000000000005, 1.7000000000000006,
+              1.8000000000000007, 1.9000000000000008, 2.000000000000001, 2.100000000000001, 2.200000000000001, 2.300000000000001,
+              2.4000000000000012, 2.5000000000000013, 2.6000000000000014, 2.7000000000000015, 2.8000000000000016, 2.9000000000000017, 3.0 };
     for (double value : expected) {
         zoom = Zoom::in(zoom);
         EXPECT_EQ(zoom, value);
@@ -40,7 +40,10 @@ struct EnablingCase {
     std::set<WindowCommand> disabled;
 };
 
-void PrintTo(const EnablingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EnablingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WindowCommandEnabling : public ::testing::TestWithParam<EnablingCase> { };
 
@@ -54,19 +57,21 @@ TEST_P(WindowCommandEnabling, FollowsThePageAndHome)
 using C = WindowCommand;
 
 INSTANTIATE_TEST_SUITE_P(Table, WindowCommandEnabling,
-    ::testing::Values(
-        EnablingCase { "Nothing", {}, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoBack, C::GoForward, C::GoHome } },
+    ::testing::Values(EnablingCase { "Nothing", {}, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoBack, C::GoForward, C::GoHome } },
         EnablingCase { "PageOnly", { true, false, false, false }, { C::GoBack, C::GoForward, C::GoHome } },
-        EnablingCase { "HomeOnly", { false, false, false, true }, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoBack, C::GoForward } },
-        EnablingCase { "BackOnly", { false, true, false, false }, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoForward, C::GoHome } },
-        EnablingCase { "ForwardOnly", { false, false, true, false }, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoBack, C::GoHome } },
+        EnablingCase {
+            "HomeOnly", { false, false, false, true }, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoBack, C::GoForward } },
+        EnablingCase {
+            "BackOnly", { false, true, false, false }, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoForward, C::GoHome } },
+        EnablingCase {
+            "ForwardOnly", { false, false, true, false }, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoBack, C::GoHome } },
         EnablingCase { "Everything", { true, true, true, true }, {} }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WindowCommandNames, AreTheMenuActionNamesAndRoundTrip)
 {
-    const std::set<std::string> expected { "reloadPage", "goBack", "goForward", "goHome", "actualSize", "zoomIn", "zoomOut",
-        "printPage", "openInBrowser", "performClose", "performMiniaturize", "performZoom", "toggleFullScreen" };
+    const std::set<std::string> expected { "reloadPage", "goBack", "goForward", "goHome", "actualSize", "zoomIn", "zoomOut", "printPage",
+        "openInBrowser", "performClose", "performMiniaturize", "performZoom", "toggleFullScreen" };
     std::set<std::string> names;
     for (WindowCommand command : allWindowCommands) {
         names.insert(std::string(actionName(command)));

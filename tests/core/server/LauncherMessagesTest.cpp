@@ -92,7 +92,8 @@ std::vector<MessageCase> messageCases()
         { "RepeatedKeyKeepsTheLast", { "{\"status\":\"first\",\"status\":\"last\"}\n" }, { { 0, S { "last" } } } },
         { "RepeatedKeyLastNotAString", { "{\"status\":\"first\",\"status\":[\"x\"],\"error\":\"e\"}\n" }, { { 0, F { "e" } } }, true },
         { "NestedKeysAreNotMessageKeys",
-            { "{\"x\":{\"status\":\"inner\",\"error\":\"inner\"}}\n{\"x\":[{\"ready\":true,\"url\":\"http://h/\"}],\"status\":\"outer\"}\n" },
+            { "{\"x\":{\"status\":\"inner\",\"error\":\"inner\"}}\n{\"x\":[{\"ready\":true,\"url\":\"http://h/"
+              "\"}],\"status\":\"outer\"}\n" },
             { { 0, S { "outer" } } } },
         { "StatusBeatsError", { "{\"error\":\"bad\",\"status\":\"still fine\"}\n" }, { { 0, S { "still fine" } } } },
         { "StatusNotAStringFallsThroughToError", { "{\"status\":7,\"error\":\"broken\"}\n" }, { { 0, F { "broken" } } }, true },
@@ -307,9 +308,8 @@ TEST(LauncherMessageDecoding, ShortcutAndStreamingReaderAgreeWithDocument)
     };
     const std::vector<std::string> keys
         = { "\"status\"", "\"ready\"", "\"url\"", "\"open\"", "\"network\"", "\"error\"", "\"other\"", "\"\"" };
-    const std::vector<std::string> values
-        = { "\"http://127.0.0.1:8080/\"", "\"text with spaces\"", "\"\"", "true", "false", "null", "\"a\\\"b\"", "1", "[]",
-              "{\"status\":\"inner\",\"url\":[1,{\"ready\":true}]}", "[{\"error\":\"inner\"},[]]", "-2.5E-3" };
+    const std::vector<std::string> values = { "\"http://127.0.0.1:8080/\"", "\"text with spaces\"", "\"\"", "true", "false", "null",
+        "\"a\\\"b\"", "1", "[]", "{\"status\":\"inner\",\"url\":[1,{\"ready\":true}]}", "[{\"error\":\"inner\"},[]]", "-2.5E-3" };
     const std::vector<std::string> spaces = { "", " ", "\t", "\r", "  " };
     std::mt19937 random(20261218);
     auto any = [&](const std::vector<std::string>& from) {

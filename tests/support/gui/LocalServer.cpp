@@ -35,7 +35,8 @@ void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTabl
 
 } // namespace
 
-LocalServer::LocalServer(unsigned port) : m_impl(std::make_unique<Impl>())
+LocalServer::LocalServer(unsigned port)
+    : m_impl(std::make_unique<Impl>())
 {
     m_impl->server = soup_server_new("server-header", "CorvalaTest", nullptr);
     soup_server_add_handler(m_impl->server, nullptr, handle, m_impl.get(), nullptr);

@@ -1,5 +1,5 @@
-#include "core/app/Menus.h"
 #include "ui/app/MenuBar.h"
+#include "core/app/Menus.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -74,10 +74,16 @@ TEST(MenuBar, AcceleratorsFollowLinuxConventions)
 TEST(MenuBar, CommandsGoToTheWindowTheControllerOrTheFocusedWidget)
 {
     const std::map<std::string, std::string> expected {
-        { "goHome", "win.goHome" }, { "reloadPage", "win.reloadPage" }, { "performClose", "win.performClose" },
-        { "toggleFullScreen", "win.toggleFullScreen" }, { "openInBrowser", "win.openInBrowser" },
-        { "showAbout", "app.showAbout" }, { "copyNetworkAddress", "app.copyNetworkAddress" },
-        { "copy", "app.copy" }, { "terminate", "app.terminate" }, { "arrangeInFront", "app.arrangeInFront" },
+        { "goHome", "win.goHome" },
+        { "reloadPage", "win.reloadPage" },
+        { "performClose", "win.performClose" },
+        { "toggleFullScreen", "win.toggleFullScreen" },
+        { "openInBrowser", "win.openInBrowser" },
+        { "showAbout", "app.showAbout" },
+        { "copyNetworkAddress", "app.copyNetworkAddress" },
+        { "copy", "app.copy" },
+        { "terminate", "app.terminate" },
+        { "arrangeInFront", "app.arrangeInFront" },
     };
     for (const auto& [action, detailed] : expected)
         EXPECT_EQ(detailedAction(action), detailed);
@@ -123,7 +129,8 @@ TEST(MenuBar, ModelKeepsOrderAndSectionsAndLeavesOutServices)
                         "Hide Others=app.hideOtherApplications,Show All=app.unhideAllApplications|Quit Corvala=app.terminate]"),
         std::string::npos)
         << text;
-    EXPECT_NE(text.find("File[Open in Browser=win.openInBrowser|Close Window=win.performClose,Print\u2026=win.printPage]"), std::string::npos)
+    EXPECT_NE(
+        text.find("File[Open in Browser=win.openInBrowser|Close Window=win.performClose,Print\u2026=win.printPage]"), std::string::npos)
         << text;
     EXPECT_NE(text.find("Help[Corvala Documentation=app.openDocumentation]"), std::string::npos) << text;
     EXPECT_EQ(text.find("Services"), std::string::npos);
@@ -155,7 +162,8 @@ TEST(MenuBar, WindowMenuEndsInTheListOfOpenWindows)
                         "Books=app.presentWindow,Corvala=app.presentWindow]"),
         std::string::npos)
         << text;
-    g_autoptr(GVariant) target = g_menu_model_get_item_attribute_value(G_MENU_MODEL(list.get()), 1, G_MENU_ATTRIBUTE_TARGET, G_VARIANT_TYPE_UINT32);
+    g_autoptr(GVariant) target
+        = g_menu_model_get_item_attribute_value(G_MENU_MODEL(list.get()), 1, G_MENU_ATTRIBUTE_TARGET, G_VARIANT_TYPE_UINT32);
     ASSERT_TRUE(target);
     EXPECT_EQ(g_variant_get_uint32(target), 3u);
     fillWindowList(list.get(), {});

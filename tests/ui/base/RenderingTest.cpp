@@ -41,8 +41,7 @@ TEST_P(RenderingPaths, ChoosesByRenderNodesAndMesaVariables)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderingPaths,
     ::testing::Values(PathCase { "NoRenderNode", {}, {}, RenderingPath::Software },
-        PathCase { "IntelGpu", { "i915" }, {}, RenderingPath::Default },
-        PathCase { "AmdGpu", { "amdgpu" }, {}, RenderingPath::Default },
+        PathCase { "IntelGpu", { "i915" }, {}, RenderingPath::Default }, PathCase { "AmdGpu", { "amdgpu" }, {}, RenderingPath::Default },
         PathCase { "UnknownDriverCountsAsGpu", { "" }, {}, RenderingPath::Default },
         PathCase { "VirtualNodesOnly", { "vgem", "vkms" }, {}, RenderingPath::Software },
         PathCase { "VirtualNodeBesideGpu", { "vgem", "nouveau" }, {}, RenderingPath::Default },
@@ -157,10 +156,11 @@ TEST(Rendering, StartedWebProcessIsSharedAndTheHiddenViewLetsGo)
     g_signal_connect(warm.get(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         if (event == WEBKIT_LOAD_FINISHED)
             *static_cast<bool*>(data) = true;
-    }), &blankLoaded);
-    g_signal_connect(warm.get(), "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-        *static_cast<bool*>(data) = true;
-    }), &warmEnded);
+    }),
+        &blankLoaded);
+    g_signal_connect(warm.get(), "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) { *static_cast<bool*>(data) = true; }),
+        &warmEnded);
 
     auto view = GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", warm.get(), nullptr)));
     EXPECT_EQ(webkit_web_view_get_context(view.get()), context);
@@ -172,7 +172,8 @@ TEST(Rendering, StartedWebProcessIsSharedAndTheHiddenViewLetsGo)
     g_signal_connect(view.get(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         if (event == WEBKIT_LOAD_FINISHED)
             *static_cast<bool*>(data) = true;
-    }), &pageLoaded);
+    }),
+        &pageLoaded);
     webkit_web_view_load_uri(view.get(), server.url("/").c_str());
     ASSERT_TRUE(runUntil([&] { return pageLoaded; }));
     ASSERT_TRUE(runUntil([&] {

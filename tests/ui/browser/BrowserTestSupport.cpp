@@ -12,7 +12,8 @@ std::string evaluate(WebKitWebView* webView, const std::string& script)
         std::string value;
     };
     auto state = std::make_shared<State>();
-    webkit_web_view_evaluate_javascript(webView, script.c_str(), -1, nullptr, nullptr, nullptr,
+    webkit_web_view_evaluate_javascript(
+        webView, script.c_str(), -1, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(data));
             State& s = **held;

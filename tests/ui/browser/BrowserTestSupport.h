@@ -23,7 +23,10 @@ bool waitForPage(WebKitWebView* webView, const std::string& url);
 // list, isOurs for the test server, makeWindow and onClose.
 class Owner : public std::enable_shared_from_this<Owner> {
 public:
-    explicit Owner(unsigned ourPort) : m_port(ourPort) { }
+    explicit Owner(unsigned ourPort)
+        : m_port(ourPort)
+    {
+    }
     std::shared_ptr<ui::BrowserWindowController> makeWindow(std::shared_ptr<WindowConfiguration> configuration = nullptr);
     bool isOurs(const URL& url) const;
 

@@ -1,5 +1,5 @@
-#include "tests/ui/browser/BrowserTestSupport.h"
 #include "tests/support/gui/Screenshot.h"
+#include "tests/ui/browser/BrowserTestSupport.h"
 
 #include "core/base/UserDefaults.h"
 #include "core/browser/WindowCommands.h"
@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         BrowserTest::SetUp();
-        ui::PrintHandler::setRunDialogForTesting([this](WebKitPrintOperation*, GtkWindow* window) {
-            printed.push_back(window);
-        });
+        ui::PrintHandler::setRunDialogForTesting([this](WebKitPrintOperation*, GtkWindow* window) { printed.push_back(window); });
     }
     void TearDown() override
     {
@@ -83,7 +81,7 @@ TEST_F(BrowserWindow, CoverStatesAndRetry)
 
     // A load hides a problem at once, before anything arrives.
     server.route("/", "<title>Home</title>");
-    window->showProblem("Gone", [] { });
+    window->showProblem("Gone", [] {});
     window->load(address("/"));
     EXPECT_FALSE(cover.isShown());
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
@@ -241,11 +239,12 @@ protected:
 
 TEST_F(BrowserWindowInput, ShownCoverKeepsClicksScrollsAndKeysFromThePage)
 {
-    server.route("/", "<html><body style='margin:0'><div style='height:4000px'>tall</div><script>"
-                      "window.clicks = 0; window.wheels = 0; window.keys = 0;"
-                      "addEventListener('mousedown', function () { clicks++; });"
-                      "addEventListener('wheel', function () { wheels++; });"
-                      "addEventListener('keydown', function () { keys++; });</script></body></html>");
+    server.route("/",
+        "<html><body style='margin:0'><div style='height:4000px'>tall</div><script>"
+        "window.clicks = 0; window.wheels = 0; window.keys = 0;"
+        "addEventListener('mousedown', function () { clicks++; });"
+        "addEventListener('wheel', function () { wheels++; });"
+        "addEventListener('keydown', function () { keys++; });</script></body></html>");
     auto window = shownWindow();
     window->load(address("/"));
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
@@ -258,7 +257,7 @@ TEST_F(BrowserWindowInput, ShownCoverKeepsClicksScrollsAndKeysFromThePage)
     runFor(std::chrono::milliseconds(500));
     EXPECT_EQ(counts(*window), "0,0,0");
 
-    window->showProblem("Gone", [] { });
+    window->showProblem("Gone", [] {});
     runFor(std::chrono::milliseconds(100));
     sendInput(*window);
     runFor(std::chrono::milliseconds(500));
@@ -316,10 +315,12 @@ TEST_F(BrowserWindow, CoverIsOpaqueInThePageColourLightAndDark)
     ASSERT_TRUE(runUntil([&] { return pixelAtPage(*window) == std::array<int, 3> { 255, 0, 0 }; }));
 
     window->showStatus("Starting Corvala");
-    ASSERT_TRUE(runUntil([&] { return near(pixelAtPage(*window), { 245, 244, 240 }); }))
-        << pixelAtPage(*window)[0] << " " << pixelAtPage(*window)[1] << " " << pixelAtPage(*window)[2];
+    ASSERT_TRUE(runUntil([&] {
+        return near(pixelAtPage(*window), { 245, 244, 240 });
+    })) << pixelAtPage(*window)[0]
+        << " " << pixelAtPage(*window)[1] << " " << pixelAtPage(*window)[2];
     screenshot("cover-busy-light");
-    window->showProblem("127.0.0.1 cannot be reached.\nCould not connect to 127.0.0.1: Connection refused", [] { });
+    window->showProblem("127.0.0.1 cannot be reached.\nCould not connect to 127.0.0.1: Connection refused", [] {});
     screenshot("cover-problem-light");
 
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
@@ -332,7 +333,7 @@ TEST_F(BrowserWindow, CoverIsOpaqueInThePageColourLightAndDark)
     std::string longText = "127.0.0.1 cannot be reached.\n";
     for (int i = 0; i < 12; ++i)
         longText += "The server did not answer in time. ";
-    window->showProblem(longText, [] { });
+    window->showProblem(longText, [] {});
     gtk_window_resize(window->window(), 600, 500);
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_allocated_width(window->cover().widget()) <= 600; }));
     runFor(std::chrono::milliseconds(200));
@@ -385,8 +386,9 @@ TEST_F(BrowserWindow, PermissionRequestsAreDenied)
     auto window = shownWindow();
     window->load(address("/"));
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
-    evaluate(window->webView(), "window.answer = 'pending'; navigator.geolocation.getCurrentPosition("
-                                "function () { window.answer = 'granted'; }, function (e) { window.answer = 'denied ' + e.code; }); 'ok'");
+    evaluate(window->webView(),
+        "window.answer = 'pending'; navigator.geolocation.getCurrentPosition("
+        "function () { window.answer = 'granted'; }, function (e) { window.answer = 'denied ' + e.code; }); 'ok'");
     ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "window.answer") != "pending"; }));
     EXPECT_EQ(evaluate(window->webView(), "window.answer"), "denied 1");
 }
@@ -442,7 +444,8 @@ TEST_F(BrowserWindow, LoginFormKeepsTheUserSignedInInTheMainFrameOnly)
     auto window = shownWindow();
     window->load(address("/"));
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
-    ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "document.getElementById('f').contentDocument.readyState") == "complete"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return evaluate(window->webView(), "document.getElementById('f').contentDocument.readyState") == "complete"; }));
     EXPECT_EQ(evaluate(window->webView(), "String(document.getElementById('keep').checked)"), "true");
     EXPECT_EQ(evaluate(window->webView(), "String(document.getElementById('otherKeep').checked)"), "false");
     EXPECT_EQ(evaluate(window->webView(), "String(document.getElementById('f').contentDocument.getElementById('keep').checked)"), "false");

@@ -10,8 +10,9 @@ using namespace corvala::testing;
 TEST(Cookies, PersistentCookiesAreStoredInTheDataFolder)
 {
     LocalServer server;
-    server.route("/", LocalServer::Response { "<title>kept</title>", "text/html; charset=utf-8",
-                          { { "Set-Cookie", "corvala_kept=yes; Max-Age=86400; Path=/; HttpOnly; SameSite=Lax" } } });
+    server.route("/",
+        LocalServer::Response { "<title>kept</title>", "text/html; charset=utf-8",
+            { { "Set-Cookie", "corvala_kept=yes; Max-Age=86400; Path=/; HttpOnly; SameSite=Lax" } } });
     auto owner = std::make_shared<Owner>(server.port());
     auto window = owner->makeWindow();
     window->showWindow();
@@ -19,8 +20,7 @@ TEST(Cookies, PersistentCookiesAreStoredInTheDataFolder)
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
 
     const auto store = std::filesystem::path(g_get_user_data_dir()) / "Corvala/web/cookies.sqlite";
-    EXPECT_TRUE(runUntil([&] { return readFile(store).find("corvala_kept") != std::string::npos; }, std::chrono::seconds(10)))
-        << store;
+    EXPECT_TRUE(runUntil([&] { return readFile(store).find("corvala_kept") != std::string::npos; }, std::chrono::seconds(10))) << store;
     owner->windows.clear();
     runFor(std::chrono::milliseconds(20));
 }

@@ -12,19 +12,18 @@ namespace {
 
 class Navigation : public BrowserTest {
 protected:
-    void click(WebKitWebView* webView, const std::string& id)
-    {
-        evaluate(webView, "document.getElementById('" + id + "').click(); 'ok'");
-    }
+    void click(WebKitWebView* webView, const std::string& id) { evaluate(webView, "document.getElementById('" + id + "').click(); 'ok'"); }
 
     OpenRecorder recorder;
 };
 
 TEST_F(Navigation, OwnLinksStayForeignOnesGoToTheDefaultApplication)
 {
-    server.route("/", "<a id='own' href='/next'>own</a><a id='web' href='" + foreign("/outside") + "'>web</a>"
-        "<a id='mail' href='mailto:someone@example.org'>mail</a><a id='file' href='file:///etc/hostname'>file</a>"
-        "<a id='smb' href='smb://server/share'>smb</a><a id='blank' href='about:blank#x'>blank</a>");
+    server.route("/",
+        "<a id='own' href='/next'>own</a><a id='web' href='" + foreign("/outside")
+            + "'>web</a>"
+              "<a id='mail' href='mailto:someone@example.org'>mail</a><a id='file' href='file:///etc/hostname'>file</a>"
+              "<a id='smb' href='smb://server/share'>smb</a><a id='blank' href='about:blank#x'>blank</a>");
     server.route("/next", "<title>Next</title>");
     auto window = openPage("/");
 
@@ -57,9 +56,11 @@ TEST_F(Navigation, ForeignFrameIsCancelledAndOpensNothing)
     const std::string reporter = "<script>parent.postMessage(location.pathname, '*');</script>";
     server.route("/frame", reporter);
     server.route("/foreign-frame", reporter);
-    server.route("/", "<script>window.loaded = [];"
-                      "addEventListener('message', function (e) { window.loaded.push(e.data); });</script>"
-                      "<iframe src='" + foreign("/foreign-frame") + "'></iframe><iframe id='own' src='/frame'></iframe>");
+    server.route("/",
+        "<script>window.loaded = [];"
+        "addEventListener('message', function (e) { window.loaded.push(e.data); });</script>"
+        "<iframe src='"
+            + foreign("/foreign-frame") + "'></iframe><iframe id='own' src='/frame'></iframe>");
     auto window = openPage("/");
     ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "window.loaded.join(',')") == "/frame"; }));
     // A scripted navigation of the main frame to a foreign address goes outside; it is
@@ -74,8 +75,10 @@ TEST_F(Navigation, ForeignFrameIsCancelledAndOpensNothing)
 
 TEST_F(Navigation, PageWindowsOnOwnAddressesAreRegisteredAndOffset)
 {
-    server.route("/", "<a id='blank' href='/popup' target='_blank'>new</a>"
-                      "<a id='foreign' href='" + foreign("/away") + "' target='_blank'>away</a>");
+    server.route("/",
+        "<a id='blank' href='/popup' target='_blank'>new</a>"
+        "<a id='foreign' href='"
+            + foreign("/away") + "' target='_blank'>away</a>");
     server.route("/popup", "<title>Popup</title>");
     server.route("/opened", "<title>Opened</title>");
     auto window = openPage("/");
@@ -143,12 +146,16 @@ TEST_F(Navigation, OwnNewWindowWithoutMakeWindowGoesOutside)
 TEST_F(Navigation, AttachmentsDownloadInlineShows)
 {
     const std::filesystem::path downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    server.route("/", "<a id='dl' href='" + foreign("/attribute.txt") + "' download>dl</a><a id='own' href='/own.txt' download='mine.txt'>own</a>");
+    server.route(
+        "/", "<a id='dl' href='" + foreign("/attribute.txt") + "' download>dl</a><a id='own' href='/own.txt' download='mine.txt'>own</a>");
     server.route("/attribute.txt", LocalServer::Response { "by attribute", "text/plain" });
     server.route("/own.txt", LocalServer::Response { "own by attribute", "text/plain" });
-    server.route("/lower", LocalServer::Response { "lower", "text/plain", { { "Content-Disposition", "attachment; filename=\"lower.txt\"" } } });
-    server.route("/upper", LocalServer::Response { "upper", "text/plain", { { "Content-Disposition", "ATTACHMENT; filename=upper.txt" } } });
-    server.route("/inline", LocalServer::Response { "shown inline", "text/plain", { { "Content-Disposition", "inline; filename=inline.txt" } } });
+    server.route(
+        "/lower", LocalServer::Response { "lower", "text/plain", { { "Content-Disposition", "attachment; filename=\"lower.txt\"" } } });
+    server.route(
+        "/upper", LocalServer::Response { "upper", "text/plain", { { "Content-Disposition", "ATTACHMENT; filename=upper.txt" } } });
+    server.route(
+        "/inline", LocalServer::Response { "shown inline", "text/plain", { { "Content-Disposition", "inline; filename=inline.txt" } } });
     auto window = openPage("/");
 
     window->load(address("/lower"));
@@ -176,7 +183,8 @@ TEST_F(Navigation, AttachmentsDownloadInlineShows)
 
     // A download click that the page cancels leaves nothing behind: a plain
     // link to the same address afterwards is shown, not downloaded.
-    server.route("/twice", "<a id='cancelled' href='/again.txt' download onclick='event.preventDefault()'>x</a><a id='plain' href='/again.txt'>y</a>");
+    server.route("/twice",
+        "<a id='cancelled' href='/again.txt' download onclick='event.preventDefault()'>x</a><a id='plain' href='/again.txt'>y</a>");
     server.route("/again.txt", LocalServer::Response { "shown again", "text/plain" });
     window->load(address("/twice"));
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/twice")));
