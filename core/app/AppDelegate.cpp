@@ -218,13 +218,13 @@ void AppDelegate::problem(const std::string& text)
         if (m_main)
             m_main->showStatus(notRunning);
         const int answer = m_desktop.runAlert(notRunning, informative, { "Try Again", "Show Logs", "Quit" });
-        if (answer == 1000) {
+        if (answer == ProblemAlert::tryAgain) {
             if (m_main)
                 m_main->showStatus("Starting Corvala");
             m_server->start();
             return;
         }
-        if (answer == 1001) {
+        if (answer == ProblemAlert::showLogs) {
             // The logs folder is shown as it is; a missing one is not made here.
             m_desktop.openFolder(Paths::logs());
             continue;

@@ -27,6 +27,14 @@ public:
     static constexpr int terminateNow = 1;
     static constexpr int terminateLater = 2;
 
+    // The buttons of the alert that tells of a problem with the local server,
+    // in their order, and what the alert answers for each.
+    struct ProblemAlert {
+        static constexpr int tryAgain = alertAnswer(0);
+        static constexpr int showLogs = alertAnswer(1);
+        static constexpr int quit = alertAnswer(2);
+    };
+
     void applicationDidFinishLaunching();
     int applicationShouldTerminate();
     bool applicationShouldTerminateAfterLastWindowClosed() const;

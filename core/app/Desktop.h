@@ -3,6 +3,7 @@
 #include "core/app/AppWindow.h"
 #include "core/base/URL.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +15,13 @@ namespace corvala {
 class SettingsModel;
 class AddressModel;
 struct Menu;
+
+// What Desktop::runAlert answers for the button at that place among the
+// alert's buttons: 1000 for the first, 1001 for the second and so on.
+constexpr int alertAnswer(std::size_t button)
+{
+    return 1000 + static_cast<int>(button);
+}
 
 // A settings window that the controller can close again.
 class SettingsWindow {
@@ -33,8 +41,7 @@ public:
     virtual std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration) = 0;
     virtual void installMenu(const Menu& menu) = 0;
 
-    // Runs a modal warning alert; answers 1000 for the first button, 1001 for
-    // the second and so on.
+    // Runs a modal warning alert; answers alertAnswer() of the button pressed.
     virtual int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons) = 0;
 
     // Hands an address to the user's default application for it.

@@ -359,7 +359,6 @@ struct Server::Impl {
     void killIfStillRunning(std::uint64_t run);
 
     Server& owner;
-    std::weak_ptr<Server> self;
     const std::chrono::milliseconds gracePeriod;
     std::optional<Process> process;
     LineBuffer buffer;
@@ -370,9 +369,7 @@ struct Server::Impl {
 
 std::shared_ptr<Server> Server::create(std::chrono::milliseconds gracePeriod)
 {
-    std::shared_ptr<Server> server(new Server(gracePeriod));
-    server->m_impl->self = server;
-    return server;
+    return std::shared_ptr<Server>(new Server(gracePeriod));
 }
 
 Server::Server(std::chrono::milliseconds gracePeriod)
@@ -445,7 +442,7 @@ void Server::start()
 
     const std::uint64_t run = ++impl.currentRun;
     auto output = std::make_shared<OutputReader>(
-        [weak = impl.self, run](const char* bytes, std::size_t length) {
+        [weak = weak_from_this(), run](const char* bytes, std::size_t length) {
             if (std::shared_ptr<Server> server = weak.lock())
                 server->m_impl->output(run, bytes, length);
         },
@@ -464,7 +461,7 @@ void Server::start()
             if (std::shared_ptr<Server> server = watch->server.lock())
                 server->m_impl->processEnded(watch->run, terminationStatus(waitStatus));
         },
-        new Watch { impl.self, run }, [](gpointer data) { delete static_cast<Watch*>(data); });
+        new Watch { weak_from_this(), run }, [](gpointer data) { delete static_cast<Watch*>(data); });
 }
 
 void Server::Impl::processEnded(std::uint64_t run, std::int32_t status)
@@ -515,7 +512,7 @@ void Server::stop(std::function<void()> then)
                 server->m_impl->killIfStillRunning(timer->run);
             return G_SOURCE_REMOVE;
         },
-        new Timer { impl.self, impl.process->run }, [](gpointer data) { delete static_cast<Timer*>(data); });
+        new Timer { weak_from_this(), impl.process->run }, [](gpointer data) { delete static_cast<Timer*>(data); });
 }
 
 void Server::Impl::killIfStillRunning(std::uint64_t run)
@@ -535,7 +532,7 @@ void Server::append(const char* bytes, std::size_t length)
     if (!length)
         return;
     // Keeps this server alive should a listener drop the last owner.
-    std::shared_ptr<Server> keep = m_impl->self.lock();
+    std::shared_ptr<Server> keep = weak_from_this().lock();
     LineBuffer& buffer = m_impl->buffer;
     buffer.push(bytes, length);
     // Each line is taken out of the buffer before it is handled, and the next

@@ -72,14 +72,14 @@ int GtkDesktop::runAlert(const std::string& message, const std::string& informat
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", informative.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), message.c_str());
     for (std::size_t index = 0; index < buttons.size(); ++index)
-        gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[index].c_str(), 1000 + static_cast<int>(index));
+        gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[index].c_str(), alertAnswer(index));
     if (!buttons.empty())
-        gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1000);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), alertAnswer(0));
     gtk_window_set_position(GTK_WINDOW(dialog), activeWindow() ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     // The nested loop runs the default main context, so the launcher's output
     // and the server's timers keep being handled while the alert is up.
-    m_alerts.emplace_back(dialog, 1000 + static_cast<int>(buttons.size()) - 1);
+    m_alerts.emplace_back(dialog, alertAnswer(buttons.size() - 1));
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     std::erase_if(m_alerts, [&](const auto& alert) { return alert.first == dialog; });
     gtk_widget_destroy(dialog);

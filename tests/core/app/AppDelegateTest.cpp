@@ -257,7 +257,7 @@ TEST_F(AppDelegateTest, ProblemAlertTryAgainStartsTheServerAgain)
     auto window = delegate->main();
     std::vector<std::string> statusDuringAlert;
     desktop.duringAlert = [&] { statusDuringAlert.push_back(fake(window)->lastStatus()); };
-    desktop.answers = { 1000 };
+    desktop.answers = { AppDelegate::ProblemAlert::tryAgain };
     delegate->serverSaid(Server::Failed { "The database did not start." });
 
     ASSERT_EQ(desktop.alerts.size(), 1u);
@@ -274,7 +274,7 @@ TEST_F(AppDelegateTest, ProblemAlertTryAgainStartsTheServerAgain)
 TEST_F(AppDelegateTest, ProblemAlertTryAgainWithNoWindowStartsWithoutStatus)
 {
     make(std::string(quietLauncher));
-    desktop.answers = { 1000 };
+    desktop.answers = { AppDelegate::ProblemAlert::tryAgain };
     delegate->serverSaid(Server::Failed { "broken" });
     EXPECT_TRUE(desktop.made.empty());
     EXPECT_TRUE(delegate->server().isRunning());
@@ -284,7 +284,7 @@ TEST_F(AppDelegateTest, ProblemAlertTryAgainWithNoWindowStartsWithoutStatus)
 TEST_F(AppDelegateTest, ProblemAlertShowLogsOpensTheFolderUncreatedAndComesBackThenQuit)
 {
     make(std::string(quietLauncher));
-    desktop.answers = { 1001, 1001, 1002 };
+    desktop.answers = { AppDelegate::ProblemAlert::showLogs, AppDelegate::ProblemAlert::showLogs, AppDelegate::ProblemAlert::quit };
     delegate->serverSaid(Server::Failed { "broken" });
     ASSERT_EQ(desktop.alerts.size(), 3u);
     for (const auto& alert : desktop.alerts) {

@@ -92,8 +92,9 @@ public:
         alerts.push_back({ message, informative, buttons });
         if (duringAlert)
             duringAlert();
+        // Unanswered, an alert is dismissed as the desktop does it at a quit: by its last button.
         if (answers.empty())
-            return 1002;
+            return alertAnswer(buttons.size() - 1);
         const int answer = answers.front();
         answers.pop_front();
         return answer;
