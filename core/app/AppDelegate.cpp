@@ -130,20 +130,18 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfiguration> configuration)
 {
-    auto window = m_desktop.makeWindow(std::move(configuration));
-    window->setHome(m_base);
-
     const std::weak_ptr<AppDelegate> weak = weak_from_this();
-    window->setIsOurs([weak](const URL& url) {
+    WindowHooks hooks;
+    hooks.isOurs = [weak](const URL& url) {
         auto self = weak.lock();
         return self && self->isOurs(url);
-    });
-    window->setMakeWindow([weak, desktop = &m_desktop](std::shared_ptr<WindowConfiguration> pageConfiguration) {
+    };
+    hooks.makeWindow = [weak, desktop = &m_desktop](std::shared_ptr<WindowConfiguration> pageConfiguration) {
         if (auto self = weak.lock())
             return self->newWindow(std::move(pageConfiguration));
-        return desktop->makeWindow(std::move(pageConfiguration));
-    });
-    window->setOnClose([weak](AppWindow& closing) {
+        return desktop->makeWindow(std::move(pageConfiguration), {});
+    };
+    hooks.onClose = [weak](AppWindow& closing) {
         auto self = weak.lock();
         if (!self)
             return;
@@ -161,7 +159,9 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
             self->m_main = windows.empty() ? nullptr : windows.front();
         }
         releaseLater(std::move(closed));
-    });
+    };
+    auto window = m_desktop.makeWindow(std::move(configuration), std::move(hooks));
+    window->setHome(m_base);
 
     m_windows.push_back(window);
     return window;

@@ -13,6 +13,21 @@ namespace corvala {
 // be related to). Only the display layer knows what it holds.
 struct WindowConfiguration;
 
+class AppWindow;
+
+// What a window asks of its owner, given once when it is made.
+struct WindowHooks {
+    // Whether an address is the application's own (it stays in the window).
+    std::function<bool(const URL&)> isOurs;
+    // A new window, not shown, for a page that asks for one; null when no
+    // window can be made. Without it a page's new window is refused.
+    std::function<std::shared_ptr<AppWindow>(std::shared_ptr<WindowConfiguration>)> makeWindow;
+    // Told once, from inside the window's close handler, when it has closed.
+    // The owner keeps its reference until the handler has returned (to the
+    // next turn of the main loop) and then lets the window go.
+    std::function<void(AppWindow&)> onClose;
+};
+
 // One browser window, as the application controller sees it. The display
 // layer's BrowserWindowController implements it; tests fake it.
 class AppWindow {
@@ -21,9 +36,6 @@ public:
 
     virtual std::optional<URL> home() const = 0;
     virtual void setHome(std::optional<URL> home) = 0;
-    virtual void setIsOurs(std::function<bool(const URL&)> isOurs) = 0;
-    virtual void setMakeWindow(std::function<std::shared_ptr<AppWindow>(std::shared_ptr<WindowConfiguration>)> makeWindow) = 0;
-    virtual void setOnClose(std::function<void(AppWindow&)> onClose) = 0;
 
     // Hides the cover and loads the address.
     virtual void load(const URL& url) = 0;

@@ -37,8 +37,9 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
 
-    // A new browser window, not shown; built on the configuration when one is given.
-    virtual std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration) = 0;
+    // A new browser window, not shown; built on the configuration when one is
+    // given, and asking its owner through the hooks.
+    virtual std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks) = 0;
     virtual void installMenu(const Menu& menu) = 0;
 
     // Runs a modal warning alert; answers alertAnswer() of the button pressed.

@@ -1,5 +1,7 @@
 #include "core/browser/NavigationPolicy.h"
 
+#include <utility>
+
 namespace corvala {
 
 bool isAlwaysAllowedScheme(const URL& url)
@@ -18,6 +20,37 @@ bool isAttachment(std::string_view contentDisposition)
 {
     constexpr std::string_view word = "attachment";
     return contentDisposition.size() >= word.size() && asciiLower(contentDisposition.substr(0, word.size())) == word;
+}
+
+NavigationTarget navigationTarget(NavigationKind kind, bool isUserGesture)
+{
+    switch (kind) {
+    case NavigationKind::LinkClicked:
+    case NavigationKind::FormSubmitted:
+    case NavigationKind::FormResubmitted:
+        return NavigationTarget::MainFrame;
+    case NavigationKind::BackForward:
+    case NavigationKind::Reload:
+    case NavigationKind::Other:
+        break;
+    }
+    return isUserGesture ? NavigationTarget::MainFrame : NavigationTarget::Unknown;
+}
+
+void DownloadLinkReport::reported(std::string address)
+{
+    if (address.empty())
+        m_address.reset();
+    else
+        m_address = std::move(address);
+}
+
+bool DownloadLinkReport::take(NavigationKind kind, const std::optional<URL>& url)
+{
+    if (kind != NavigationKind::LinkClicked)
+        return false;
+    const auto reported = std::exchange(m_address, std::nullopt);
+    return reported && url && *reported == url->absoluteString();
 }
 
 NewWindowDecision decideNewWindow(const std::optional<URL>& url, bool urlIsOurs, bool canMakeWindow)

@@ -30,6 +30,38 @@ enum class NavigationTarget {
     Unknown,
 };
 
+// What started a navigation, as the engine reports it.
+enum class NavigationKind {
+    LinkClicked,
+    FormSubmitted,
+    FormResubmitted,
+    BackForward,
+    Reload,
+    Other,
+};
+
+// WebKitGTK's 4.1 API does not say which frame a navigation loads into. What
+// the user did (a click, a form) is taken to be for the page itself; anything
+// else may come from an embedded frame and is decided at its response, where
+// the frame is known.
+NavigationTarget navigationTarget(NavigationKind kind, bool isUserGesture);
+
+// The engine does not tell a plain link from one with a download attribute; a
+// script in the page reports the address of such a click just before the
+// navigation it starts. The report is for the next link navigation alone: that
+// navigation takes it, whether or not it is the reported address, so that a
+// report never turns a later plain link into a download.
+class DownloadLinkReport {
+public:
+    // An empty address withdraws the report.
+    void reported(std::string address);
+    // Whether the navigation is the reported click (and so a download).
+    bool take(NavigationKind kind, const std::optional<URL>& url);
+
+private:
+    std::optional<std::string> m_address;
+};
+
 struct NavigationAction {
     std::optional<URL> url;
     bool shouldPerformDownload = false;

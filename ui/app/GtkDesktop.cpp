@@ -54,9 +54,9 @@ GtkWindow* GtkDesktop::activeWindow() const
     return m_application ? gtk_application_get_active_window(m_application) : nullptr;
 }
 
-std::shared_ptr<AppWindow> GtkDesktop::makeWindow(std::shared_ptr<WindowConfiguration> configuration)
+std::shared_ptr<AppWindow> GtkDesktop::makeWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks)
 {
-    return BrowserWindowController::create(std::move(configuration));
+    return BrowserWindowController::create(std::move(configuration), std::move(hooks));
 }
 
 void GtkDesktop::installMenu(const Menu& menu)

@@ -26,7 +26,7 @@ public:
     GtkDesktop(GtkApplication* application, Hooks hooks);
     ~GtkDesktop() override;
 
-    std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration) override;
+    std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks) override;
     void installMenu(const Menu& menu) override;
     int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons) override;
     void openURL(const URL& url) override;

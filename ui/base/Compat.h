@@ -3,8 +3,6 @@
 // Every GTK, GDK and WebKitGTK version quirk the display layer depends on,
 // in one place.
 
-#include "core/browser/NavigationPolicy.h"
-
 #include <gtk/gtk.h>
 #include <string>
 #include <webkit2/webkit2.h>
@@ -25,20 +23,6 @@ inline bool canPlaceWindows(GtkWidget* widget)
     (void)widget;
     return false;
 #endif
-}
-
-// WebKitGTK reports the cancelled and the policy-interrupted load in its own
-// error domains (NSURLErrorCancelled and WebKitErrorFrameLoadInterruptedByPolicyChange
-// elsewhere).
-inline LoadErrorKind loadErrorKind(const GError* error)
-{
-    if (!error)
-        return LoadErrorKind::Other;
-    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
-        return LoadErrorKind::Cancelled;
-    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
-        return LoadErrorKind::InterruptedByPolicyChange;
-    return LoadErrorKind::Other;
 }
 
 // The 4.x API takes no script world here; the 6.0 API requires one (null is

@@ -1,5 +1,7 @@
 #include "ui/base/Rendering.h"
 
+#include "ui/base/ProcessState.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +11,6 @@
 namespace corvala::ui {
 
 namespace {
-
-RenderingPath chosenPath = RenderingPath::Default;
-bool userChoseCompositing = false;
 
 // Mesa's reading of a boolean variable.
 bool isTrue(const char* value)
@@ -49,34 +48,38 @@ void setUnlessSet(const char* name, const char* value)
     g_setenv(name, value, FALSE);
 }
 
-void letGo(WebKitWebView* view);
+// The hidden view that starts a web process, holding itself until its blank
+// page has loaded or failed or its process has ended.
+struct BlankView {
+    GObjectPtr<WebKitWebView> view;
+    std::vector<SignalConnection> connections;
+};
 
-void blankLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)
+void letGo(BlankView* blank)
 {
-    if (event == WEBKIT_LOAD_FINISHED)
-        letGo(view);
-}
-
-gboolean blankLoadFailed(WebKitWebView* view, WebKitLoadEvent, char*, GError*, gpointer)
-{
-    letGo(view);
-    return FALSE;
-}
-
-void blankProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer)
-{
-    letGo(view);
-}
-
-void letGo(WebKitWebView* view)
-{
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(blankLoadChanged), nullptr);
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(blankLoadFailed), nullptr);
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(blankProcessEnded), nullptr);
+    blank->connections.clear();
     // Not from within the view's own signal: the reference goes on the next
     // turn of the main loop.
     g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, view, g_object_unref);
+        G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, blank,
+        [](gpointer data) { delete static_cast<BlankView*>(data); });
+}
+
+void blankLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
+    if (event == WEBKIT_LOAD_FINISHED)
+        letGo(static_cast<BlankView*>(data));
+}
+
+gboolean blankLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer data)
+{
+    letGo(static_cast<BlankView*>(data));
+    return FALSE;
+}
+
+void blankProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
+{
+    letGo(static_cast<BlankView*>(data));
 }
 
 } // namespace
@@ -98,9 +101,10 @@ RenderingPath chooseRenderingPath(
 
 void chooseRendering()
 {
-    userChoseCompositing = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE") != nullptr;
-    chosenPath = chooseRenderingPath(renderNodeDrivers(), [](const char* name) { return g_getenv(name); });
-    if (chosenPath != RenderingPath::Software)
+    auto& state = ProcessState::get();
+    state.userChoseCompositing = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE") != nullptr;
+    state.renderingPath = chooseRenderingPath(renderNodeDrivers(), [](const char* name) { return g_getenv(name); });
+    if (state.renderingPath != RenderingPath::Software)
         return;
     // Measured under Xvfb: without the DMA-BUF renderer and compositing, and
     // without GDK's GLX set-up, the first page loads about 0.1 s sooner and
@@ -113,12 +117,13 @@ void chooseRendering()
 
 RenderingPath renderingPath()
 {
-    return chosenPath;
+    return ProcessState::get().renderingPath;
 }
 
 void applyRendering(WebKitSettings* settings)
 {
-    if (chosenPath == RenderingPath::Software && !userChoseCompositing)
+    const auto& state = ProcessState::get();
+    if (state.renderingPath == RenderingPath::Software && !state.userChoseCompositing)
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
@@ -126,11 +131,11 @@ GObjectPtr<WebKitWebView> startWebProcess(WebKitWebContext* context)
 {
     auto view = GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr)));
     applyRendering(webkit_web_view_get_settings(view.get()));
-    // The view's own reference, given up by letGo().
-    g_object_ref(view.get());
-    g_signal_connect(view.get(), "load-changed", G_CALLBACK(blankLoadChanged), nullptr);
-    g_signal_connect(view.get(), "load-failed", G_CALLBACK(blankLoadFailed), nullptr);
-    g_signal_connect(view.get(), "web-process-terminated", G_CALLBACK(blankProcessEnded), nullptr);
+    auto* blank = new BlankView { GObjectPtr<WebKitWebView>::ref(view.get()), {} };
+    WebKitWebView* hidden = view.get();
+    blank->connections.emplace_back(hidden, g_signal_connect(hidden, "load-changed", G_CALLBACK(blankLoadChanged), blank));
+    blank->connections.emplace_back(hidden, g_signal_connect(hidden, "load-failed", G_CALLBACK(blankLoadFailed), blank));
+    blank->connections.emplace_back(hidden, g_signal_connect(hidden, "web-process-terminated", G_CALLBACK(blankProcessEnded), blank));
     webkit_web_view_load_uri(view.get(), "about:blank");
     return view;
 }

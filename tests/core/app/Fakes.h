@@ -17,12 +17,6 @@ class FakeWindow : public AppWindow {
 public:
     std::optional<URL> home() const override { return m_home; }
     void setHome(std::optional<URL> home) override { m_home = std::move(home); }
-    void setIsOurs(std::function<bool(const URL&)> callback) override { isOurs = std::move(callback); }
-    void setMakeWindow(std::function<std::shared_ptr<AppWindow>(std::shared_ptr<WindowConfiguration>)> callback) override
-    {
-        makeWindow = std::move(callback);
-    }
-    void setOnClose(std::function<void(AppWindow&)> callback) override { onClose = std::move(callback); }
     void load(const URL& url) override
     {
         loads.push_back(url.absoluteString());
@@ -79,10 +73,13 @@ struct Alert {
 
 class FakeDesktop : public Desktop {
 public:
-    std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration) override
+    std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks) override
     {
         auto window = std::make_shared<FakeWindow>();
         window->configuration = std::move(configuration);
+        window->isOurs = std::move(hooks.isOurs);
+        window->makeWindow = std::move(hooks.makeWindow);
+        window->onClose = std::move(hooks.onClose);
         made.push_back(window);
         return window;
     }

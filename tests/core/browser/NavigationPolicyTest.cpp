@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 using namespace corvala;
 
@@ -230,5 +231,87 @@ TEST(LoadFailure, CrashedPageTextNamesTheHost)
         "The page on 127.0.0.1 stopped working.\nIt stopped again right after it was reloaded.");
     EXPECT_EQ(crashedPageText(std::nullopt), "The page on Corvala stopped working.\nIt stopped again right after it was reloaded.");
 }
+
+} // namespace
+
+namespace {
+
+struct TargetCase {
+    const char* name;
+    NavigationKind kind;
+    bool userGesture;
+    NavigationTarget expected;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NavigationTargetRule : public ::testing::TestWithParam<TargetCase> { };
+
+TEST_P(NavigationTargetRule, WhatTheUserDidIsForThePage)
+{
+    const TargetCase& c = GetParam();
+    EXPECT_EQ(navigationTarget(c.kind, c.userGesture), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NavigationTargetRule,
+    ::testing::Values(TargetCase { "LinkClick", NavigationKind::LinkClicked, false, Main },
+        TargetCase { "FormSubmission", NavigationKind::FormSubmitted, false, Main },
+        TargetCase { "FormResubmission", NavigationKind::FormResubmitted, false, Main },
+        TargetCase { "ScriptWithoutGesture", NavigationKind::Other, false, Unknown },
+        TargetCase { "ScriptWithGesture", NavigationKind::Other, true, Main },
+        TargetCase { "BackForwardWithoutGesture", NavigationKind::BackForward, false, Unknown },
+        TargetCase { "ReloadWithGesture", NavigationKind::Reload, true, Main },
+        TargetCase { "ReloadWithoutGesture", NavigationKind::Reload, false, Unknown }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct ReportStep {
+    // Reported before the navigation; nullptr reports nothing.
+    const char* reported;
+    NavigationKind kind;
+    const char* url;
+    bool isDownload;
+};
+
+struct ReportCase {
+    const char* name;
+    std::vector<ReportStep> steps;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DownloadLinkReportRule : public ::testing::TestWithParam<ReportCase> { };
+
+TEST_P(DownloadLinkReportRule, OnlyTheNextLinkNavigationTakesTheReport)
+{
+    DownloadLinkReport report;
+    int step = 0;
+    for (const ReportStep& s : GetParam().steps) {
+        if (s.reported)
+            report.reported(s.reported);
+        EXPECT_EQ(report.take(s.kind, at(s.url)), s.isDownload) << "step " << step;
+        ++step;
+    }
+}
+
+constexpr const char* file = "http://127.0.0.1:8080/export.csv";
+constexpr const char* other = "http://127.0.0.1:8080/other";
+constexpr auto Link = NavigationKind::LinkClicked;
+
+INSTANTIATE_TEST_SUITE_P(Table, DownloadLinkReportRule,
+    ::testing::Values(ReportCase { "NothingReported", { { nullptr, Link, file, false } } },
+        ReportCase { "ReportedLinkIsADownloadOnce", { { file, Link, file, true }, { nullptr, Link, file, false } } },
+        ReportCase { "AnotherLinkTakesTheReport", { { file, Link, other, false }, { nullptr, Link, file, false } } },
+        ReportCase { "AFormLeavesTheReport", { { file, NavigationKind::FormSubmitted, file, false }, { nullptr, Link, file, true } } },
+        ReportCase { "AScriptLeavesTheReport", { { file, NavigationKind::Other, file, false }, { nullptr, Link, file, true } } },
+        ReportCase { "AnEmptyReportWithdrawsIt", { { file, NavigationKind::Other, file, false }, { "", Link, file, false } } },
+        ReportCase { "ALaterReportReplacesIt", { { file, NavigationKind::Other, file, false }, { other, Link, file, false } } },
+        ReportCase { "NoAddressTakesTheReport", { { file, Link, nullptr, false }, { nullptr, Link, file, false } } }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

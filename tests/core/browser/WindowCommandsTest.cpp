@@ -5,33 +5,53 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace corvala;
 
 namespace {
 
-TEST(Zoom, InStepsAccumulateUntilExactlyTheLargest)
+// Steps from a starting factor with one of the rules until it stops changing.
+std::vector<double> stepsFrom(double start, double (*rule)(double))
 {
-    double zoom = Zoom::actual;
-    const double expected[]
-        = { 1.1, 1.2000000000000002, 1.3000000000000003, 1.4000000000000004, 1.5000000000000004, 1.6000000000000005, 1.7000000000000006,
-              1.8000000000000007, 1.9000000000000008, 2.000000000000001, 2.100000000000001, 2.200000000000001, 2.300000000000001,
-              2.4000000000000012, 2.5000000000000013, 2.6000000000000014, 2.7000000000000015, 2.8000000000000016, 2.9000000000000017, 3.0 };
-    for (double value : expected) {
-        zoom = Zoom::in(zoom);
-        EXPECT_EQ(zoom, value);
-    }
-    EXPECT_EQ(Zoom::in(zoom), 3.0);
-    EXPECT_EQ(Zoom::in(2.95), 3.0);
+    std::vector<double> steps { start };
+    for (int i = 0; i < 1000 && rule(steps.back()) != steps.back(); ++i)
+        steps.push_back(rule(steps.back()));
+    return steps;
 }
 
-TEST(Zoom, OutStepsAccumulateUntilExactlyTheSmallest)
+TEST(Zoom, InStepsRiseByAtMostOneStepToExactlyTheLargest)
 {
-    double zoom = Zoom::actual;
-    for (double value : { 0.9, 0.8, 0.7000000000000001, 0.6000000000000001, 0.5000000000000001, 0.5, 0.5 }) {
-        zoom = Zoom::out(zoom);
-        EXPECT_EQ(zoom, value);
+    for (double start : { Zoom::smallest, Zoom::actual, 2.95 }) {
+        const auto steps = stepsFrom(start, Zoom::in);
+        for (std::size_t i = 1; i < steps.size(); ++i) {
+            EXPECT_GT(steps[i], steps[i - 1]) << start << " step " << i;
+            EXPECT_LE(steps[i] - steps[i - 1], Zoom::step + 1e-9) << start << " step " << i;
+            EXPECT_LE(steps[i], Zoom::largest) << start << " step " << i;
+        }
+        EXPECT_EQ(steps.back(), Zoom::largest) << start;
     }
+    EXPECT_EQ(Zoom::in(Zoom::largest), Zoom::largest);
+}
+
+TEST(Zoom, OutStepsFallByAtMostOneStepToExactlyTheSmallest)
+{
+    for (double start : { Zoom::largest, Zoom::actual, 0.55 }) {
+        const auto steps = stepsFrom(start, Zoom::out);
+        for (std::size_t i = 1; i < steps.size(); ++i) {
+            EXPECT_LT(steps[i], steps[i - 1]) << start << " step " << i;
+            EXPECT_LE(steps[i - 1] - steps[i], Zoom::step + 1e-9) << start << " step " << i;
+            EXPECT_GE(steps[i], Zoom::smallest) << start << " step " << i;
+        }
+        EXPECT_EQ(steps.back(), Zoom::smallest) << start;
+    }
+    EXPECT_EQ(Zoom::out(Zoom::smallest), Zoom::smallest);
+}
+
+TEST(Zoom, AStepInAndAStepOutComeBackToTheActualSize)
+{
+    EXPECT_NEAR(Zoom::out(Zoom::in(Zoom::actual)), Zoom::actual, 1e-9);
+    EXPECT_NEAR(Zoom::in(Zoom::out(Zoom::actual)), Zoom::actual, 1e-9);
 }
 
 struct EnablingCase {

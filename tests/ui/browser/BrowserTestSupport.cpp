@@ -42,27 +42,40 @@ bool waitForPage(WebKitWebView* webView, const std::string& url)
 
 std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<WindowConfiguration> configuration)
 {
-    auto window = ui::BrowserWindowController::create(std::move(configuration));
     std::weak_ptr<Owner> weak = weak_from_this();
-    window->setIsOurs([weak](const URL& url) {
+    WindowHooks hooks;
+    hooks.isOurs = [weak](const URL& url) {
         auto self = weak.lock();
         return self && self->isOurs(url);
-    });
+    };
     if (withMakeWindow) {
-        window->setMakeWindow([weak](std::shared_ptr<WindowConfiguration> made) -> std::shared_ptr<AppWindow> {
+        hooks.makeWindow = [weak](std::shared_ptr<WindowConfiguration> pageConfiguration) -> std::shared_ptr<AppWindow> {
             auto self = weak.lock();
-            return self ? self->makeWindow(std::move(made)) : nullptr;
-        });
+            return self ? self->makeWindow(std::move(pageConfiguration)) : nullptr;
+        };
     }
-    window->setOnClose([weak](AppWindow& closedWindow) {
+    hooks.onClose = [weak](AppWindow& closedWindow) {
         auto self = weak.lock();
         if (!self)
             return;
         self->closes++;
         self->closed.push_back(&closedWindow);
-        std::erase_if(self->windows, [&](const auto& w) { return w.get() == &closedWindow; });
-    });
+        // As the application controller does: the window goes once its close
+        // handler has returned.
+        auto* released = new std::vector<std::shared_ptr<ui::BrowserWindowController>>;
+        std::erase_if(self->windows, [&](auto& w) {
+            if (w.get() != &closedWindow)
+                return false;
+            released->push_back(std::move(w));
+            return true;
+        });
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, released,
+            [](gpointer data) { delete static_cast<std::vector<std::shared_ptr<ui::BrowserWindowController>>*>(data); });
+    };
+    auto window = ui::BrowserWindowController::create(std::move(configuration), std::move(hooks));
     windows.push_back(window);
+    made.push_back(window);
     return window;
 }
 
@@ -79,8 +92,10 @@ void BrowserTest::SetUp()
 void BrowserTest::TearDown()
 {
     owner->windows.clear();
-    // Closed windows finish their teardown on the main loop.
-    runFor(std::chrono::milliseconds(20));
+    // Closed windows are let go on the main loop.
+    EXPECT_TRUE(runUntil([&] {
+        return std::all_of(owner->made.begin(), owner->made.end(), [](const auto& window) { return window.expired(); });
+    })) << "a window outlived its owner";
 }
 
 std::shared_ptr<ui::BrowserWindowController> BrowserTest::shownWindow()

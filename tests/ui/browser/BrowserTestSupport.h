@@ -20,7 +20,8 @@ std::string evaluate(WebKitWebView* webView, const std::string& script);
 bool waitForPage(WebKitWebView* webView, const std::string& url);
 
 // The application controller's part, as small as the tests need: the windows
-// list, isOurs for the test server, makeWindow and onClose.
+// list, isOurs for the test server, makeWindow and onClose, given to each
+// window as its hooks.
 class Owner : public std::enable_shared_from_this<Owner> {
 public:
     explicit Owner(unsigned ourPort)
@@ -31,6 +32,8 @@ public:
     bool isOurs(const URL& url) const;
 
     std::vector<std::shared_ptr<ui::BrowserWindowController>> windows;
+    // Every window it made, to see that each is let go.
+    std::vector<std::weak_ptr<ui::BrowserWindowController>> made;
     int closes = 0;
     std::vector<AppWindow*> closed;
     bool withMakeWindow = true;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 using namespace corvala;
 using namespace corvala::testing;
@@ -100,28 +101,31 @@ TEST_F(BrowserWindow, TitleFollowsThePage)
     ASSERT_TRUE(runUntil([&] { return std::string(gtk_window_get_title(window->window())) == "Corvala"; }));
 }
 
-TEST_F(BrowserWindow, ZoomStepsAreExact)
+TEST_F(BrowserWindow, ZoomCommandsTakeThePageThroughTheZoomStepsToTheirBounds)
 {
     auto window = owner->makeWindow();
     GActionGroup* actions = window->actions();
-    double expected = 1.0;
-    for (int i = 0; i < 22; ++i) {
-        g_action_group_activate_action(actions, "zoomIn", nullptr);
-        expected = std::min(3.0, expected + 0.1);
-        EXPECT_EQ(webkit_web_view_get_zoom_level(window->webView()), expected) << i;
-    }
-    EXPECT_EQ(webkit_web_view_get_zoom_level(window->webView()), 3.0);
+    auto zoom = [&] { return webkit_web_view_get_zoom_level(window->webView()); };
+    // Steps until the bound is reached, and once more to see it hold; each
+    // step gives what the zoom rule gives.
+    auto stepToBound = [&](const std::function<void()>& command, double (*rule)(double), double bound) {
+        for (int step = 0, pastBound = 0; step < 100 && pastBound < 2; ++step) {
+            const double before = zoom();
+            command();
+            EXPECT_EQ(zoom(), rule(before)) << step;
+            pastBound += zoom() == bound;
+        }
+        EXPECT_EQ(zoom(), bound);
+    };
+    EXPECT_EQ(zoom(), Zoom::actual);
+    stepToBound([&] { g_action_group_activate_action(actions, "zoomIn", nullptr); }, Zoom::in, Zoom::largest);
     g_action_group_activate_action(actions, "actualSize", nullptr);
-    EXPECT_EQ(webkit_web_view_get_zoom_level(window->webView()), 1.0);
-    const double outSteps[] = { 0.9, 0.8, 0.7000000000000001, 0.6000000000000001, 0.5000000000000001, 0.5, 0.5 };
-    for (double value : outSteps) {
-        window->zoomOut();
-        EXPECT_EQ(webkit_web_view_get_zoom_level(window->webView()), value);
-    }
+    EXPECT_EQ(zoom(), Zoom::actual);
+    stepToBound([&] { window->zoomOut(); }, Zoom::out, Zoom::smallest);
     window->actualSize();
     window->zoomIn();
     window->zoomIn();
-    EXPECT_EQ(webkit_web_view_get_zoom_level(window->webView()), 1.2000000000000002);
+    EXPECT_EQ(zoom(), Zoom::in(Zoom::in(Zoom::actual)));
 }
 
 TEST_F(BrowserWindow, CommandEnablingFollowsThePage)
@@ -187,12 +191,11 @@ TEST_F(BrowserWindow, PrintReachesThePrintPathWithTheWindow)
     EXPECT_EQ(printed.size(), 2u);
 
     // A web view that is in no window prints nothing.
-    GtkWidget* loose = g_object_ref_sink(webkit_web_view_new());
-    ui::PrintHandler::print(WEBKIT_WEB_VIEW(loose));
+    const auto loose = GObjectPtr<GtkWidget>::sink(webkit_web_view_new());
+    ui::PrintHandler::print(WEBKIT_WEB_VIEW(loose.get()));
     runFor(std::chrono::milliseconds(100));
     EXPECT_EQ(printed.size(), 2u);
-    gtk_widget_destroy(loose);
-    g_object_unref(loose);
+    gtk_widget_destroy(loose.get());
 }
 
 } // namespace

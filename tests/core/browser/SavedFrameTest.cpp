@@ -1,0 +1,128 @@
+#include "core/browser/SavedFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+using namespace corvala;
+using SavedFrame::Frame;
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    const char* text;
+    std::optional<Frame> expected;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SavedFrameText : public ::testing::TestWithParam<ParseCase> { };
+
+TEST_P(SavedFrameText, ParsesAsTheCLibraryReadsFourNumbers)
+{
+    const ParseCase& c = GetParam();
+    EXPECT_EQ(SavedFrame::parse(c.text), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SavedFrameText,
+    ::testing::Values(ParseCase { "Plain", "40 60 900 700", Frame { 40, 60, 900, 700 } },
+        ParseCase { "NegativePosition", "-1280 -20 900 700", Frame { -1280, -20, 900, 700 } },
+        ParseCase { "PlusSign", "+5 6 +7 8", Frame { 5, 6, 7, 8 } },
+        ParseCase { "AnySpaceBetween", "  1\t2\n 3   4", Frame { 1, 2, 3, 4 } },
+        ParseCase { "TrailingTextIgnored", "1 2 3 4 5 extra", Frame { 1, 2, 3, 4 } },
+        ParseCase { "TrailingLettersAfterDigitsIgnored", "1 2 3 4px", Frame { 1, 2, 3, 4 } },
+        ParseCase { "LargestInt", "2147483647 -2147483648 1 1", Frame { 2147483647, -2147483648, 1, 1 } },
+        ParseCase { "Empty", "", std::nullopt }, ParseCase { "ThreeNumbers", "1 2 3", std::nullopt },
+        ParseCase { "NotANumber", "1 two 3 4", std::nullopt }, ParseCase { "SignAlone", "1 - 3 4", std::nullopt },
+        ParseCase { "TwoSigns", "1 +-2 3 4", std::nullopt }, ParseCase { "Commas", "1,2,3,4", std::nullopt },
+        ParseCase { "BeyondInt", "2147483648 0 900 700", std::nullopt }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(SavedFrameText, FormatIsReadBackExactly)
+{
+    for (const Frame& frame : { Frame { 40, 60, 900, 700 }, Frame { -3, -4, 480, 400 }, Frame {} }) {
+        EXPECT_EQ(SavedFrame::parse(SavedFrame::format(frame)), frame) << SavedFrame::format(frame);
+    }
+    EXPECT_EQ(SavedFrame::format(Frame { 40, 60, 900, 700 }), "40 60 900 700");
+}
+
+struct SaveCase {
+    const char* name;
+    SavedFrame::WindowState state;
+    bool maySave;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SavedFrameSaving : public ::testing::TestWithParam<SaveCase> { };
+
+TEST_P(SavedFrameSaving, OnlyAFrameTheUserCanDragIsSaved)
+{
+    EXPECT_EQ(SavedFrame::maySave(GetParam().state), GetParam().maySave);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SavedFrameSaving,
+    ::testing::Values(SaveCase { "Normal", { false, false, false }, true }, SaveCase { "Maximised", { true, false, false }, false },
+        SaveCase { "Minimised", { false, true, false }, false }, SaveCase { "FullScreen", { false, false, true }, false },
+        SaveCase { "MaximisedAndFullScreen", { true, false, true }, false }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct RestoreCase {
+    const char* name;
+    Frame saved;
+    bool canPlace;
+    std::optional<Frame> size;
+    std::optional<Frame> position;
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SavedFrameRestoring : public ::testing::TestWithParam<RestoreCase> { };
+
+TEST_P(SavedFrameRestoring, BringsBackWhatTheDisplayServerAllows)
+{
+    const RestoreCase& c = GetParam();
+    const auto restored = SavedFrame::restore(c.saved, c.canPlace);
+    EXPECT_EQ(restored.size, c.size);
+    EXPECT_EQ(restored.position, c.position);
+}
+
+constexpr Frame usual { 40, 60, 900, 700 };
+constexpr Frame smallest { 1, 2, SavedFrame::minimumWidth, SavedFrame::minimumHeight };
+constexpr Frame narrow { 1, 2, SavedFrame::minimumWidth - 1, 700 };
+constexpr Frame low { 1, 2, 900, SavedFrame::minimumHeight - 1 };
+
+INSTANTIATE_TEST_SUITE_P(Table, SavedFrameRestoring,
+    ::testing::Values(RestoreCase { "X11SizeAndPlace", usual, true, usual, usual },
+        RestoreCase { "WaylandSizeOnly", usual, false, usual, std::nullopt },
+        RestoreCase { "TheMinimumIsRestored", smallest, false, smallest, std::nullopt },
+        RestoreCase { "TooNarrowKeepsItsSizeButMoves", narrow, true, std::nullopt, narrow },
+        RestoreCase { "TooLowKeepsItsSize", low, false, std::nullopt, std::nullopt }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(SavedFrameRestoring, APagesNewWindowTakesItsOpenersSizeAndStandsBesideItWhereItMay)
+{
+    const Frame opener { 100, 50, 800, 600 };
+    const auto x11 = SavedFrame::besideOpener(opener, true);
+    EXPECT_EQ(x11.size, opener);
+    EXPECT_EQ(x11.position, (Frame { 124, 74, 800, 600 }));
+    const auto wayland = SavedFrame::besideOpener(opener, false);
+    EXPECT_EQ(wayland.size, opener);
+    EXPECT_EQ(wayland.position, std::nullopt);
+    // Any opener's size, even below the minimum a saved frame must reach.
+    EXPECT_EQ(SavedFrame::besideOpener(narrow, false).size, narrow);
+}
+
+} // namespace

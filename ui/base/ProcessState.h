@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/base/GObjectPtr.h"
+#include "ui/base/Rendering.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace corvala::ui {
+
+// Everything in the display layer that lives as long as the process, in one
+// place. Each part is one of a kind by nature: the engine reads the rendering
+// choice once, at start; every window shares one web context (one cookie
+// store, one set of web processes); the print settings carry what the user
+// picked in one print dialog to the next; a style sheet is added to the screen
+// once and stays. The state is made on first use and never destroyed: the
+// web context must not be torn down by a static destructor after the toolkit
+// has gone.
+struct ProcessState {
+    static ProcessState& get();
+
+    // The path chooseRendering() took, and whether the user had set
+    // WEBKIT_DISABLE_COMPOSITING_MODE before it ran.
+    RenderingPath renderingPath = RenderingPath::Default;
+    bool userChoseCompositing = false;
+
+    // Made by WebContext::shared() on first use.
+    GObjectPtr<WebKitWebContext> webContext;
+
+    // Every print job works on a copy of these.
+    GObjectPtr<GtkPrintSettings> printSettings;
+    // Runs the print dialog in place of GTK's; set by tests only.
+    std::function<void(WebKitPrintOperation*, GtkWindow*)> runPrintDialog;
+
+    // The names of the style sheets already added to the default screen.
+    std::set<std::string> installedStyles;
+};
+
+// Adds the style sheet to the default screen the first time it is asked for
+// under that name; later calls do nothing. Without a screen nothing is added,
+// and the next call tries again.
+void installStyleOnce(const std::string& name, const char* css);
+
+} // namespace corvala::ui

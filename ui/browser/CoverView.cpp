@@ -1,0 +1,236 @@
+#include "ui/browser/CoverView.h"
+
+#include "ui/base/Appearance.h"
+#include "ui/base/ProcessState.h"
+
+#include <utility>
+
+namespace corvala::ui {
+
+namespace {
+
+constexpr const char* startingText = "Starting Corvala";
+
+const char* coverCSS = R"css(
+.corvala-cover-text { font-size: 15pt; }
+.corvala-cover.light .corvala-cover-text, .corvala-cover.light spinner { color: rgba(0, 0, 0, 0.5); }
+.corvala-cover.dark .corvala-cover-text, .corvala-cover.dark spinner { color: rgba(255, 255, 255, 0.55); }
+.corvala-cover.dark button.corvala-cover-button { background-image: none; background-color: rgba(255, 255, 255, 0.12); color: rgba(255, 255, 255, 0.85);
+    border-color: rgba(255, 255, 255, 0.18); box-shadow: none; text-shadow: none; -gtk-icon-shadow: none; }
+.corvala-cover.dark button.corvala-cover-button:hover { background-color: rgba(255, 255, 255, 0.18); }
+.corvala-cover.dark button.corvala-cover-button:active { background-color: rgba(255, 255, 255, 0.24); }
+)css";
+
+void installCoverStyle()
+{
+    installStyleOnce("corvala-cover", coverCSS);
+}
+
+} // namespace
+
+CoverView::CoverView()
+{
+    installCoverStyle();
+    m_root = GObjectPtr<GtkWidget>::sink(gtk_event_box_new());
+    GtkWidget* root = m_root.get();
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(root), TRUE);
+    gtk_event_box_set_above_child(GTK_EVENT_BOX(root), FALSE);
+    gtk_widget_set_app_paintable(root, TRUE);
+    gtk_widget_set_can_focus(root, TRUE);
+    gtk_widget_add_events(root,
+        GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK
+            | GDK_KEY_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_widget_set_halign(root, GTK_ALIGN_FILL);
+    gtk_widget_set_valign(root, GTK_ALIGN_FILL);
+    gtk_style_context_add_class(gtk_widget_get_style_context(root), "corvala-cover");
+    // The window shows its children with show_all; the cover decides itself
+    // which of its parts are visible.
+    gtk_widget_set_no_show_all(root, TRUE);
+
+    GtkWidget* stack = gtk_box_new(GTK_ORIENTATION_VERTICAL, 14);
+    gtk_widget_set_valign(stack, GTK_ALIGN_CENTER);
+    gtk_widget_set_halign(stack, GTK_ALIGN_FILL);
+    // The text never runs closer than 24 points to either edge.
+    gtk_widget_set_margin_start(stack, 24);
+    gtk_widget_set_margin_end(stack, 24);
+
+    m_spinner = gtk_spinner_new();
+    gtk_widget_set_size_request(m_spinner, 32, 32);
+    gtk_widget_set_halign(m_spinner, GTK_ALIGN_CENTER);
+    gtk_widget_set_no_show_all(m_spinner, TRUE);
+
+    m_label = gtk_label_new(startingText);
+    gtk_label_set_justify(GTK_LABEL(m_label), GTK_JUSTIFY_CENTER);
+    gtk_label_set_line_wrap(GTK_LABEL(m_label), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(m_label), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_lines(GTK_LABEL(m_label), -1);
+    gtk_label_set_xalign(GTK_LABEL(m_label), 0.5);
+    gtk_label_set_selectable(GTK_LABEL(m_label), FALSE);
+    gtk_widget_set_halign(m_label, GTK_ALIGN_FILL);
+    gtk_style_context_add_class(gtk_widget_get_style_context(m_label), "corvala-cover-text");
+
+    m_button = gtk_button_new_with_label("Try Again");
+    gtk_style_context_add_class(gtk_widget_get_style_context(m_button), "corvala-cover-button");
+    gtk_widget_set_halign(m_button, GTK_ALIGN_CENTER);
+    gtk_widget_set_no_show_all(m_button, TRUE);
+
+    gtk_box_pack_start(GTK_BOX(stack), m_spinner, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(stack), m_label, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(stack), m_button, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(root), stack);
+    gtk_widget_show(stack);
+    gtk_widget_show(m_label);
+    gtk_widget_show(m_spinner);
+    gtk_spinner_start(GTK_SPINNER(m_spinner));
+    gtk_widget_show(root);
+
+    m_connections.emplace_back(root, g_signal_connect(root, "draw", G_CALLBACK(draw), this));
+    for (const char* signal : { "button-press-event", "button-release-event", "scroll-event", "key-release-event", "motion-notify-event" })
+        m_connections.emplace_back(root, g_signal_connect(root, signal, G_CALLBACK(swallow), this));
+    m_connections.emplace_back(root, g_signal_connect(root, "key-press-event", G_CALLBACK(keyPressed), this));
+    m_connections.emplace_back(m_button, g_signal_connect(m_button, "clicked", G_CALLBACK(clicked), this));
+    if (GtkSettings* settings = gtk_settings_get_default()) {
+        m_connections.emplace_back(
+            settings, g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(appearanceChanged), this));
+        m_connections.emplace_back(settings, g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(appearanceChanged), this));
+    }
+    applyAppearance();
+}
+
+CoverView::~CoverView()
+{
+    m_connections.clear();
+}
+
+void CoverView::applyAppearance()
+{
+    m_dark = prefersDarkAppearance();
+    GtkStyleContext* style = gtk_widget_get_style_context(m_root.get());
+    gtk_style_context_remove_class(style, m_dark ? "light" : "dark");
+    gtk_style_context_add_class(style, m_dark ? "dark" : "light");
+    gtk_widget_queue_draw(m_root.get());
+}
+
+void CoverView::appearanceChanged(GObject*, GParamSpec*, gpointer data)
+{
+    auto* self = static_cast<CoverView*>(data);
+    self->applyAppearance();
+    if (self->onAppearanceChanged)
+        self->onAppearanceChanged();
+}
+
+gboolean CoverView::draw(GtkWidget*, cairo_t* cr, gpointer data)
+{
+    auto* self = static_cast<CoverView*>(data);
+    const GdkRGBA color = pageColor(self->m_dark);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    gdk_cairo_set_source_rgba(cr, &color);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    // The spinner, text and button draw on top.
+    return FALSE;
+}
+
+gboolean CoverView::swallow(GtkWidget* widget, GdkEvent* event, gpointer)
+{
+    if (event->type == GDK_BUTTON_PRESS)
+        gtk_widget_grab_focus(widget);
+    return TRUE;
+}
+
+gboolean CoverView::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    auto* self = static_cast<CoverView*>(data);
+    const bool isReturn = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter || event->keyval == GDK_KEY_ISO_Enter;
+    const GdkModifierType modifiers = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+    if (isReturn && !modifiers && self->isButtonShown()) {
+        gtk_widget_activate(self->m_button);
+        return TRUE;
+    }
+    // Keys with Control are the window's shortcuts; let the window have them.
+    if (modifiers & GDK_CONTROL_MASK)
+        return FALSE;
+    return TRUE;
+}
+
+void CoverView::clicked(GtkButton*, gpointer data)
+{
+    static_cast<CoverView*>(data)->tryAgain();
+}
+
+void CoverView::busy(const std::string& text)
+{
+    gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
+    m_retry = nullptr;
+    gtk_widget_hide(m_button);
+    gtk_widget_show(m_spinner);
+    gtk_spinner_start(GTK_SPINNER(m_spinner));
+    m_state = State::Busy;
+    show();
+}
+
+void CoverView::problem(const std::string& text, std::function<void()> retry)
+{
+    gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
+    m_retry = std::move(retry);
+    gtk_spinner_stop(GTK_SPINNER(m_spinner));
+    gtk_widget_hide(m_spinner);
+    gtk_widget_show(m_button);
+    m_state = State::Problem;
+    show();
+}
+
+void CoverView::show()
+{
+    const bool wasShown = isShown();
+    gtk_widget_show(m_root.get());
+    if (onShownChanged && !wasShown)
+        onShownChanged(true);
+    // Keys go to the cover (Return to its button), never to the page.
+    if (isButtonShown())
+        gtk_widget_grab_focus(m_button);
+    else
+        gtk_widget_grab_focus(m_root.get());
+}
+
+void CoverView::hide()
+{
+    const bool wasShown = isShown();
+    gtk_widget_hide(m_root.get());
+    if (onShownChanged && wasShown)
+        onShownChanged(false);
+}
+
+bool CoverView::isShown() const
+{
+    return gtk_widget_get_visible(m_root.get());
+}
+
+std::string CoverView::text() const
+{
+    return gtk_label_get_text(GTK_LABEL(m_label));
+}
+
+bool CoverView::isSpinning() const
+{
+    gboolean active = FALSE;
+    g_object_get(m_spinner, "active", &active, nullptr);
+    return gtk_widget_get_visible(m_spinner) && active;
+}
+
+bool CoverView::isButtonShown() const
+{
+    return gtk_widget_get_visible(m_button);
+}
+
+void CoverView::tryAgain()
+{
+    if (!m_retry)
+        return;
+    // The callback may replace the stored one (a new problem); run a copy.
+    auto retry = m_retry;
+    retry();
+}
+
+} // namespace corvala::ui

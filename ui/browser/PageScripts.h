@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/base/GObjectPtr.h"
+
+#include <webkit2/webkit2.h>
+
+namespace corvala::ui::PageScripts {
+
+// The script message a click on a link with a download attribute is reported
+// under, with the link's address as its text.
+inline constexpr const char* downloadLinkMessage = "downloadLink";
+
+// A content manager for one web view, so that a page's message always tells
+// which view sent it, holding what every page of a window gets: window.print
+// replaced by a message to the window, the login form's "keep me signed in"
+// ticked, and the report of a download link's click. The print message's
+// handler is PrintHandler's to register.
+GObjectPtr<WebKitUserContentManager> makeContentManager();
+
+} // namespace corvala::ui::PageScripts

@@ -1,0 +1,82 @@
+#include "ui/browser/WebContext.h"
+
+#include "ui/base/ProcessState.h"
+#include "ui/base/Rendering.h"
+#include "ui/browser/Downloads.h"
+
+#include <filesystem>
+
+namespace corvala::ui::WebContext {
+
+namespace {
+
+constexpr const char* downloadsKey = "corvala-window-downloads";
+
+void ensurePrivateFolder(const std::filesystem::path& folder)
+{
+    // A folder that cannot be made leaves WebKit to fail on its own terms.
+    g_mkdir_with_parents(folder.c_str(), 0700);
+}
+
+void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
+{
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    auto* downloads = view ? static_cast<WindowDownloads*>(g_object_get_data(G_OBJECT(view), downloadsKey)) : nullptr;
+    if (!downloads) {
+        // Nobody could say where it goes or tell of its end.
+        webkit_download_cancel(download);
+        return;
+    }
+    downloads->track(download);
+}
+
+GObjectPtr<WebKitWebContext> makeContext()
+{
+    const auto data = std::filesystem::path(g_get_user_data_dir()) / "Corvala" / "web";
+    const auto cache = std::filesystem::path(g_get_user_cache_dir()) / "Corvala" / "web";
+    ensurePrivateFolder(data);
+    ensurePrivateFolder(cache);
+    g_autoptr(WebKitWebsiteDataManager) manager
+        = webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    // Without a cookie store on disk every session ends with the process,
+    // and a sign-in the user asked to keep would not outlive a restart.
+    const auto cookies = data / "cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager));
+    // Must happen before the context's first web view exists.
+    webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+    // The context lives as long as the process, so the handler never outlives it.
+    g_signal_connect(context.get(), "download-started", G_CALLBACK(downloadStarted), nullptr);
+    return context;
+}
+
+} // namespace
+
+WebKitWebContext* shared()
+{
+    auto& context = ProcessState::get().webContext;
+    if (!context)
+        context = makeContext();
+    return context.get();
+}
+
+GObjectPtr<WebKitWebView> makeWebView(WebKitWebView* related, WebKitUserContentManager* contentManager)
+{
+    GtkWidget* view = related
+        ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", contentManager, nullptr))
+        : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared(), "user-content-manager", contentManager, nullptr));
+    auto webView = GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(view));
+    WebKitSettings* settings = webkit_web_view_get_settings(webView.get());
+    applyRendering(settings);
+    // Swipes go back and forward, as they do in the desktop's browsers.
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, TRUE);
+    return webView;
+}
+
+void setDownloads(WebKitWebView* view, WindowDownloads* downloads)
+{
+    g_object_set_data(G_OBJECT(view), downloadsKey, downloads);
+}
+
+} // namespace corvala::ui::WebContext

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/base/GObjectPtr.h"
+
+#include <webkit2/webkit2.h>
+
+namespace corvala::ui {
+
+class WindowDownloads;
+
+// The one web context of the process: its data and cache folders, the cookie
+// store on disk, the sandbox, and the hand-off of every download a page starts
+// to the downloads of the window it started in.
+namespace WebContext {
+
+// Made on first use; it lives as long as the process.
+WebKitWebContext* shared();
+
+// A web view on the shared context with the window's settings. related: the
+// view it must share a web process with (a page's opener, or a view that
+// started the process ahead of time), else null.
+GObjectPtr<WebKitWebView> makeWebView(WebKitWebView* related, WebKitUserContentManager* contentManager);
+
+// Where the downloads that pages in the view start are handed; null stops the
+// hand-off, and a download nobody takes is cancelled.
+void setDownloads(WebKitWebView* view, WindowDownloads* downloads);
+
+} // namespace WebContext
+
+} // namespace corvala::ui

@@ -1,0 +1,156 @@
+#include "ui/browser/WindowFrame.h"
+
+#include "core/browser/SavedFrame.h"
+#include "ui/base/Compat.h"
+
+namespace corvala::ui {
+
+namespace {
+
+constexpr int defaultWidth = 1280;
+constexpr int defaultHeight = 860;
+// A drag reports every step; the frame is written once it has settled.
+constexpr unsigned saveDelayMilliseconds = 400;
+
+SavedFrame::Frame frameOf(GtkWindow* window)
+{
+    SavedFrame::Frame frame;
+    gtk_window_get_position(window, &frame.x, &frame.y);
+    gtk_window_get_size(window, &frame.width, &frame.height);
+    return frame;
+}
+
+void apply(GtkWindow* window, const SavedFrame::Restored& restored)
+{
+    if (restored.size)
+        gtk_window_resize(window, restored.size->width, restored.size->height);
+    if (restored.position) {
+        gtk_window_set_position(window, GTK_WIN_POS_NONE);
+        gtk_window_move(window, restored.position->x, restored.position->y);
+    }
+}
+
+} // namespace
+
+WindowFrame::WindowFrame(GtkWindow* window)
+    : m_window(window)
+{
+    gtk_window_set_default_size(window, defaultWidth, defaultHeight);
+    GdkGeometry geometry {};
+    geometry.min_width = SavedFrame::minimumWidth;
+    geometry.min_height = SavedFrame::minimumHeight;
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    m_connections.emplace_back(window, g_signal_connect(window, "configure-event", G_CALLBACK(configured), this));
+    m_connections.emplace_back(window, g_signal_connect(window, "window-state-event", G_CALLBACK(stateChanged), this));
+    m_connections.emplace_back(window, g_signal_connect(window, "destroy", G_CALLBACK(destroyed), this));
+}
+
+WindowFrame::~WindowFrame() = default;
+
+void WindowFrame::setAutosaveName(const std::string& name)
+{
+    m_autosaveName = name;
+    restore();
+}
+
+void WindowFrame::restore()
+{
+    if (m_autosaveName.empty() || !m_window)
+        return;
+    if (const auto saved = SavedFrame::load(m_autosaveName))
+        apply(m_window, SavedFrame::restore(*saved, compat::canPlaceWindows(GTK_WIDGET(m_window))));
+}
+
+void WindowFrame::scheduleSave()
+{
+    if (m_autosaveName.empty())
+        return;
+    m_saveTimer.start(saveDelayMilliseconds, [this] { save(); });
+}
+
+void WindowFrame::save()
+{
+    if (m_autosaveName.empty() || !m_window)
+        return;
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(m_window));
+    const GdkWindowState state = surface ? gdk_window_get_state(surface) : GdkWindowState(0);
+    SavedFrame::WindowState facts;
+    facts.maximized = state & GDK_WINDOW_STATE_MAXIMIZED;
+    facts.minimized = state & GDK_WINDOW_STATE_ICONIFIED;
+    facts.fullScreen = m_fullScreen;
+    if (SavedFrame::maySave(facts))
+        SavedFrame::save(m_autosaveName, frameOf(m_window));
+}
+
+void WindowFrame::center()
+{
+    if (!m_window)
+        return;
+    if (!gtk_widget_get_mapped(GTK_WIDGET(m_window))) {
+        gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
+        return;
+    }
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_window));
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(m_window)));
+    if (!monitor)
+        return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0, height = 0;
+    gtk_window_get_size(m_window, &width, &height);
+    gtk_window_move(m_window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
+void WindowFrame::placeBeside(GtkWindow* opener)
+{
+    if (!m_window || !opener)
+        return;
+    apply(m_window, SavedFrame::besideOpener(frameOf(opener), compat::canPlaceWindows(GTK_WIDGET(opener))));
+}
+
+void WindowFrame::toggleFullScreen()
+{
+    if (!m_window)
+        return;
+    if (m_fullScreen)
+        gtk_window_unfullscreen(m_window);
+    else
+        gtk_window_fullscreen(m_window);
+}
+
+void WindowFrame::toggleMaximized()
+{
+    if (!m_window)
+        return;
+    if (gtk_window_is_maximized(m_window))
+        gtk_window_unmaximize(m_window);
+    else
+        gtk_window_maximize(m_window);
+}
+
+void WindowFrame::minimize()
+{
+    if (m_window)
+        gtk_window_iconify(m_window);
+}
+
+gboolean WindowFrame::configured(GtkWidget*, GdkEvent*, gpointer data)
+{
+    static_cast<WindowFrame*>(data)->scheduleSave();
+    return FALSE;
+}
+
+gboolean WindowFrame::stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data)
+{
+    static_cast<WindowFrame*>(data)->m_fullScreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+    return FALSE;
+}
+
+void WindowFrame::destroyed(GtkWidget*, gpointer data)
+{
+    auto* self = static_cast<WindowFrame*>(data);
+    self->m_saveTimer.cancel();
+    self->m_window = nullptr;
+}
+
+} // namespace corvala::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/base/GObjectPtr.h"
+#include "ui/base/Timeout.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+namespace corvala::ui {
+
+// A browser window's geometry: its default and smallest size, centring, the
+// place of a window a page opens, maximising and full screen, and the frame
+// saved under a name (SavedFrame decides what is saved and restored).
+class WindowFrame {
+public:
+    // Sizes the window and watches it until it is destroyed.
+    explicit WindowFrame(GtkWindow* window);
+    ~WindowFrame();
+    WindowFrame(const WindowFrame&) = delete;
+    WindowFrame& operator=(const WindowFrame&) = delete;
+
+    // Restores the frame saved under the name by an earlier run, and saves it
+    // whenever it changes.
+    void setAutosaveName(const std::string& name);
+    void center();
+    // Takes the opener's size and, where the display server allows, stands beside it.
+    void placeBeside(GtkWindow* opener);
+
+    bool isFullScreen() const { return m_fullScreen; }
+    void toggleFullScreen();
+    void toggleMaximized();
+    void minimize();
+
+private:
+    void restore();
+    void scheduleSave();
+    void save();
+
+    static gboolean configured(GtkWidget*, GdkEvent*, gpointer);
+    static gboolean stateChanged(GtkWidget*, GdkEventWindowState*, gpointer);
+    static void destroyed(GtkWidget*, gpointer);
+
+    // Null once the window is destroyed: nothing is read or saved after that.
+    GtkWindow* m_window;
+    std::string m_autosaveName;
+    Timeout m_saveTimer;
+    bool m_fullScreen = false;
+    std::vector<SignalConnection> m_connections;
+};
+
+} // namespace corvala::ui
