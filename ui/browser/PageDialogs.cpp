@@ -1,5 +1,7 @@
 #include "ui/browser/PageDialogs.h"
 
+#include "core/base/GObjectPtr.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,11 +129,10 @@ private:
 class FileRequest final : public Request {
 public:
     FileRequest(WebKitFileChooserRequest* request, GtkFileChooser* chooser)
-        : m_request(WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)))
+        : m_request(GObjectPtr<WebKitFileChooserRequest>::ref(request))
         , m_chooser(chooser)
     {
     }
-    ~FileRequest() override { g_object_unref(m_request); }
 
 private:
     void answer(int response) override
@@ -144,17 +145,17 @@ private:
             g_slist_free_full(files, g_free);
         }
         if (paths.empty()) {
-            webkit_file_chooser_request_cancel(m_request);
+            webkit_file_chooser_request_cancel(m_request.get());
             return;
         }
         std::vector<const char*> list;
         for (const auto& path : paths)
             list.push_back(path.c_str());
         list.push_back(nullptr);
-        webkit_file_chooser_request_select_files(m_request, list.data());
+        webkit_file_chooser_request_select_files(m_request.get(), list.data());
     }
 
-    WebKitFileChooserRequest* m_request;
+    GObjectPtr<WebKitFileChooserRequest> m_request;
     GtkFileChooser* m_chooser;
 };
 

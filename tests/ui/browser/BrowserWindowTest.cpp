@@ -254,14 +254,14 @@ TEST_F(BrowserWindowInput, ShownCoverKeepsClicksScrollsAndKeysFromThePage)
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window->webView())); }));
 
     window->showStatus("Stopping Corvala");
-    runFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(window->cover().widget()); }));
     sendInput(*window);
     // Nothing must arrive; give the events time to be delivered if they were going to be.
     runFor(std::chrono::milliseconds(500));
     EXPECT_EQ(counts(*window), "0,0,0");
 
     window->showProblem("Gone", [] {});
-    runFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(window->cover().button()); }));
     sendInput(*window);
     runFor(std::chrono::milliseconds(500));
     EXPECT_EQ(counts(*window), "0,0,0");
@@ -279,7 +279,7 @@ TEST_F(BrowserWindowInput, ReturnActivatesTryAgain)
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window->window())); }));
     int retried = 0;
     window->showProblem("Gone", [&] { retried++; });
-    runFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(window->cover().button()); }));
     const auto xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window->window())));
     focus(window->window(), xid);
     xdotool("key Return");
@@ -339,9 +339,10 @@ TEST_F(BrowserWindow, CoverIsOpaqueInThePageColourLightAndDark)
     window->showProblem(longText, [] {});
     gtk_window_resize(window->window(), 600, 500);
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_allocated_width(window->cover().widget()) <= 600; }));
-    runFor(std::chrono::milliseconds(200));
-    screenshot("cover-long-dark");
     GtkWidget* stack = gtk_widget_get_parent(window->cover().button());
+    // The wrapped text settles a layout pass after the cover's own size.
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_allocated_height(stack) > 100; }));
+    screenshot("cover-long-dark");
     EXPECT_LE(gtk_widget_get_allocated_width(stack), gtk_widget_get_allocated_width(window->cover().widget()) - 48);
     EXPECT_GT(gtk_widget_get_allocated_height(stack), 100);
     EXPECT_EQ(gtk_widget_get_allocated_height(window->cover().widget()), gtk_widget_get_allocated_height(GTK_WIDGET(window->webView())));

@@ -1,5 +1,7 @@
 #include "ui/browser/Downloads.h"
 
+#include "core/base/GObjectPtr.h"
+
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/LocalServer.h"
 #include "tests/support/gui/OpenRecorder.h"
@@ -61,8 +63,8 @@ public:
               "<method name='ShowItems'><arg type='as' name='uris' direction='in'/><arg type='s' name='startupId' direction='in'/></method>"
               "</interface></node>";
         g_autoptr(GError) error = nullptr;
-        m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-        EXPECT_NE(m_bus, nullptr) << (error ? error->message : "");
+        m_bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+        EXPECT_TRUE(m_bus) << (error ? error->message : "");
         g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(xml, nullptr);
         static const GDBusInterfaceVTable vtable = { +[](GDBusConnection*, const char*, const char*, const char*, const char* method,
                                                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
@@ -82,10 +84,10 @@ public:
                                                     },
             nullptr, nullptr, { nullptr } };
         m_registration = g_dbus_connection_register_object(
-            m_bus, "/org/freedesktop/FileManager1", node->interfaces[0], &vtable, this, nullptr, &error);
+            m_bus.get(), "/org/freedesktop/FileManager1", node->interfaces[0], &vtable, this, nullptr, &error);
         EXPECT_NE(m_registration, 0u) << (error ? error->message : "");
         m_owner = g_bus_own_name_on_connection(
-            m_bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+            m_bus.get(), "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
             +[](GDBusConnection*, const char*, gpointer data) { static_cast<FileManagerRecorder*>(data)->m_owned = true; }, nullptr, this,
             nullptr);
         EXPECT_TRUE(runUntil([this] { return m_owned; }));
@@ -93,15 +95,14 @@ public:
     ~FileManagerRecorder()
     {
         g_bus_unown_name(m_owner);
-        g_dbus_connection_unregister_object(m_bus, m_registration);
-        g_object_unref(m_bus);
+        g_dbus_connection_unregister_object(m_bus.get(), m_registration);
     }
 
     std::vector<std::vector<std::string>> calls;
     std::vector<std::string> startupIds;
 
 private:
-    GDBusConnection* m_bus = nullptr;
+    GObjectPtr<GDBusConnection> m_bus;
     guint m_registration = 0;
     guint m_owner = 0;
     bool m_owned = false;
@@ -266,32 +267,30 @@ TEST_F(Downloads, AFinishedDownloadIsShownInTheFileManagerElseItsFolderOpens)
 class BrokenServer {
     struct Exchange {
         BrokenServer* server;
-        GSocketConnection* connection;
+        GObjectPtr<GSocketConnection> connection;
         char request[4096];
     };
 
 public:
     BrokenServer()
     {
-        m_service = g_socket_service_new();
+        m_service = GObjectPtr<GSocketService>::adopt(g_socket_service_new());
         g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
         g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, 0);
         g_autoptr(GSocketAddress) bound = nullptr;
         g_autoptr(GError) error = nullptr;
         EXPECT_TRUE(g_socket_listener_add_address(
-            G_SOCKET_LISTENER(m_service), address, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error))
+            G_SOCKET_LISTENER(m_service.get()), address, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error))
             << (error ? error->message : "");
         m_port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-        g_signal_connect(m_service, "incoming", G_CALLBACK(incoming), this);
-        g_socket_service_start(m_service);
+        g_signal_connect(m_service.get(), "incoming", G_CALLBACK(incoming), this);
+        g_socket_service_start(m_service.get());
     }
     // Closes every connection that got the beginning of its body.
     void hangUp()
     {
-        for (GSocketConnection* connection : m_open) {
-            g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-            g_object_unref(connection);
-        }
+        for (const auto& connection : m_open)
+            g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
         m_open.clear();
     }
     bool answered() const { return !m_open.empty(); }
@@ -299,9 +298,8 @@ public:
     ~BrokenServer()
     {
         hangUp();
-        g_socket_service_stop(m_service);
-        g_socket_listener_close(G_SOCKET_LISTENER(m_service));
-        g_object_unref(m_service);
+        g_socket_service_stop(m_service.get());
+        g_socket_listener_close(G_SOCKET_LISTENER(m_service.get()));
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/big"; }
 
@@ -310,7 +308,7 @@ private:
     {
         // Read without blocking: WebKit may open a connection ahead of time
         // and send nothing on it.
-        auto* exchange = new Exchange { static_cast<BrokenServer*>(data), static_cast<GSocketConnection*>(g_object_ref(connection)), {} };
+        auto* exchange = new Exchange { static_cast<BrokenServer*>(data), GObjectPtr<GSocketConnection>::ref(connection), {} };
         g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(connection)), exchange->request, sizeof exchange->request,
             G_PRIORITY_DEFAULT, nullptr, answer, exchange);
         return TRUE;
@@ -325,19 +323,18 @@ private:
                                          "Content-Disposition: attachment; filename=\"big.bin\"\r\n"
                                          "Content-Length: 1000000\r\n\r\n"
                 + std::string(4096, 'x');
-            g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(exchange->connection)), response.data(), response.size(),
-                nullptr, nullptr, nullptr);
-            g_output_stream_flush(g_io_stream_get_output_stream(G_IO_STREAM(exchange->connection)), nullptr, nullptr);
-            exchange->server->m_open.push_back(exchange->connection);
+            g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(exchange->connection.get())), response.data(),
+                response.size(), nullptr, nullptr, nullptr);
+            g_output_stream_flush(g_io_stream_get_output_stream(G_IO_STREAM(exchange->connection.get())), nullptr, nullptr);
+            exchange->server->m_open.push_back(std::move(exchange->connection));
             return;
         }
-        g_io_stream_close(G_IO_STREAM(exchange->connection), nullptr, nullptr);
-        g_object_unref(exchange->connection);
+        g_io_stream_close(G_IO_STREAM(exchange->connection.get()), nullptr, nullptr);
     }
 
-    GSocketService* m_service = nullptr;
+    GObjectPtr<GSocketService> m_service;
     guint16 m_port = 0;
-    std::vector<GSocketConnection*> m_open;
+    std::vector<GObjectPtr<GSocketConnection>> m_open;
 };
 
 GtkWidget* openMessageDialog()
