@@ -74,10 +74,13 @@ AppDelegate::AppDelegate(Desktop& desktop)
 {
 }
 
+Menu AppDelegate::mainMenu() const
+{
+    return Menus::build(m_offline);
+}
+
 void AppDelegate::applicationDidFinishLaunching()
 {
-    m_desktop.installMenu(Menus::build(m_offline));
-
     auto window = newWindow(nullptr);
     window->center();
     window->setFrameAutosaveName("Corvala");
@@ -106,8 +109,9 @@ int AppDelegate::applicationShouldTerminate()
     if (m_main)
         m_main->showStatus("Stopping Corvala");
     m_server->stop([weak = weak_from_this()] {
-        if (auto self = weak.lock())
-            self->m_desktop.replyToApplicationShouldTerminate(true);
+        auto self = weak.lock();
+        if (self && self->onTerminateReply)
+            self->onTerminateReply(true);
     });
     return terminateLater;
 }
@@ -117,9 +121,14 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
     return !m_network;
 }
 
-bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+bool AppDelegate::hasVisibleWindows() const
 {
-    if (hasVisibleWindows)
+    return std::any_of(m_windows.begin(), m_windows.end(), [](const auto& window) { return window->isVisible(); });
+}
+
+bool AppDelegate::applicationShouldHandleReopen()
+{
+    if (hasVisibleWindows())
         return true;
     auto window = mainOrNewWindow();
     if (m_base)
@@ -229,7 +238,8 @@ void AppDelegate::problem(const std::string& text)
             m_desktop.openFolder(Paths::logs());
             continue;
         }
-        m_desktop.terminate();
+        if (onQuitRequested)
+            onQuitRequested();
         return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/app/AppWindow.h"
 #include "core/app/Desktop.h"
+#include "core/app/Menus.h"
 #include "core/base/URL.h"
 #include "core/server/Server.h"
 
@@ -35,11 +36,14 @@ public:
         static constexpr int quit = alertAnswer(2);
     };
 
+    // The main menu for the mode, which the application installs before the launch.
+    Menu mainMenu() const;
     void applicationDidFinishLaunching();
     int applicationShouldTerminate();
     bool applicationShouldTerminateAfterLastWindowClosed() const;
-    bool applicationShouldHandleReopen(bool hasVisibleWindows);
-    bool applicationSupportsSecureRestorableState() const { return true; }
+    // A second launch: with none of the windows visible, shows the main
+    // window (or a new one) on base.
+    bool applicationShouldHandleReopen();
 
     // A registered window, not shown.
     std::shared_ptr<AppWindow> newWindow(std::shared_ptr<WindowConfiguration> configuration);
@@ -79,9 +83,16 @@ public:
     const std::optional<URL>& network() const { return m_network; }
     bool quitting() const { return m_quitting; }
 
+    // What the controller tells the application; each may be left empty.
     // Told whenever network changes, so that the display keeps the enabled
     // state of "Copy Network Address" current.
     std::function<void()> onValidationChanged;
+    // The problem alert's Quit: the application runs its quit protocol, which
+    // asks applicationShouldTerminate.
+    std::function<void()> onQuitRequested;
+    // The answer to a quit that applicationShouldTerminate told to wait
+    // (terminateLater), once the server has stopped.
+    std::function<void(bool shouldTerminate)> onTerminateReply;
 
 private:
     explicit AppDelegate(Desktop& desktop);
@@ -89,6 +100,7 @@ private:
     void setBase(const std::optional<URL>& base);
     void setNetwork(const std::optional<URL>& network);
     std::shared_ptr<AppWindow> mainOrNewWindow();
+    bool hasVisibleWindows() const;
     void reveal(const std::filesystem::path& folder);
     void closeSettingsWindow();
 

@@ -34,7 +34,7 @@ class AppWindow {
 public:
     virtual ~AppWindow() = default;
 
-    virtual std::optional<URL> home() const = 0;
+    // The address Go Home loads; none before the first one is known.
     virtual void setHome(std::optional<URL> home) = 0;
 
     // Hides the cover and loads the address.

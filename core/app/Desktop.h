@@ -14,7 +14,6 @@ namespace corvala {
 
 class SettingsModel;
 class AddressModel;
-struct Menu;
 
 // What Desktop::runAlert answers for the button at that place among the
 // alert's buttons: 1000 for the first, 1001 for the second and so on.
@@ -31,8 +30,11 @@ public:
 };
 
 // Everything the application controller needs of the desktop: windows,
-// alerts, the file manager and browser, the clipboard and the quit protocol.
-// The display layer implements it with GTK; tests fake it.
+// alerts, the file manager and browser, the clipboard, the About panel and the
+// settings windows. What the controller tells the application itself (a quit
+// to start or to finish, a changed enabled state) goes through the
+// controller's own callbacks, not through here. The display layer implements
+// it with GTK; tests fake it.
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -40,7 +42,6 @@ public:
     // A new browser window, not shown; built on the configuration when one is
     // given, and asking its owner through the hooks.
     virtual std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks) = 0;
-    virtual void installMenu(const Menu& menu) = 0;
 
     // Runs a modal warning alert; answers alertAnswer() of the button pressed.
     virtual int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons) = 0;
@@ -59,11 +60,6 @@ public:
     virtual std::shared_ptr<SettingsWindow> showAddressSettings(
         std::shared_ptr<AddressModel> model, std::function<void()> onSave, std::function<void()> onCancel)
         = 0;
-
-    // Asks the application to quit; the controller's applicationShouldTerminate decides.
-    virtual void terminate() = 0;
-    // Answers a quit that was told to wait (terminate later).
-    virtual void replyToApplicationShouldTerminate(bool shouldTerminate) = 0;
 };
 
 } // namespace corvala

@@ -102,4 +102,9 @@ Menu build(bool offline)
     return main;
 }
 
+bool hasLinuxCounterpart(std::string_view action)
+{
+    return action != "hide" && action != "hideOtherApplications" && action != "unhideAllApplications";
+}
+
 } // namespace corvala::Menus

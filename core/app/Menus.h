@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvala {
@@ -48,6 +49,11 @@ namespace Menus {
 // The whole main menu: an untitled menu whose items each carry one submenu.
 // The local-only items exist only when offline is true.
 Menu build(bool offline);
+
+// Whether a Linux desktop has the command at all. Hiding the application
+// (Hide, Hide Others, Show All) has no counterpart there: those items stay in
+// the menu, disabled and without a key.
+bool hasLinuxCounterpart(std::string_view action);
 
 } // namespace Menus
 

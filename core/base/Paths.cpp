@@ -1,9 +1,10 @@
 #include "core/base/Paths.h"
 
+#include "core/base/Product.h"
+
 #include <glib.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -11,24 +12,15 @@ namespace corvala::Paths {
 
 namespace {
 
+// The folders that every location is computed from, when a test gives them.
+// Otherwise the user's folders come from GLib, which reads each XDG variable
+// at the first use of its folder.
 struct Roots {
     std::filesystem::path resources;
-    std::filesystem::path app;
-    std::filesystem::path php;
-    std::filesystem::path postgres;
-    std::filesystem::path data;
+    std::filesystem::path dataHome;
+    std::filesystem::path configHome;
+    std::filesystem::path cacheHome;
 };
-
-Roots makeRoots(const std::filesystem::path& resources, const std::filesystem::path& applicationSupport)
-{
-    return Roots {
-        resources,
-        resources / "app",
-        resources / "php/php",
-        resources / "postgres/bin",
-        applicationSupport / "Corvala",
-    };
-}
 
 std::filesystem::path executableResources()
 {
@@ -41,45 +33,59 @@ std::filesystem::path executableResources()
     return (executable.parent_path().parent_path() / "share" / "corvala").lexically_normal();
 }
 
-std::filesystem::path applicationSupportFolder()
+std::filesystem::path userFolder(const char* folder)
 {
-    const char* dataHome = g_get_user_data_dir();
-    if (!dataHome || !*dataHome)
+    if (!folder || !*folder)
         std::abort();
-    return std::filesystem::path(dataHome);
+    return std::filesystem::path(folder);
 }
 
 std::optional<Roots> overridden;
 
-const Roots& roots()
+std::filesystem::path resourcesRoot()
 {
     if (overridden)
-        return *overridden;
-    static const Roots computed = makeRoots(executableResources(), applicationSupportFolder());
+        return overridden->resources;
+    static const std::filesystem::path computed = executableResources();
     return computed;
+}
+
+std::filesystem::path dataHome()
+{
+    return overridden ? overridden->dataHome : userFolder(g_get_user_data_dir());
+}
+
+std::filesystem::path configHome()
+{
+    return overridden ? overridden->configHome : userFolder(g_get_user_config_dir());
+}
+
+std::filesystem::path cacheHome()
+{
+    return overridden ? overridden->cacheHome : userFolder(g_get_user_cache_dir());
 }
 
 } // namespace
 
 std::filesystem::path resources()
 {
-    return roots().resources;
+    return resourcesRoot();
 }
 std::filesystem::path app()
 {
-    return roots().app;
+    return resources() / "app";
 }
 std::filesystem::path php()
 {
-    return roots().php;
+    return resources() / "php/php";
 }
 std::filesystem::path postgres()
 {
-    return roots().postgres;
+    return resources() / "postgres/bin";
 }
 std::filesystem::path data()
 {
-    return roots().data;
+    return dataHome() / Product::folderName;
 }
 std::filesystem::path logs()
 {
@@ -93,6 +99,18 @@ std::filesystem::path settings()
 {
     return data() / "settings.env";
 }
+std::filesystem::path webData()
+{
+    return data() / "web";
+}
+std::filesystem::path webCache()
+{
+    return cacheHome() / Product::folderName / "web";
+}
+std::filesystem::path userDefaults()
+{
+    return configHome() / Product::folderName / "defaults.ini";
+}
 
 bool carriesApp()
 {
@@ -102,7 +120,7 @@ bool carriesApp()
 
 void overrideRootsForTesting(const std::filesystem::path& resources, const std::filesystem::path& applicationSupport)
 {
-    overridden = makeRoots(resources, applicationSupport);
+    overridden = Roots { resources, applicationSupport, applicationSupport / "config", applicationSupport / "cache" };
 }
 
 } // namespace corvala::Paths

@@ -16,12 +16,19 @@ std::filesystem::path data();
 std::filesystem::path logs(); // data/logs
 std::filesystem::path backups(); // data/backups
 std::filesystem::path settings(); // data/settings.env
+std::filesystem::path webData(); // data/web: the website data and cookies
+// The web cache: $XDG_CACHE_HOME/Corvala/web (~/.cache/Corvala/web).
+std::filesystem::path webCache();
+// The user defaults: $XDG_CONFIG_HOME/Corvala/defaults.ini (~/.config/Corvala/defaults.ini).
+std::filesystem::path userDefaults();
 // Whether anything exists at app/bin/desktop.php; looked at afresh each time.
 bool carriesApp();
 
-// Tests place a package and a data folder of their own. This replaces the
-// roots that the members above are computed from; it is not thread-safe and
-// is never called by the product.
+// Tests place a package and the user's folders of their own. This replaces the
+// roots that the members above are computed from: the resources, the user's
+// data home (applicationSupport), and with it the config and cache homes,
+// which become applicationSupport/config and applicationSupport/cache. It is
+// not thread-safe and is never called by the product.
 void overrideRootsForTesting(const std::filesystem::path& resources, const std::filesystem::path& applicationSupport);
 
 } // namespace corvala::Paths

@@ -11,6 +11,11 @@ inline std::string name()
     std::string value = CORVALA_PRODUCT_NAME;
     return value.empty() ? std::string("Corvala") : value;
 }
+// The name of Corvala's own folders below the user's data, config and cache
+// folders, and of the group its user defaults are kept in: "Corvala" whatever
+// the build names the product, so that a renamed build still finds the data
+// and the defaults of the user's earlier runs.
+inline constexpr const char* folderName = "Corvala";
 inline constexpr const char* hostedHost = CORVALA_HOSTED_HOST;
 inline constexpr const char* documentationAddress = CORVALA_DOCS_URL;
 inline constexpr const char* version = CORVALA_VERSION;

@@ -1,5 +1,8 @@
 #include "core/base/UserDefaults.h"
 
+#include "core/base/Paths.h"
+#include "core/base/Product.h"
+
 #include <glib.h>
 #include <glib/gstdio.h>
 
@@ -9,15 +12,11 @@ namespace corvala::UserDefaults {
 
 namespace {
 
-constexpr const char* group = "Corvala";
+constexpr const char* group = Product::folderName;
 
-std::string folder()
-{
-    return std::string(g_get_user_config_dir()) + "/Corvala";
-}
 std::string file()
 {
-    return folder() + "/defaults.ini";
+    return Paths::userDefaults().string();
 }
 
 GKeyFile* loaded()
@@ -30,7 +29,7 @@ GKeyFile* loaded()
 
 void store(GKeyFile* keys)
 {
-    g_mkdir_with_parents(folder().c_str(), 0700);
+    g_mkdir_with_parents(Paths::userDefaults().parent_path().c_str(), 0700);
     gsize length = 0;
     g_autofree char* text = g_key_file_to_data(keys, &length, nullptr);
     // Defaults report no errors to their callers; a write that fails leaves the old file.

@@ -3,8 +3,7 @@
 #include <optional>
 #include <string>
 
-// The user's defaults: a small key file, Corvala/defaults.ini under the XDG
-// config home, read afresh on every call and replaced atomically on every
+// The user's defaults: a small key file (Paths::userDefaults()), read afresh on every call and replaced atomically on every
 // write, so that several windows or a second process never see half a file.
 namespace corvala::UserDefaults {
 

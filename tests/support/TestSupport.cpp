@@ -36,6 +36,29 @@ TemporaryFolder::~TemporaryFolder()
     std::filesystem::remove_all(m_path, ignored);
 }
 
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (const auto& [name, value] : m_saved) {
+        if (value)
+            g_setenv(name.c_str(), value->c_str(), TRUE);
+        else
+            g_unsetenv(name.c_str());
+    }
+}
+
+void ScopedEnvironment::set(const char* name, const char* value)
+{
+    // The value from before the guard's first change is the one given back.
+    if (!m_saved.count(name)) {
+        const char* before = g_getenv(name);
+        m_saved[name] = before ? std::optional<std::string>(before) : std::nullopt;
+    }
+    if (value)
+        g_setenv(name, value, TRUE);
+    else
+        g_unsetenv(name);
+}
+
 bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
     const gint64 deadline = g_get_monotonic_time() + std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();

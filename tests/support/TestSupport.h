@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,22 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// Sets or unsets environment variables (LANG, TZ, XDG_*) for one test and
+// gives each its earlier value back when the guard ends, however the test
+// ends: an assertion that returns early leaves the environment as it found it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    // A null value unsets the variable.
+    void set(const char* name, const char* value);
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved;
 };
 
 // Runs the default main context until the condition holds or the time is up;

@@ -124,14 +124,11 @@ void Application::startup()
     m_session = std::make_unique<SessionClient>(
         g_application_get_dbus_connection(G_APPLICATION(m_application.get())), identifier, [this] { requestQuit(); });
 
-    m_desktop = std::make_unique<GtkDesktop>(m_application.get(),
-        GtkDesktop::Hooks {
-            [this](const Menu& menu) { installMenu(menu); },
-            [this] { requestQuit(); },
-            [this](bool shouldTerminate) { reply(shouldTerminate); },
-        });
+    m_desktop = std::make_unique<GtkDesktop>(m_application.get());
     m_delegate = AppDelegate::create(*m_desktop);
     m_delegate->onValidationChanged = [this] { updateValidation(); };
+    m_delegate->onQuitRequested = [this] { requestQuit(); };
+    m_delegate->onTerminateReply = [this](bool shouldTerminate) { reply(shouldTerminate); };
 }
 
 void Application::activate()
@@ -140,13 +137,11 @@ void Application::activate()
         return;
     if (!m_launched) {
         m_launched = true;
+        installMenu(m_delegate->mainMenu());
         m_delegate->applicationDidFinishLaunching();
         return;
     }
-    bool visible = false;
-    for (const auto& window : m_delegate->windows())
-        visible = visible || window->isVisible();
-    m_delegate->applicationShouldHandleReopen(visible);
+    m_delegate->applicationShouldHandleReopen();
     // Activating a running application brings its windows forward.
     if (GtkWindow* window = gtk_application_get_active_window(m_application.get()))
         gtk_window_present(window);
@@ -163,6 +158,8 @@ void Application::shutdown()
     }
     if (m_delegate) {
         m_delegate->onValidationChanged = nullptr;
+        m_delegate->onQuitRequested = nullptr;
+        m_delegate->onTerminateReply = nullptr;
         // The windows go before the desktop they were made by.
         m_delegate.reset();
     }
@@ -219,8 +216,7 @@ void Application::addActions(const Menu& menu)
                 }
             }),
             context, [](gpointer data, GClosure*) { delete static_cast<ActionContext*>(data); }, GConnectFlags(0));
-        // Linux desktops cannot hide an application or the others.
-        if (item.action == "hide" || item.action == "hideOtherApplications" || item.action == "unhideAllApplications")
+        if (!Menus::hasLinuxCounterpart(item.action))
             g_simple_action_set_enabled(action, FALSE);
         if (route == CommandRoute::Controller)
             m_controllerActions.push_back(item.action);

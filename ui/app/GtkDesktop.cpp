@@ -37,9 +37,8 @@ GdkAppLaunchContext* launchContext()
 
 } // namespace
 
-GtkDesktop::GtkDesktop(GtkApplication* application, Hooks hooks)
+GtkDesktop::GtkDesktop(GtkApplication* application)
     : m_application(application)
-    , m_hooks(std::move(hooks))
 {
 }
 
@@ -57,12 +56,6 @@ GtkWindow* GtkDesktop::activeWindow() const
 std::shared_ptr<AppWindow> GtkDesktop::makeWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks)
 {
     return BrowserWindowController::create(std::move(configuration), std::move(hooks));
-}
-
-void GtkDesktop::installMenu(const Menu& menu)
-{
-    if (m_hooks.installMenu)
-        m_hooks.installMenu(menu);
 }
 
 int GtkDesktop::runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons)
@@ -148,18 +141,6 @@ std::shared_ptr<SettingsWindow> GtkDesktop::showAddressSettings(
     std::shared_ptr<AddressModel> model, std::function<void()> onSave, std::function<void()> onCancel)
 {
     return openAddressSettingsWindow(m_application, std::move(model), std::move(onSave), std::move(onCancel));
-}
-
-void GtkDesktop::terminate()
-{
-    if (m_hooks.terminate)
-        m_hooks.terminate();
-}
-
-void GtkDesktop::replyToApplicationShouldTerminate(bool shouldTerminate)
-{
-    if (m_hooks.reply)
-        m_hooks.reply(shouldTerminate);
 }
 
 } // namespace corvala::ui

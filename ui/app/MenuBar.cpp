@@ -1,5 +1,7 @@
 #include "ui/app/MenuBar.h"
 
+#include "core/browser/WindowCommands.h"
+
 #include <gtk/gtk.h>
 
 #include <map>
@@ -8,13 +10,6 @@
 namespace corvala::ui {
 
 namespace {
-
-const std::set<std::string>& windowCommands()
-{
-    static const std::set<std::string> commands { "reloadPage", "goBack", "goForward", "goHome", "actualSize", "zoomIn", "zoomOut",
-        "printPage", "openInBrowser", "performClose", "performMiniaturize", "performZoom", "toggleFullScreen" };
-    return commands;
-}
 
 const std::set<std::string>& editCommands()
 {
@@ -89,7 +84,7 @@ void addItems(GMenu* menu, const Menu& description, GObjectPtr<GMenu>* windowLis
 
 CommandRoute routeOf(const std::string& action)
 {
-    if (windowCommands().count(action))
+    if (windowCommandNamed(action))
         return CommandRoute::Window;
     if (editCommands().count(action))
         return CommandRoute::Edit;
@@ -107,7 +102,7 @@ std::vector<std::string> accelerators(const MenuItem& item)
 {
     if (item.action == "toggleFullScreen")
         return { "F11" };
-    if (item.action == "hide" || item.action == "hideOtherApplications")
+    if (!Menus::hasLinuxCounterpart(item.action))
         return {};
     if (item.key.empty())
         return {};

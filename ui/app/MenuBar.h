@@ -24,7 +24,7 @@ std::string detailedAction(const std::string& action);
 
 // The GTK accelerators for a menu item: Command is Ctrl and Option is Alt.
 // Where Linux has a convention of its own it wins: full screen is F11, and
-// the hide commands, which Linux desktops do not have, get none.
+// the commands without a Linux counterpart (Menus::hasLinuxCounterpart) get none.
 std::vector<std::string> accelerators(const MenuItem& item);
 
 // The menu as a model for gtk_application_set_menubar: separators become

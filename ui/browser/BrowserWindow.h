@@ -58,7 +58,6 @@ public:
     CoverView& cover() { return *m_cover; }
 
     // AppWindow
-    std::optional<URL> home() const override { return m_home; }
     void setHome(std::optional<URL> home) override;
     void load(const URL& url) override;
     void showStatus(const std::string& text) override;

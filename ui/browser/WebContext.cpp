@@ -1,5 +1,6 @@
 #include "ui/browser/WebContext.h"
 
+#include "core/base/Paths.h"
 #include "ui/base/ProcessState.h"
 #include "ui/base/Rendering.h"
 #include "ui/browser/Downloads.h"
@@ -32,8 +33,8 @@ void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
 
 GObjectPtr<WebKitWebContext> makeContext()
 {
-    const auto data = std::filesystem::path(g_get_user_data_dir()) / "Corvala" / "web";
-    const auto cache = std::filesystem::path(g_get_user_cache_dir()) / "Corvala" / "web";
+    const auto data = Paths::webData();
+    const auto cache = Paths::webCache();
     ensurePrivateFolder(data);
     ensurePrivateFolder(cache);
     g_autoptr(WebKitWebsiteDataManager) manager

@@ -16,13 +16,11 @@ using namespace corvala::testing;
 
 namespace {
 
-// Every test reads and writes the user defaults in a folder of its own. GLib
-// caches the config folder at its first use, so this runs before main().
-const bool configIsolated = [] {
-    g_autofree char* folder = g_dir_make_tmp("corvala-app-config-XXXXXX", nullptr);
-    g_setenv("XDG_CONFIG_HOME", folder, TRUE);
-    return true;
-}();
+bool hasAction(const Menu& menu, const std::string& action)
+{
+    return std::any_of(menu.items.begin(), menu.items.end(),
+        [&](const MenuItem& item) { return item.action == action || (item.submenu && hasAction(*item.submenu, action)); });
+}
 
 URL url(const char* text)
 {
@@ -54,6 +52,7 @@ while :; do sleep 0.05; done
 class AppDelegateTest : public ::testing::Test {
 protected:
     // A package in a temporary folder: local mode when it carries a launcher.
+    // The user's folders, the defaults among them, are the test's own too.
     void makePackage(std::optional<std::string> launcher)
     {
         const auto resources = folder.path() / ("package" + std::to_string(++packages)) / "share/corvala";
@@ -66,6 +65,8 @@ protected:
     {
         makePackage(std::move(launcher));
         delegate = AppDelegate::create(desktop);
+        delegate->onQuitRequested = [this] { ++terminations; };
+        delegate->onTerminateReply = [this](bool shouldTerminate) { replies.push_back(shouldTerminate); };
     }
 
     void TearDown() override
@@ -92,6 +93,8 @@ protected:
     int packages = 0;
     FakeDesktop desktop;
     std::shared_ptr<AppDelegate> delegate;
+    int terminations = 0;
+    std::vector<bool> replies;
 };
 
 TEST_F(AppDelegateTest, HostedLaunchOpensTheAddressInForceAndQuitsAtOnce)
@@ -101,7 +104,7 @@ TEST_F(AppDelegateTest, HostedLaunchOpensTheAddressInForceAndQuitsAtOnce)
     EXPECT_FALSE(delegate->offline());
     delegate->applicationDidFinishLaunching();
 
-    ASSERT_TRUE(desktop.installed);
+    EXPECT_FALSE(hasAction(delegate->mainMenu(), "copyNetworkAddress")) << "the hosted menu";
     ASSERT_EQ(desktop.made.size(), 1u);
     auto first = desktop.window(0);
     EXPECT_EQ(delegate->main(), first);
@@ -117,7 +120,6 @@ TEST_F(AppDelegateTest, HostedLaunchOpensTheAddressInForceAndQuitsAtOnce)
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateNow);
     EXPECT_FALSE(delegate->quitting());
     EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
-    EXPECT_TRUE(delegate->applicationSupportsSecureRestorableState());
 }
 
 TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheLauncher)
@@ -132,6 +134,7 @@ TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheL
     EXPECT_TRUE(first->loads.empty());
     EXPECT_FALSE(first->home());
     EXPECT_FALSE(delegate->validate("copyNetworkAddress"));
+    EXPECT_TRUE(hasAction(delegate->mainMenu(), "copyNetworkAddress")) << "the local menu";
 
     ASSERT_TRUE(runUntil([&] { return !first->loads.empty(); }));
     EXPECT_EQ(first->statuses, (std::vector<std::string> { "Starting Corvala", "Preparing the database" }));
@@ -145,9 +148,9 @@ TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheL
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
     EXPECT_TRUE(delegate->quitting());
     EXPECT_EQ(first->lastStatus(), "Stopping Corvala");
-    EXPECT_TRUE(desktop.replies.empty());
-    ASSERT_TRUE(runUntil([&] { return !desktop.replies.empty(); }));
-    EXPECT_EQ(desktop.replies, (std::vector<bool> { true }));
+    EXPECT_TRUE(replies.empty());
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    EXPECT_EQ(replies, (std::vector<bool> { true }));
     EXPECT_EQ(lines("terms"), 1);
     EXPECT_TRUE(desktop.alerts.empty()) << "a quit's end is no problem";
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateNow);
@@ -163,7 +166,7 @@ TEST_F(AppDelegateTest, QuitDuringARestartsStopQuitsWithoutStartingAgain)
     delegate->restart();
     EXPECT_EQ(first->lastStatus(), "Starting Corvala again");
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
-    ASSERT_TRUE(runUntil([&] { return !desktop.replies.empty(); }));
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
     runFor(std::chrono::milliseconds(200));
     EXPECT_FALSE(delegate->server().isRunning());
     EXPECT_EQ(lines("starts"), 1);
@@ -203,7 +206,7 @@ TEST_F(AppDelegateTest, EventsMoveBaseNetworkHomesAndOnlyTheMainWindow)
     EXPECT_EQ(main->loads, (std::vector<std::string> { "http://127.0.0.1:8123/start" }));
     EXPECT_EQ(main->shown, 1);
     for (const auto& window : delegate->windows())
-        EXPECT_EQ(window->home()->absoluteString(), "http://127.0.0.1:8123/");
+        EXPECT_EQ(fake(window)->home()->absoluteString(), "http://127.0.0.1:8123/");
     EXPECT_TRUE(fake(first)->loads.empty());
 
     delegate->serverSaid(Server::Status { "Migrating" });
@@ -219,17 +222,17 @@ TEST_F(AppDelegateTest, EventsMoveBaseNetworkHomesAndOnlyTheMainWindow)
     EXPECT_FALSE(delegate->validate("copyNetworkAddress"));
     EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
     for (const auto& window : delegate->windows())
-        EXPECT_EQ(window->home()->absoluteString(), "http://127.0.0.1:9000/");
+        EXPECT_EQ(fake(window)->home()->absoluteString(), "http://127.0.0.1:9000/");
     EXPECT_TRUE(fake(second)->loads.empty());
 
     // A window opened by a page is registered with the home of that moment.
     auto fromPage = fake(first)->makeWindow(nullptr);
     ASSERT_TRUE(fromPage);
     EXPECT_EQ(delegate->windows().back(), fromPage);
-    EXPECT_EQ(fromPage->home()->absoluteString(), "http://127.0.0.1:9000/");
+    EXPECT_EQ(fake(fromPage)->home()->absoluteString(), "http://127.0.0.1:9000/");
     EXPECT_NE(delegate->main(), fromPage);
     delegate->serverSaid(ready("http://127.0.0.1:9001/", "http://127.0.0.1:9001/"));
-    EXPECT_EQ(fromPage->home()->absoluteString(), "http://127.0.0.1:9001/");
+    EXPECT_EQ(fake(fromPage)->home()->absoluteString(), "http://127.0.0.1:9001/");
     EXPECT_TRUE(fake(fromPage)->loads.empty());
 
     // An end nobody asked for is a problem; one during a quit is not.
@@ -247,7 +250,7 @@ TEST_F(AppDelegateTest, EndedWhileQuittingBringsNoAlert)
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
     delegate->serverSaid(Server::Ended { 0 });
     EXPECT_TRUE(desktop.alerts.empty());
-    ASSERT_TRUE(runUntil([&] { return !desktop.replies.empty(); }));
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
 }
 
 TEST_F(AppDelegateTest, ProblemAlertTryAgainStartsTheServerAgain)
@@ -268,7 +271,7 @@ TEST_F(AppDelegateTest, ProblemAlertTryAgainStartsTheServerAgain)
     EXPECT_EQ(fake(window)->lastStatus(), "Starting Corvala");
     EXPECT_TRUE(delegate->server().isRunning());
     EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
-    EXPECT_EQ(desktop.terminations, 0);
+    EXPECT_EQ(terminations, 0);
 }
 
 TEST_F(AppDelegateTest, ProblemAlertTryAgainWithNoWindowStartsWithoutStatus)
@@ -293,7 +296,7 @@ TEST_F(AppDelegateTest, ProblemAlertShowLogsOpensTheFolderUncreatedAndComesBackT
     }
     EXPECT_EQ(desktop.openedFolders, (std::vector<std::filesystem::path> { Paths::logs(), Paths::logs() }));
     EXPECT_EQ(desktop.folderExistedWhenOpened, (std::vector<bool> { false, false }));
-    EXPECT_EQ(desktop.terminations, 1);
+    EXPECT_EQ(terminations, 1);
     EXPECT_FALSE(delegate->server().isRunning());
 }
 
@@ -305,7 +308,7 @@ TEST_F(AppDelegateTest, WindowsAreReleasedOnCloseAndTheFirstRemainingBecomesMain
     auto b = delegate->newWindow(nullptr);
     auto c = delegate->newWindow(nullptr);
     EXPECT_EQ(delegate->windows(), (std::vector<std::shared_ptr<AppWindow>> { a, b, c }));
-    EXPECT_EQ(b->home()->absoluteString(), delegate->base()->absoluteString());
+    EXPECT_EQ(fake(b)->home()->absoluteString(), delegate->base()->absoluteString());
 
     std::weak_ptr<AppWindow> weakA = a;
     a->close();
@@ -341,11 +344,11 @@ TEST_F(AppDelegateTest, ReadyAfterTheLastWindowClosedMakesANewMainWindow)
     EXPECT_TRUE(main->statuses.empty());
 }
 
-TEST_F(AppDelegateTest, ReopenShowsMainOrANewWindowWithBase)
+TEST_F(AppDelegateTest, ReopenWithoutAVisibleWindowShowsMainOrANewWindowWithBase)
 {
     make(std::string(quietLauncher));
     // Before the first ready: shown without loading anything.
-    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen());
     ASSERT_EQ(desktop.made.size(), 1u);
     auto first = desktop.window(0);
     EXPECT_EQ(delegate->main(), first);
@@ -353,20 +356,29 @@ TEST_F(AppDelegateTest, ReopenShowsMainOrANewWindowWithBase)
     EXPECT_EQ(first->shown, 1);
 
     delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/page", "http://studio.local:8123/"));
-    EXPECT_TRUE(delegate->applicationShouldHandleReopen(true));
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen());
     EXPECT_EQ(first->loads.size(), 1u) << "visible windows: nothing happens";
     EXPECT_EQ(first->shown, 2);
 
-    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+    // Any visible window counts, not only the main one.
+    first->visible = false;
+    auto other = fake(delegate->newWindow(nullptr));
+    other->showWindow();
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen());
+    EXPECT_EQ(first->loads.size(), 1u) << "another window is visible: nothing happens";
+    EXPECT_EQ(first->shown, 2);
+    other->close();
+
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen());
     EXPECT_EQ(first->lastLoad(), "http://127.0.0.1:8123/") << "main loads base again";
     EXPECT_EQ(first->shown, 3);
 
     // Shared: the last window closing leaves the application; reopening makes a window.
     first->close();
     EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
-    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
-    ASSERT_EQ(desktop.made.size(), 2u);
-    auto again = desktop.window(1);
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen());
+    ASSERT_EQ(desktop.made.size(), 3u);
+    auto again = desktop.window(2);
     EXPECT_EQ(delegate->main(), again);
     EXPECT_EQ(again->loads, (std::vector<std::string> { "http://127.0.0.1:8123/" }));
     EXPECT_EQ(again->home()->absoluteString(), "http://127.0.0.1:8123/");
@@ -534,7 +546,7 @@ TEST_F(AppDelegateTest, HostedSettingsReplaceTheWindowAndSaveOpensTheNewAddress)
     auto main = fake(delegate->main());
     EXPECT_EQ(main->lastLoad(), "https://books.example/");
     EXPECT_EQ(delegate->base()->absoluteString(), "https://books.example/");
-    EXPECT_EQ(other->home()->absoluteString(), "https://books.example/");
+    EXPECT_EQ(fake(other)->home()->absoluteString(), "https://books.example/");
     EXPECT_TRUE(fake(other)->loads.empty());
 }
 

@@ -1,4 +1,5 @@
 #include "core/app/AppDelegate.h"
+#include "tests/support/TestSupport.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -88,7 +89,8 @@ TEST(AppDelegateComputerName, AsksAvahiOnTheSystemBusAndFallsBackToTheHostName)
     GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
     g_test_dbus_up(bus);
     // The system bus is looked up once per process; this test has its own process.
-    g_setenv("DBUS_SYSTEM_BUS_ADDRESS", g_test_dbus_get_bus_address(bus), TRUE);
+    corvala::testing::ScopedEnvironment environment;
+    environment.set("DBUS_SYSTEM_BUS_ADDRESS", g_test_dbus_get_bus_address(bus));
     const std::string address = g_test_dbus_get_bus_address(bus);
 
     const std::string fallback = std::string(g_get_host_name()) + (std::string(g_get_host_name()).ends_with(".local") ? "" : ".local");

@@ -15,7 +15,8 @@ namespace corvala::testing {
 
 class FakeWindow : public AppWindow {
 public:
-    std::optional<URL> home() const override { return m_home; }
+    // What the controller last set as home.
+    std::optional<URL> home() const { return m_home; }
     void setHome(std::optional<URL> home) override { m_home = std::move(home); }
     void load(const URL& url) override
     {
@@ -83,7 +84,6 @@ public:
         made.push_back(window);
         return window;
     }
-    void installMenu(const Menu& menu) override { installed = menu; }
     int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons) override
     {
         alerts.push_back({ message, informative, buttons });
@@ -116,13 +116,10 @@ public:
         addressModel = std::move(model);
         return remember(std::move(save), std::move(cancel), false);
     }
-    void terminate() override { ++terminations; }
-    void replyToApplicationShouldTerminate(bool yes) override { replies.push_back(yes); }
 
     std::shared_ptr<FakeWindow> window(std::size_t index) const { return index < made.size() ? made[index].lock() : nullptr; }
 
     std::vector<std::weak_ptr<FakeWindow>> made;
-    std::optional<Menu> installed;
     std::deque<int> answers;
     std::function<void()> duringAlert;
     std::vector<Alert> alerts;
@@ -137,8 +134,6 @@ public:
     std::vector<bool> settingsAreLocal;
     std::function<void()> onSave;
     std::function<void()> onCancel;
-    int terminations = 0;
-    std::vector<bool> replies;
 
 private:
     std::shared_ptr<SettingsWindow> remember(std::function<void()> save, std::function<void()> cancel, bool local)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <sstream>
+#include <vector>
 
 using corvala::Menu;
 using corvala::MenuItem;
@@ -102,6 +105,29 @@ TEST(Menus, TopLevelItemsCarryTheirMenusAndTheRoles)
     EXPECT_EQ(submenu(submenu(main, "Corvala"), "Services").role, Menu::Role::Services);
     EXPECT_TRUE(submenu(submenu(main, "Corvala"), "Services").items.empty());
     EXPECT_EQ(submenu(main, "File").role, Menu::Role::None);
+}
+
+// Every action of the menu, local mode's included.
+void collectActions(const Menu& menu, std::vector<std::string>& actions)
+{
+    for (const auto& item : menu.items) {
+        if (item.kind == MenuItem::Kind::Action)
+            actions.push_back(item.action);
+        if (item.submenu)
+            collectActions(*item.submenu, actions);
+    }
+}
+
+TEST(Menus, OnlyHidingTheApplicationHasNoLinuxCounterpart)
+{
+    const std::set<std::string> without { "hide", "hideOtherApplications", "unhideAllApplications" };
+    std::vector<std::string> actions;
+    collectActions(Menus::build(true), actions);
+    for (const auto& action : without)
+        EXPECT_NE(std::find(actions.begin(), actions.end(), action), actions.end()) << action << " is in the menu";
+    for (const auto& action : actions)
+        EXPECT_EQ(Menus::hasLinuxCounterpart(action), !without.count(action)) << action;
+    EXPECT_TRUE(Menus::hasLinuxCounterpart("somethingNew")) << "a command is there unless it is one of the three";
 }
 
 } // namespace

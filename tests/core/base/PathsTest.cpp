@@ -6,7 +6,29 @@
 namespace Paths = corvala::Paths;
 using corvala::testing::TemporaryFolder;
 
-TEST(Paths, NamesEveryLocationBelowTheTwoRoots)
+// Before any test places roots of its own: the user's XDG folders.
+TEST(Paths, NamesTheUsersFoldersBelowTheirXdgHomes)
+{
+    TemporaryFolder home;
+    corvala::testing::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", (home.path() / "data").c_str());
+    environment.set("XDG_CONFIG_HOME", (home.path() / "config").c_str());
+    environment.set("XDG_CACHE_HOME", (home.path() / "cache").c_str());
+    // GLib caches each folder at its first use; the test runs in its own process (ctest).
+    if (std::string(g_get_user_data_dir()) != (home.path() / "data").string()
+        || std::string(g_get_user_config_dir()) != (home.path() / "config").string()
+        || std::string(g_get_user_cache_dir()) != (home.path() / "cache").string())
+        GTEST_SKIP() << "the user's folders were already cached in this process";
+
+    EXPECT_EQ(Paths::data(), home.path() / "data/Corvala");
+    EXPECT_EQ(Paths::settings(), home.path() / "data/Corvala/settings.env");
+    EXPECT_EQ(Paths::webData(), home.path() / "data/Corvala/web");
+    EXPECT_EQ(Paths::webCache(), home.path() / "cache/Corvala/web");
+    EXPECT_EQ(Paths::userDefaults(), home.path() / "config/Corvala/defaults.ini");
+    EXPECT_EQ(Paths::app(), Paths::resources() / "app");
+}
+
+TEST(Paths, NamesEveryLocationBelowTheRootsATestPlaces)
 {
     Paths::overrideRootsForTesting("/pkg/share/corvala", "/home/u/Application Support");
     EXPECT_EQ(Paths::resources(), "/pkg/share/corvala");
@@ -17,6 +39,9 @@ TEST(Paths, NamesEveryLocationBelowTheTwoRoots)
     EXPECT_EQ(Paths::logs(), "/home/u/Application Support/Corvala/logs");
     EXPECT_EQ(Paths::backups(), "/home/u/Application Support/Corvala/backups");
     EXPECT_EQ(Paths::settings(), "/home/u/Application Support/Corvala/settings.env");
+    EXPECT_EQ(Paths::webData(), "/home/u/Application Support/Corvala/web");
+    EXPECT_EQ(Paths::webCache(), "/home/u/Application Support/cache/Corvala/web");
+    EXPECT_EQ(Paths::userDefaults(), "/home/u/Application Support/config/Corvala/defaults.ini");
 }
 
 TEST(Paths, CarriesAppWhenAnythingIsAtTheLauncherPath)

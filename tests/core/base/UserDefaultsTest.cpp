@@ -1,15 +1,19 @@
 #include "core/base/UserDefaults.h"
+#include "core/base/Paths.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace Paths = corvala::Paths;
 namespace UserDefaults = corvala::UserDefaults;
+using corvala::testing::TemporaryFolder;
 
 TEST(UserDefaults, StoresReadsAndRemovesStringsInAPrivateFile)
 {
-    corvala::testing::TemporaryFolder home;
-    g_setenv("XDG_CONFIG_HOME", home.path().c_str(), TRUE);
+    TemporaryFolder home;
+    corvala::testing::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", home.path().c_str());
     // GLib caches the config folder; the test runs in its own process (ctest).
     if (std::string(g_get_user_config_dir()) != home.path().string())
         GTEST_SKIP() << "config folder already cached in this process";
@@ -24,4 +28,22 @@ TEST(UserDefaults, StoresReadsAndRemovesStringsInAPrivateFile)
     UserDefaults::remove("address");
     EXPECT_EQ(UserDefaults::string("address"), std::nullopt);
     EXPECT_EQ(UserDefaults::string("frame"), "1 2 3 4");
+}
+
+// A test that places the user's folders of its own keeps its defaults there,
+// away from the user's and from other tests'.
+TEST(UserDefaults, FollowTheRootsATestPlaces)
+{
+    TemporaryFolder first;
+    TemporaryFolder second;
+    Paths::overrideRootsForTesting(first.path() / "package", first.path() / "support");
+    UserDefaults::setString("address", "https://first.example/");
+    EXPECT_TRUE(std::filesystem::is_regular_file(first.path() / "support/config/Corvala/defaults.ini"));
+
+    Paths::overrideRootsForTesting(second.path() / "package", second.path() / "support");
+    EXPECT_EQ(UserDefaults::string("address"), std::nullopt);
+    UserDefaults::setString("address", "https://second.example/");
+
+    Paths::overrideRootsForTesting(first.path() / "package", first.path() / "support");
+    EXPECT_EQ(UserDefaults::string("address"), "https://first.example/");
 }

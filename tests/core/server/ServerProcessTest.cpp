@@ -23,6 +23,7 @@ using testing::processAlive;
 using testing::readFile;
 using testing::runFor;
 using testing::runUntil;
+using testing::ScopedEnvironment;
 using testing::TemporaryFolder;
 using testing::writeFile;
 
@@ -283,12 +284,9 @@ class ServerProcessLang : public ServerProcess, public ::testing::WithParamInter
 TEST_P(ServerProcessLang, EnvironmentIsCopiedWithLangAddedOnlyWhenAbsent)
 {
     const LangCase& row = GetParam();
-    g_autofree char* saved = g_strdup(g_getenv("LANG"));
-    if (row.lang)
-        g_setenv("LANG", *row.lang, TRUE);
-    else
-        g_unsetenv("LANG");
-    g_setenv("CORVALA_TEST_MARKER", "with spaces = and more", TRUE);
+    ScopedEnvironment environment;
+    environment.set("LANG", row.lang.value_or(nullptr));
+    environment.set("CORVALA_TEST_MARKER", "with spaces = and more");
 
     script("cat /proc/$$/environ > \"$2/environment\"\nexit 0");
     server->start();
@@ -303,11 +301,6 @@ TEST_P(ServerProcessLang, EnvironmentIsCopiedWithLangAddedOnlyWhenAbsent)
     expected.insert(std::string("LANG=") + row.expected);
     const std::vector<std::string> received = splitNul(seen("environment"));
     EXPECT_EQ(std::multiset<std::string>(received.begin(), received.end()), expected);
-
-    if (saved)
-        g_setenv("LANG", saved, TRUE);
-    else
-        g_unsetenv("LANG");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessLang,
@@ -317,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessLang,
 
 TEST_F(ServerProcess, ArgumentsWorkingFolderAndStreams)
 {
-    g_setenv("TZ", "Europe/Paris", TRUE);
+    ScopedEnvironment environment;
+    environment.set("TZ", "Europe/Paris");
     // A descriptor without close-on-exec, as a careless library might leave.
     const int stray = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(stray, 3);
@@ -332,7 +326,6 @@ TEST_F(ServerProcess, ArgumentsWorkingFolderAndStreams)
     server->start();
     ASSERT_TRUE(runUntil([&] { return !server->isRunning(); }));
     ::close(stray);
-    g_unsetenv("TZ");
 
     const std::vector<std::string> expected {
         (resources / "php/php").string(),
@@ -416,7 +409,7 @@ struct LaunchFailureCase {
 
 class ServerProcessLaunchFailure : public ServerProcess, public ::testing::WithParamInterface<LaunchFailureCase> { };
 
-TEST_P(ServerProcessLaunchFailure, ReportedWithTheSecondText)
+TEST_P(ServerProcessLaunchFailure, IsReportedAsCouldNotStartWithTheSystemsReason)
 {
     std::filesystem::remove(resources / "php/php");
     GetParam().interpreter(resources / "php/php");
@@ -437,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessLaunchFailure,
         LaunchFailureCase { "NotExecutable", [](const std::filesystem::path& path) { writeFile(path, "#!/bin/sh\n", 0644); }, EACCES }),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(ServerProcess, LogsFolderThatCannotBeMadeGivesTheFirstText)
+TEST_F(ServerProcess, LogsFolderThatCannotBeMadeIsReportedWithItsPathAndReason)
 {
     // The Application Support folder is a regular file.
     writeFile(home, "not a folder");
@@ -494,17 +487,17 @@ TEST(ServerTimeZone, IdentifierIsAZoneDatabaseName)
         const char* tz;
         const char* expected; // nullptr: the system's own zone
     };
+    ScopedEnvironment environment;
     for (const Row& row : { Row { "Europe/Paris", "Europe/Paris" }, Row { ":Asia/Tokyo", "Asia/Tokyo" },
              Row { "/usr/share/zoneinfo/America/New_York", "America/New_York" }, Row { "Nowhere/Atlantis", nullptr },
              Row { "CET-1CEST,M3.5.0", nullptr } }) {
-        g_setenv("TZ", row.tz, TRUE);
+        environment.set("TZ", row.tz);
         const std::string name = Server::timeZoneIdentifier();
         if (row.expected)
             EXPECT_EQ(name, row.expected) << row.tz;
         else
             EXPECT_TRUE(name == "UTC" || std::filesystem::is_regular_file("/usr/share/zoneinfo/" + name)) << row.tz << " gave " << name;
     }
-    g_unsetenv("TZ");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/settings/AddressModel.h"
+#include "core/base/Paths.h"
 #include "core/base/Product.h"
 #include "core/base/UserDefaults.h"
 #include "tests/support/TestSupport.h"
@@ -16,22 +17,12 @@ namespace UserDefaults = corvala::UserDefaults;
 const std::string defaultHost = corvala::Product::hostedHost;
 const std::string refusal = "That is not a web address. It looks like https://" + defaultHost;
 
-// Each case gets a config folder of its own. GLib caches the folder on its
-// first use, so it is set before any GLib call that could read it; ctest runs
-// every case in a process of its own, and when the whole binary runs in one
-// process the entry is removed between cases instead.
+// Each case keeps the user defaults in a folder of its own.
 class AddressModelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static corvala::testing::TemporaryFolder config;
-        static const bool isolated = [] {
-            g_setenv("XDG_CONFIG_HOME", config.path().c_str(), TRUE);
-            return std::string(g_get_user_config_dir()) == config.path().string();
-        }();
-        ASSERT_TRUE(isolated) << "the config folder was read before the test could set it";
-        UserDefaults::remove("address");
-    }
+    void SetUp() override { corvala::Paths::overrideRootsForTesting(root.path() / "package", root.path() / "support"); }
+
+    corvala::testing::TemporaryFolder root;
 };
 
 TEST_F(AddressModelTest, StandardIsTheHostedHostWithTheRootPath)

@@ -14,6 +14,7 @@ namespace {
 
 using testing::LocalServer;
 using testing::runUntil;
+using testing::ScopedEnvironment;
 
 struct PathCase {
     const char* name;
@@ -53,38 +54,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderingPaths,
         PathCase { "GalliumSoftpipe", { "amdgpu" }, { { "GALLIUM_DRIVER", "softpipe" } }, RenderingPath::Software },
         PathCase { "GalliumHardware", { "amdgpu" }, { { "GALLIUM_DRIVER", "radeonsi" } }, RenderingPath::Default }),
     [](const ::testing::TestParamInfo<PathCase>& row) { return std::string(row.param.name); });
-
-// Sets or unsets environment variables for one test and puts them back.
-class ScopedEnvironment {
-public:
-    void set(const char* name, const char* value)
-    {
-        remember(name);
-        if (value)
-            g_setenv(name, value, TRUE);
-        else
-            g_unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                g_setenv(name.c_str(), value->c_str(), TRUE);
-            else
-                g_unsetenv(name.c_str());
-        }
-    }
-
-private:
-    void remember(const char* name)
-    {
-        if (m_saved.count(name))
-            return;
-        const char* value = g_getenv(name);
-        m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
 
 WebKitHardwareAccelerationPolicy policyAfterApplying()
 {
