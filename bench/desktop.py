@@ -185,7 +185,7 @@ def cold_start(contender, root, base, recorder, run, figures):
 
 
 LAUNCHER = """#!/bin/sh
-trap 'date +%%s.%%N > "%(dir)s/term"; exit 0' TERM
+trap 'date +%%s.%%N > "%(dir)s/term"; kill $! 2>/dev/null; exit 0' TERM
 echo '{"status":"Preparing"}'
 sleep 2
 date +%%s.%%N > "%(dir)s/ready"

@@ -398,7 +398,9 @@ TEST(AppEndToEnd, FirstWindowIsCentredOnTheFirstRunAndReopensWhereItWasLeft)
         run({ "xdotool", "search", "--onlyvisible", "--name", "^Placed Page$", "windowmove", "--sync", "40", "60", "windowsize", "--sync",
             "900", "700" });
         ASSERT_TRUE(runUntil([] { return geometry("Placed Page") == "40 60 900 700"; }, 5s)) << geometry("Placed Page");
-        runFor(1s);
+        // The frame is written once a move has settled.
+        ASSERT_TRUE(runUntil([] { return readFile(defaultsFile()).find("frame.Corvala=40 60 900 700\n") != std::string::npos; }, 5s))
+            << readFile(defaultsFile());
         drive("Placed Page", { "<ctrl+q>" });
         ASSERT_TRUE(corvala.waitForEnd(10s));
     }

@@ -1,5 +1,7 @@
 #include "tests/e2e/EndToEnd.h"
 
+#include "core/base/Paths.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -73,14 +75,16 @@ void drive(const std::string& title, const std::vector<std::string>& steps)
     }
 }
 
+// The test's process and the Corvala it runs share the private home that
+// the test runner gives them, so Corvala's own locations are the test's too.
 std::filesystem::path dataFolder()
 {
-    return std::filesystem::path(g_get_user_data_dir()) / "Corvala";
+    return Paths::data();
 }
 
 std::filesystem::path defaultsFile()
 {
-    return std::filesystem::path(g_get_user_config_dir()) / "Corvala/defaults.ini";
+    return Paths::userDefaults();
 }
 
 void saveHostedAddress(const std::string& address)

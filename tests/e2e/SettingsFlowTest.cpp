@@ -60,9 +60,12 @@ TEST(SettingsFlow, LocalSaveWritesTheSettingsAndRestartsTheLauncherWhileARefused
     EXPECT_EQ(readFile(dataFolder() / "settings.env"), "# kept by hand\nPORT=abc\nUNKNOWN=1\n");
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "terms"));
 
-    // Sharing on: the toggle has the first focus. The port field is enabled
-    // once the toggle's short animation has run; the port's row and then its
-    // field are the next Tab stops.
+    // Sharing on: the toggle has the first focus. The test runner turns
+    // animations off, so the switch moves at once; the port field is enabled
+    // by the form's redraw on the next idle turn of Corvala's main loop, of
+    // which nothing reaches the X server, so that turn is given a moment
+    // before the Tab keys. The port's row and then its field are the next Tab
+    // stops.
     drive("Settings", { "<space>" });
     runFor(600ms);
     drive("Settings", { "<Tab>", "<Tab>", "<ctrl+a>", "9123" });
