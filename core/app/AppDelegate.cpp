@@ -1,5 +1,6 @@
 #include "core/app/AppDelegate.h"
 
+#include "core/app/CommandLine.h"
 #include "core/app/Menus.h"
 #include "core/base/Paths.h"
 #include "core/base/Product.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace corvala {
 
@@ -181,7 +183,7 @@ void AppDelegate::openOnline()
     const URL address = AddressModel::current();
     setBase(address);
     auto window = mainOrNewWindow();
-    window->load(address);
+    window->load(firstPage(address));
     window->showWindow();
 }
 
@@ -199,6 +201,48 @@ void AppDelegate::restart()
     });
 }
 
+void AppDelegate::openAddresses(const std::vector<URL>& addresses)
+{
+    if (!m_base) {
+        m_waitingAddresses.insert(m_waitingAddresses.end(), addresses.begin(), addresses.end());
+        return;
+    }
+    for (const auto& address : addresses)
+        openAddress(address);
+}
+
+void AppDelegate::openAddress(const URL& address)
+{
+    switch (routeAddress(address, isOurs(address))) {
+    case AddressRoute::Window: {
+        auto window = newWindow(nullptr);
+        window->load(address);
+        window->showWindow();
+        break;
+    }
+    case AddressRoute::Outside:
+        m_desktop.openURL(address);
+        break;
+    case AddressRoute::Refuse:
+        // Told on standard error, where a launch from a terminal shows it.
+        g_printerr("Corvala does not open %s: only its own pages and web, mail and telephone addresses open from the command line.\n",
+            address.absoluteString().c_str());
+        break;
+    }
+}
+
+URL AppDelegate::firstPage(const URL& standard)
+{
+    std::optional<URL> first;
+    for (const auto& address : std::exchange(m_waitingAddresses, {})) {
+        if (!first && routeAddress(address, isOurs(address)) == AddressRoute::Window)
+            first = address;
+        else
+            openAddress(address);
+    }
+    return first.value_or(standard);
+}
+
 void AppDelegate::serverSaid(const Server::Event& event)
 {
     if (auto* status = std::get_if<Server::Status>(&event)) {
@@ -208,7 +252,7 @@ void AppDelegate::serverSaid(const Server::Event& event)
         setBase(ready->url);
         setNetwork(ready->network);
         auto window = mainOrNewWindow();
-        window->load(ready->open);
+        window->load(firstPage(ready->open));
         window->showWindow();
     } else if (auto* failed = std::get_if<Server::Failed>(&event)) {
         problem(failed->text);

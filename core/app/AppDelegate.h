@@ -50,6 +50,12 @@ public:
     void openOnline();
     void restart();
 
+    // Addresses from the command line, of this launch or a later one, each
+    // going where routeAddress sends it. Until the base address is known (before
+    // launching, or while the local server starts) they wait, and the first of
+    // the application's own then takes the place of the page opened first.
+    void openAddresses(const std::vector<URL>& addresses);
+
     void serverSaid(const Server::Event& event);
     void problem(const std::string& text);
     bool isOurs(const URL& url) const;
@@ -103,6 +109,8 @@ private:
     bool hasVisibleWindows() const;
     void reveal(const std::filesystem::path& folder);
     void closeSettingsWindow();
+    void openAddress(const URL& address);
+    URL firstPage(const URL& standard);
 
     Desktop& m_desktop;
     const bool m_offline;
@@ -112,6 +120,7 @@ private:
     std::shared_ptr<SettingsWindow> m_settingsWindow;
     std::optional<URL> m_base;
     std::optional<URL> m_network;
+    std::vector<URL> m_waitingAddresses;
     bool m_quitting = false;
 };
 

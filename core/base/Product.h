@@ -16,6 +16,9 @@ inline std::string name()
 // the build names the product, so that a renamed build still finds the data
 // and the defaults of the user's earlier runs.
 inline constexpr const char* folderName = "Corvala";
+// The application ID: the GApplication's bus name, and the name of the desktop
+// entry, the icon and the AppStream component that the package installs.
+inline constexpr const char* identifier = "org.corvala.Corvala";
 inline constexpr const char* hostedHost = CORVALA_HOSTED_HOST;
 inline constexpr const char* documentationAddress = CORVALA_DOCS_URL;
 inline constexpr const char* version = CORVALA_VERSION;

@@ -3,11 +3,14 @@
 #include "ui/app/MenuBar.h"
 #include "ui/app/SessionClient.h"
 
+#include "core/base/Paths.h"
+
 #include <glib-unix.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 namespace corvala::ui {
 
@@ -72,10 +75,29 @@ void editText(GtkWidget* widget, const std::string& action)
 
 Application::Application()
 {
-    // Nothing else is made here: a second launch only hands over its activation.
-    m_application = GObjectPtr<GtkApplication>::adopt(gtk_application_new(identifier, G_APPLICATION_DEFAULT_FLAGS));
-    g_signal_connect(m_application.get(), "startup", G_CALLBACK(call<&Application::startup>), this);
-    g_signal_connect(m_application.get(), "activate", G_CALLBACK(call<&Application::activate>), this);
+    // Nothing else is made here: a second launch only hands over its
+    // activation, or its addresses through the application's Open method.
+    m_application = GObjectPtr<GtkApplication>::adopt(gtk_application_new(identifier, G_APPLICATION_HANDLES_OPEN));
+    GApplication* application = G_APPLICATION(m_application.get());
+    const GOptionEntry entries[] = {
+        { "version", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, nullptr, "Show the name and version and quit", nullptr },
+        {},
+    };
+    g_application_add_main_option_entries(application, entries);
+    g_application_set_option_context_parameter_string(application, "[ADDRESS…]");
+    g_application_set_option_context_summary(application,
+        "Shows Corvala in windows of its own. An address of Corvala's own opens in a window; a web, mail or telephone address goes to "
+        "the desktop's default application for it. A running Corvala takes the addresses of a later launch.");
+    g_signal_connect(application, "handle-local-options", G_CALLBACK(+[](GApplication*, GVariantDict* options, gpointer data) {
+        return static_cast<Application*>(data)->handleLocalOptions(options);
+    }),
+        this);
+    g_signal_connect(application, "startup", G_CALLBACK(call<&Application::startup>), this);
+    g_signal_connect(application, "activate", G_CALLBACK(call<&Application::activate>), this);
+    g_signal_connect(application, "open", G_CALLBACK(+[](GApplication*, GFile** files, int count, const char*, gpointer data) {
+        static_cast<Application*>(data)->open(files, count);
+    }),
+        this);
     g_signal_connect(m_application.get(), "shutdown", G_CALLBACK(call<&Application::shutdown>), this);
 }
 
@@ -91,8 +113,29 @@ int Application::run(int argc, char** argv)
     return g_application_run(G_APPLICATION(m_application.get()), argc, argv);
 }
 
+int Application::handleLocalOptions(GVariantDict* options)
+{
+    // Answered before the application registers on the bus or opens a display.
+    if (g_variant_dict_contains(options, "version")) {
+        std::printf("%s %s\n", Product::name().c_str(), Product::version);
+        return 0;
+    }
+    return -1;
+}
+
 void Application::startup()
 {
+    // X11 gives a window the class GTK made from the command's name
+    // ("Corvala"); the desktop entry's StartupWMClass names the application
+    // ID instead, which Wayland's app ID already is.
+    gdk_set_program_class(identifier);
+    gtk_window_set_default_icon_name(identifier);
+    // A Corvala that is not installed in a system folder (the build's stage, a
+    // private prefix) carries its icons beside its resources.
+    const auto icons = Paths::resources().parent_path() / "icons";
+    if (g_file_test(icons.c_str(), G_FILE_TEST_IS_DIR))
+        gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icons.c_str());
+
     // Windows come and go; the application ends only through the quit protocol.
     g_application_hold(G_APPLICATION(m_application.get()));
     g_signal_connect(m_application.get(), "window-added",
@@ -131,14 +174,37 @@ void Application::startup()
     m_delegate->onTerminateReply = [this](bool shouldTerminate) { reply(shouldTerminate); };
 }
 
+void Application::launch()
+{
+    m_launched = true;
+    installMenu(m_delegate->mainMenu());
+    m_delegate->applicationDidFinishLaunching();
+}
+
+void Application::open(GFile** files, int count)
+{
+    if (!m_delegate || m_finishing)
+        return;
+    std::vector<URL> addresses;
+    for (int index = 0; index < count; ++index) {
+        g_autofree char* uri = g_file_get_uri(files[index]);
+        if (auto address = URL::parse(uri ? uri : ""))
+            addresses.push_back(*address);
+        else
+            g_printerr("Corvala does not open %s: it is no address.\n", uri ? uri : "");
+    }
+    // Before the launch they wait in the controller for the base address.
+    m_delegate->openAddresses(addresses);
+    if (!m_launched)
+        launch();
+}
+
 void Application::activate()
 {
     if (!m_delegate || m_finishing)
         return;
     if (!m_launched) {
-        m_launched = true;
-        installMenu(m_delegate->mainMenu());
-        m_delegate->applicationDidFinishLaunching();
+        launch();
         return;
     }
     m_delegate->applicationShouldHandleReopen();

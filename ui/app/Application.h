@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/AppDelegate.h"
+#include "core/base/Product.h"
 #include "ui/app/GtkDesktop.h"
 #include "ui/app/SessionClient.h"
 
@@ -14,11 +15,12 @@ namespace corvala::ui {
 // The one GtkApplication of Corvala: unique on the session bus, so that a
 // second launch activates the running one. It turns the platform's events
 // into the controller's (launch, reopen, quit), carries the menu bar and its
-// actions, and runs every quit (menu, Ctrl+Q, signals, the end of the
+// actions, hands the addresses of its command line (and of later launches)
+// to the controller, and runs every quit (menu, Ctrl+Q, signals, the end of the
 // session, the last window) through the controller's answer.
 class Application {
 public:
-    static constexpr const char* identifier = "org.corvala.Corvala";
+    static constexpr const char* identifier = Product::identifier;
 
     Application();
     ~Application();
@@ -30,6 +32,9 @@ public:
 private:
     void startup();
     void activate();
+    void launch();
+    int handleLocalOptions(GVariantDict* options);
+    void open(GFile** files, int count);
     void shutdown();
     void installMenu(const Menu& menu);
     void addActions(const Menu& menu);

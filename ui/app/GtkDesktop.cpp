@@ -122,7 +122,7 @@ void GtkDesktop::showAboutPanel(const std::string& credits)
     gtk_about_dialog_set_program_name(about, name.c_str());
     gtk_about_dialog_set_version(about, Product::version);
     gtk_about_dialog_set_comments(about, credits.c_str());
-    gtk_about_dialog_set_logo_icon_name(about, "web-browser");
+    gtk_about_dialog_set_logo_icon_name(about, Product::identifier);
     gtk_window_set_title(GTK_WINDOW(m_about), ("About " + name).c_str());
     if (GtkWindow* parent = activeWindow())
         gtk_window_set_transient_for(GTK_WINDOW(m_about), parent);

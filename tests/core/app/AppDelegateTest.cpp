@@ -156,6 +156,52 @@ TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheL
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateNow);
 }
 
+TEST_F(AppDelegateTest, HostedAddressesBeforeLaunchWaitAndTheFirstOwnOneIsOpenedFirst)
+{
+    make(std::nullopt);
+    UserDefaults::setString("address", "https://books.example/");
+    delegate->openAddresses({ url("https://elsewhere.example/news"), url("https://books.example/ledger"), url("file:///etc/passwd"),
+        url("https://books.example/shelf"), url("mailto:someone@example.com") });
+    EXPECT_TRUE(desktop.made.empty()) << "nothing opens before the launch";
+    EXPECT_TRUE(desktop.openedURLs.empty()) << "not even outside";
+
+    delegate->applicationDidFinishLaunching();
+    ASSERT_EQ(desktop.made.size(), 2u);
+    EXPECT_EQ(delegate->main(), desktop.window(0));
+    EXPECT_EQ(desktop.window(0)->loads, (std::vector<std::string> { "https://books.example/ledger" }));
+    EXPECT_EQ(desktop.window(0)->home()->absoluteString(), "https://books.example/");
+    EXPECT_EQ(desktop.window(1)->loads, (std::vector<std::string> { "https://books.example/shelf" }));
+    EXPECT_TRUE(desktop.window(1)->visible);
+    EXPECT_EQ(desktop.openedURLs, (std::vector<std::string> { "https://elsewhere.example/news", "mailto:someone@example.com" }));
+
+    // A later launch's addresses open at once, own ones in new windows.
+    delegate->openAddresses({ url("HTTPS://Books.example/ledger"), url("tel:+441234567890"), url("smb://server/share") });
+    ASSERT_EQ(desktop.made.size(), 3u);
+    EXPECT_EQ(desktop.window(2)->loads, (std::vector<std::string> { "HTTPS://Books.example/ledger" }));
+    EXPECT_EQ(desktop.window(0)->loads.size(), 1u) << "the main window keeps its page";
+    EXPECT_EQ(desktop.openedURLs.back(), "tel:+441234567890");
+    EXPECT_EQ(desktop.openedURLs.size(), 3u);
+}
+
+TEST_F(AppDelegateTest, LocalAddressesWaitForReadyWhereTheFirstOwnOneReplacesTheOpenPage)
+{
+    make(std::string(quietLauncher));
+    delegate->applicationDidFinishLaunching();
+    auto first = desktop.window(0);
+    delegate->openAddresses({ url("http://127.0.0.1:8123/records/7"), url("https://elsewhere.example/"), url("http://127.0.0.1:9999/") });
+    EXPECT_EQ(desktop.made.size(), 1u);
+    EXPECT_TRUE(desktop.openedURLs.empty()) << "whether an address is ours is known only once the server is ready";
+
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
+    EXPECT_EQ(first->loads, (std::vector<std::string> { "http://127.0.0.1:8123/records/7" }));
+    EXPECT_EQ(desktop.made.size(), 1u);
+    EXPECT_EQ(desktop.openedURLs, (std::vector<std::string> { "https://elsewhere.example/", "http://127.0.0.1:9999/" }));
+
+    // A restart's ready opens the launcher's page again; the address was used up.
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
+    EXPECT_EQ(first->lastLoad(), "http://127.0.0.1:8123/start");
+}
+
 TEST_F(AppDelegateTest, QuitDuringARestartsStopQuitsWithoutStartingAgain)
 {
     make(std::string(readyLauncher));

@@ -1,0 +1,77 @@
+# The desktop's view of Corvala and its Debian package: the desktop entry, the
+# icons, the AppStream metainfo and the man page, staged in the build tree's
+# share/ like the resources and installed beside them; then CPack's package.
+# Every one of them is named by the application ID.
+set(CORVALA_APP_ID org.corvala.Corvala)
+set(CORVALA_SCREENSHOT_URL "https://${CORVALA_HOSTED_HOST}/screenshots/" CACHE STRING
+  "Where the AppStream metainfo says its screenshots (docs/screenshots/*.png) are published")
+
+# The name the desktop shows, as Product::name() answers it.
+set(CORVALA_DISPLAY_NAME "${CORVALA_PRODUCT_NAME}")
+if(CORVALA_DISPLAY_NAME STREQUAL "")
+  set(CORVALA_DISPLAY_NAME Corvala)
+endif()
+
+find_program(CORVALA_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(CORVALA_GZIP gzip REQUIRED)
+
+set(data_dir ${PROJECT_SOURCE_DIR}/data)
+set(stage_share ${CORVALA_STAGE_DIR}/share)
+
+configure_file(${data_dir}/${CORVALA_APP_ID}.desktop.in ${stage_share}/applications/${CORVALA_APP_ID}.desktop @ONLY)
+configure_file(${data_dir}/${CORVALA_APP_ID}.metainfo.xml.in ${stage_share}/metainfo/${CORVALA_APP_ID}.metainfo.xml @ONLY)
+configure_file(${data_dir}/corvala.1.in ${CMAKE_CURRENT_BINARY_DIR}/corvala.1 @ONLY)
+configure_file(${data_dir}/icons/${CORVALA_APP_ID}.svg ${stage_share}/icons/hicolor/scalable/apps/${CORVALA_APP_ID}.svg COPYONLY)
+configure_file(${data_dir}/icons/${CORVALA_APP_ID}-symbolic.svg ${stage_share}/icons/hicolor/symbolic/apps/${CORVALA_APP_ID}-symbolic.svg COPYONLY)
+
+# Debian ships its manual pages compressed, and man reads them so anywhere.
+set(man_page ${stage_share}/man/man1/corvala.1.gz)
+add_custom_command(OUTPUT ${man_page}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage_share}/man/man1
+  COMMAND ${CORVALA_GZIP} -9 -n -c ${CMAKE_CURRENT_BINARY_DIR}/corvala.1 > ${man_page}
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/corvala.1
+  VERBATIM)
+
+# The fixed sizes are drawn from the scalable icon, so they never disagree with it.
+set(icon_files ${man_page})
+foreach(size 16 24 32 48 64 128 256 512)
+  set(folder ${stage_share}/icons/hicolor/${size}x${size}/apps)
+  add_custom_command(OUTPUT ${folder}/${CORVALA_APP_ID}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CORVALA_RSVG_CONVERT} --width ${size} --height ${size} --output ${folder}/${CORVALA_APP_ID}.png ${data_dir}/icons/${CORVALA_APP_ID}.svg
+    DEPENDS ${data_dir}/icons/${CORVALA_APP_ID}.svg
+    VERBATIM)
+  list(APPEND icon_files ${folder}/${CORVALA_APP_ID}.png)
+endforeach()
+add_custom_target(corvala_desktop_files ALL DEPENDS ${icon_files})
+add_dependencies(corvala corvala_desktop_files)
+
+install(DIRECTORY ${stage_share}/applications ${stage_share}/icons ${stage_share}/metainfo DESTINATION ${CMAKE_INSTALL_DATADIR})
+install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Debian package. dpkg-shlibdeps names the libraries the program links
+# (WebKit2GTK 4.1, GTK 3, libhandy, uriparser, GLib, libsoup) with their
+# versions; the demonstration package's programs are named here, since
+# share/corvala/php/php and postgres/bin are links into them.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME corvala)
+set(CPACK_PACKAGE_VENDOR "The Corvala developers")
+set(CPACK_PACKAGE_CONTACT "The Corvala developers <corvala@${CORVALA_HOSTED_HOST}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Your web application in windows of its own")
+set(CPACK_PACKAGE_DESCRIPTION "Corvala shows one web application in windows of its own and supplies the desktop around it: \
+a main menu, several windows, downloads, page dialogs, printing and zoom. In local mode it runs the web application on this \
+computer with a database of its own; in hosted mode it opens a hosted service.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION web)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${CORVALA_HOSTED_HOST}/")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(TARGET corvala_demo)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "php8.2-cli, php8.2-pgsql, postgresql-15")
+endif()
+include(CPack)
+
+if(CORVALA_BUILD_TESTS)
+  add_subdirectory(tests/packaging)
+endif()
