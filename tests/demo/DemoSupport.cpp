@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <glib.h>
+#include <ifaddrs.h>
 #include <libsoup/soup.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -101,6 +102,73 @@ bool hasTcpSocket(pid_t pid)
         for (const auto& ours : inodes)
             found = found || ours == inode;
     });
+    return found;
+}
+
+std::vector<pid_t> clusterProcesses(const std::filesystem::path& data)
+{
+    std::error_code ignored;
+    auto cluster = std::filesystem::canonical(data / "postgres", ignored);
+    std::vector<pid_t> found;
+    if (cluster.empty())
+        return found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code unreadable;
+        auto folder = std::filesystem::read_symlink(entry.path() / "cwd", unreadable);
+        auto executable = std::filesystem::read_symlink(entry.path() / "exe", unreadable);
+        if (folder == cluster && executable.filename() == "postgres" && processAlive(std::stoi(name)))
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+std::string rawRequest(const std::string& address, int port, const std::string& request)
+{
+    int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in target {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, address.c_str(), &target.sin_addr);
+    timeval limit { 20, 0 };
+    ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string response;
+    if (::connect(connection, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0
+        && ::send(connection, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char chunk[4096];
+        ssize_t count;
+        while ((count = ::recv(connection, chunk, sizeof chunk, 0)) > 0)
+            response.append(chunk, static_cast<size_t>(count));
+    }
+    ::close(connection);
+    return response;
+}
+
+unsigned statusOf(const std::string& response)
+{
+    std::smatch match;
+    static const std::regex statusLine(R"(^HTTP/1\.[01] (\d{3}) )");
+    return std::regex_search(response, match, statusLine) ? static_cast<unsigned>(std::stoul(match[1].str())) : 0;
+}
+
+std::optional<std::string> nonLoopbackAddress()
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return std::nullopt;
+    std::optional<std::string> found;
+    for (ifaddrs* item = list; item && !found; item = item->ifa_next) {
+        if (!item->ifa_addr || item->ifa_addr->sa_family != AF_INET)
+            continue;
+        auto address = reinterpret_cast<sockaddr_in*>(item->ifa_addr)->sin_addr;
+        if ((ntohl(address.s_addr) >> 24) == 127)
+            continue;
+        char text[INET_ADDRSTRLEN];
+        found = ::inet_ntop(AF_INET, &address, text, sizeof text);
+    }
+    ::freeifaddrs(list);
     return found;
 }
 
@@ -236,6 +304,17 @@ void Launcher::killGroup()
     if (m_reaped)
         return;
     ::kill(-m_pid, SIGKILL);
+    m_killed = true;
+    int status;
+    ::waitpid(m_pid, &status, 0);
+    m_reaped = true;
+}
+
+void Launcher::killAlone()
+{
+    if (m_reaped)
+        return;
+    ::kill(m_pid, SIGKILL);
     m_killed = true;
     int status;
     ::waitpid(m_pid, &status, 0);

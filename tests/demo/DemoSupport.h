@@ -29,6 +29,21 @@ std::optional<pid_t> postmasterPid(const std::filesystem::path& data);
 // Whether any of the process's open sockets is a TCP socket.
 bool hasTcpSocket(pid_t pid);
 
+// Live PostgreSQL processes working in the data folder's cluster (their
+// working folder is the cluster's), the postmaster and its helpers alike.
+std::vector<pid_t> clusterProcesses(const std::filesystem::path& data);
+
+// Sends one raw HTTP request to address:port and answers the whole response
+// as text ("" when the connection failed), so that a test can send a Host
+// header of its choice.
+std::string rawRequest(const std::string& address, int port, const std::string& request);
+
+// The status code of a raw response, or 0.
+unsigned statusOf(const std::string& response);
+
+// An IPv4 address of this computer outside the loopback network, if it has one.
+std::optional<std::string> nonLoopbackAddress();
+
 // Writes settings.env into the data folder.
 void writeSettings(const std::filesystem::path& data, const std::string& text);
 
@@ -53,6 +68,9 @@ public:
     void signal(int number);
     // Corvala's last resort: SIGKILL to the launcher's whole process group.
     void killGroup();
+    // SIGKILL to the launcher alone, as the out-of-memory killer sends it:
+    // what it started lives on.
+    void killAlone();
     std::string errorLog() const;
 
 private:

@@ -57,6 +57,60 @@ void stopAndExpectEverythingGone(Launcher& launcher, const std::filesystem::path
     EXPECT_EQ(backups(data).size(), std::min<size_t>(before + 1, 10));
 }
 
+// The web server's processes: the one the launcher started and its workers.
+std::vector<pid_t> webServerOf(pid_t launcher)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        auto stat = readFile(entry.path() / "stat");
+        auto close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        auto command = readFile(entry.path() / "cmdline");
+        if (command.find(std::string("\0-S\0", 4)) == std::string::npos)
+            continue;
+        pid_t pid = std::stoi(name);
+        if (parent == launcher || (!found.empty() && parent == found.front()))
+            found.push_back(pid);
+    }
+    return found;
+}
+
+// The socket folder that the running database names in its postmaster.pid.
+std::filesystem::path socketFolderOf(const std::filesystem::path& data)
+{
+    std::istringstream lines(readFile(data / "postgres" / "postmaster.pid"));
+    std::string line;
+    for (int number = 1; number <= 5 && std::getline(lines, line); ++number) { }
+    return line;
+}
+
+// A listening socket on 127.0.0.1 that holds a port the way another program would.
+struct PortBlocker {
+    PortBlocker()
+    {
+        socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(socket, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~PortBlocker() { ::close(socket); }
+    int socket = -1;
+    int port = 0;
+};
+
 } // namespace
 
 TEST(Launcher, FirstRunCreatesTheDatabaseAndLaterRunsReuseIt)
@@ -112,31 +166,48 @@ TEST(Launcher, FirstRunCreatesTheDatabaseAndLaterRunsReuseIt)
     EXPECT_EQ(modeOf(data / "backups"), 0700);
 }
 
-TEST(Launcher, TakenPortIsReportedBeforeAnythingStarts)
+// Without sharing the port matters to no other computer, so a taken one is
+// replaced by a free loopback port; with sharing it is an error, before
+// anything starts.
+TEST(Launcher, TakenPortIsReplacedWithoutSharingAndReportedWithIt)
 {
-    TemporaryFolder folder;
-    auto data = folder.path() / "data";
-    int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(blocker, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length);
-    int port = ntohs(address.sin_port);
-    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+    struct Case {
+        const char* settings;
+        bool replaced;
+    };
+    for (Case sample : { Case { "", true }, Case { "SHARE_ON_NETWORK=true\n", false } }) {
+        SCOPED_TRACE(sample.settings);
+        TemporaryFolder folder;
+        auto data = folder.path() / "data";
+        PortBlocker blocker;
+        int port = blocker.port;
+        ASSERT_GT(port, 0);
+        writeSettings(data, "PORT=" + std::to_string(port) + "\n" + sample.settings);
 
-    Launcher launcher(data);
-    auto outcome = launcher.waitForOutcome();
-    EXPECT_EQ(outcome["error"],
-        "Port " + std::to_string(port)
-            + " is already in use by another program. Choose another port in Corvala's settings, or quit the program that uses it.");
-    auto status = launcher.waitForExit(10s);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
-    EXPECT_FALSE(postmasterPid(data)) << "no database was started";
-    ::close(blocker);
+        Launcher launcher(data);
+        auto outcome = launcher.waitForOutcome();
+        if (!sample.replaced) {
+            EXPECT_EQ(outcome["error"],
+                "Port " + std::to_string(port)
+                    + " is already in use by another program. Choose another port in Corvala's settings, or quit the program that uses "
+                      "it.");
+            auto status = launcher.waitForExit(10s);
+            ASSERT_TRUE(status);
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
+            EXPECT_FALSE(postmasterPid(data)) << "no database was started";
+            continue;
+        }
+        ASSERT_TRUE(outcome.contains("ready")) << outcome.dump() << launcher.errorLog();
+        std::smatch match;
+        auto url = outcome["url"].get<std::string>();
+        ASSERT_TRUE(std::regex_match(url, match, std::regex(R"(http://127\.0\.0\.1:(\d+)/)"))) << url;
+        int used = std::stoi(match[1].str());
+        EXPECT_NE(used, port);
+        EXPECT_EQ(outcome["open"], base(used) + "setup");
+        EXPECT_EQ(listeningAddresses(used), std::vector<std::string> { "127.0.0.1" });
+        EXPECT_EQ(Browser(used).get("/health").status, 200u);
+        stopAndExpectEverythingGone(launcher, data, used);
+    }
 }
 
 struct RefusedCase {
@@ -197,15 +268,20 @@ TEST(Launcher, StartsAgainAfterItWasKilled)
     int port = freePort();
     writeSettings(data, "PORT=" + std::to_string(port) + "\n");
     {
-        // Corvala's last resort kills the launcher's process group; the
-        // database, started by pg_ctl in a session of its own, outlives it.
+        // A launcher killed on its own (by the out-of-memory killer, say)
+        // leaves its database running without it.
         Launcher launcher(data);
         ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
-        launcher.killGroup();
+        auto web = webServerOf(launcher.pid());
+        launcher.killAlone();
+        // Its web server would keep the port; only the database is left over.
+        for (pid_t pid : web)
+            ::kill(pid, SIGKILL);
         ASSERT_TRUE(runUntil([&] { return listeningAddresses(port).empty(); }, 10s));
     }
     auto survivor = postmasterPid(data);
     ASSERT_TRUE(survivor);
+    ASSERT_TRUE(processAlive(*survivor));
     {
         Launcher launcher(data);
         auto ready = launcher.waitForOutcome();
@@ -270,32 +346,6 @@ TEST(Launcher, ChangedPortAndSharingTakeEffectOnTheNextStart)
         EXPECT_EQ(listeningAddresses(second), std::vector<std::string> { "127.0.0.1" });
         stopAndExpectEverythingGone(launcher, data, second);
     }
-}
-
-// The web server's processes: the one the launcher started and its workers.
-std::vector<pid_t> webServerOf(pid_t launcher)
-{
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        auto name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        auto stat = readFile(entry.path() / "stat");
-        auto close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        auto command = readFile(entry.path() / "cmdline");
-        if (command.find(std::string("\0-S\0", 4)) == std::string::npos)
-            continue;
-        pid_t pid = std::stoi(name);
-        if (parent == launcher || (!found.empty() && parent == found.front()))
-            found.push_back(pid);
-    }
-    return found;
 }
 
 TEST(Launcher, ReportsAWebServerThatDiesAndStopsTheRest)
@@ -378,4 +428,134 @@ TEST(Launcher, StopsWhenItsParentDisappears)
     EXPECT_EQ(backups(data).size(), 1u);
     if (processAlive(*postmaster))
         ::kill(*postmaster, SIGKILL);
+}
+
+// Corvala's last resort when the launcher does not stop: SIGKILL to its
+// process group, here while the launcher is frozen and cannot help. The
+// database is in that group too, so nothing of it survives.
+TEST(Launcher, FrozenLauncherKilledWithItsGroupLeavesNoDatabase)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    int port = freePort();
+    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+    {
+        Launcher launcher(data);
+        ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+        ASSERT_FALSE(clusterProcesses(data).empty());
+        // A session that keeps a database connection open, as the web application's workers do.
+        Browser browser(port);
+        ASSERT_EQ(browser.get("/health").status, 200u);
+        launcher.signal(SIGSTOP);
+        launcher.killGroup();
+        EXPECT_TRUE(runUntil([&] { return clusterProcesses(data).empty(); }, 10s))
+            << clusterProcesses(data).size() << " database processes outlived the group";
+        EXPECT_TRUE(runUntil([&] { return listeningAddresses(port).empty(); }, 10s)) << "the web server outlived the group";
+    }
+    // What the killed run left (its postmaster.pid) does not keep the next one from starting.
+    Launcher launcher(data);
+    auto ready = launcher.waitForOutcome();
+    ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher.errorLog();
+    stopAndExpectEverythingGone(launcher, data, port);
+}
+
+// A data folder too deep for a socket path has its socket elsewhere: in a
+// folder of a fixed name when that is the user's own, private and not a
+// link, else in a fresh folder of a random name.
+TEST(Launcher, DeepDataFolderHasItsSocketInAPrivateFolderOfItsOwn)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / std::string(100, 'd') / "data";
+    int port = freePort();
+    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+    auto expectPrivate = [](const std::filesystem::path& path) {
+        struct stat info { };
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << path;
+        EXPECT_EQ(info.st_uid, ::geteuid()) << path;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << path;
+    };
+    std::filesystem::path named;
+    {
+        Launcher launcher(data);
+        ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+        named = socketFolderOf(data);
+        EXPECT_NE(named, data / "run");
+        expectPrivate(named);
+        stopAndExpectEverythingGone(launcher, data, port);
+    }
+    ASSERT_FALSE(named.empty());
+    {
+        // The user's own folder of that name, opened to others, is closed again.
+        std::filesystem::permissions(named, std::filesystem::perms(0755));
+        Launcher launcher(data);
+        ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+        EXPECT_EQ(socketFolderOf(data), named);
+        expectPrivate(named);
+        stopAndExpectEverythingGone(launcher, data, port);
+    }
+    // Someone put a link at that name, to a folder of theirs.
+    auto decoy = folder.path() / "decoy";
+    std::filesystem::create_directory(decoy);
+    std::filesystem::permissions(decoy, std::filesystem::perms(0755));
+    std::filesystem::remove_all(named);
+    std::filesystem::create_directory_symlink(decoy, named);
+    std::filesystem::path random;
+    {
+        Launcher launcher(data);
+        ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+        random = socketFolderOf(data);
+        EXPECT_NE(random, named);
+        EXPECT_EQ(random.parent_path(), named.parent_path());
+        expectPrivate(random);
+        EXPECT_TRUE(std::filesystem::is_empty(decoy)) << "the database's socket went through the link";
+        EXPECT_EQ(modeOf(decoy), 0755) << "the link's target was changed";
+        stopAndExpectEverythingGone(launcher, data, port);
+    }
+    EXPECT_FALSE(std::filesystem::exists(random)) << "the launcher's random folder is removed at the stop";
+    std::filesystem::remove(named);
+}
+
+// The database's and the web server's logs are kept under 10 MiB each: a log
+// that would pass it becomes NAME.1 (one older file), and the lines of the
+// current run are in the logs.
+TEST(Launcher, LogsStayUnderTheirBoundWithTheLinesOfThisRun)
+{
+    const size_t limit = 10 * 1024 * 1024;
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    int port = freePort();
+    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+    auto logs = data / "logs";
+    writeFile(logs / "postgres.log.1", "the oldest lines\n", 0600);
+    writeFile(logs / "postgres.log", std::string(limit - 100, 'p') + "\n", 0600);
+    writeFile(logs / "web.log", std::string(limit - 4000, 'w') + "\n", 0600);
+    {
+        Launcher launcher(data);
+        ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+        // Each request adds lines to web.log while the server runs.
+        Browser browser(port);
+        EXPECT_TRUE(runUntil(
+            [&] {
+                browser.get("/about");
+                return std::filesystem::exists(logs / "web.log.1");
+            },
+            30s))
+            << "web.log was not rotated";
+        stopAndExpectEverythingGone(launcher, data, port);
+    }
+    for (const char* name : { "postgres.log", "postgres.log.1", "web.log", "web.log.1" }) {
+        ASSERT_TRUE(std::filesystem::exists(logs / name)) << name;
+        EXPECT_LE(std::filesystem::file_size(logs / name), limit) << name;
+        EXPECT_EQ(modeOf(logs / name), 0600) << name;
+    }
+    auto database = readFile(logs / "postgres.log");
+    auto older = readFile(logs / "postgres.log.1");
+    EXPECT_TRUE(older.starts_with("ppp")) << "the earlier lines are the older file";
+    EXPECT_EQ(older.find("the oldest lines"), std::string::npos) << "only one older file is kept";
+    EXPECT_NE((database + older).find("database system is ready to accept connections"), std::string::npos);
+    EXPECT_NE(database.find("database system is shut down"), std::string::npos) << "the last lines of the run are kept";
+    EXPECT_TRUE(readFile(logs / "web.log.1").starts_with("www"));
+    // The server logs each connection it accepts and closes.
+    EXPECT_NE(readFile(logs / "web.log").find(" Closing\n"), std::string::npos);
 }

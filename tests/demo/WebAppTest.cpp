@@ -1,8 +1,11 @@
 #include "tests/demo/DemoSupport.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <regex>
 
 using namespace corvala::testing;
@@ -239,4 +242,80 @@ TEST_F(WebApp, AiPageTellsWhetherAKeyIsSetWithoutShowingIt)
     EXPECT_TRUE(contains(ai.body, "AI is configured."));
     EXPECT_TRUE(contains(ai.body, "model-x"));
     EXPECT_FALSE(contains(ai.body, "sk-secret-value"));
+}
+
+namespace {
+
+std::string networkName()
+{
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::string name = host;
+    name = name.substr(0, name.find('.'));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+std::string requestWithHost(const std::string& path, const std::optional<std::string>& host)
+{
+    return "GET " + path + " HTTP/1.0\r\n" + (host ? "Host: " + *host + "\r\n" : std::string()) + "\r\n";
+}
+
+} // namespace
+
+// PHP's web server answers any Host; the application answers only requests
+// for this computer's own names, so that a page of another site whose name
+// was made to resolve to 127.0.0.1 (DNS rebinding) reads nothing, not even
+// the first-run page before the account exists.
+TEST_F(WebApp, AnswersOnlyRequestsForThisComputersOwnNames)
+{
+    start();
+    auto p = ":" + std::to_string(port);
+    struct Case {
+        std::optional<std::string> host;
+        unsigned status;
+    };
+    const Case cases[] = {
+        { "127.0.0.1" + p, 303 },
+        { "localhost" + p, 303 },
+        { "LocalHost" + p, 303 },
+        { "[::1]" + p, 303 },
+        { networkName() + p, 303 },
+        { networkName() + ".local" + p, 303 },
+        { "rebinding.example" + p, 421 },
+        { "localhost.rebinding.example" + p, 421 },
+        { "127.0.0.1", 421 },
+        { "localhost:" + std::to_string(port + 1), 421 },
+        { "127.0.0.1" + p + "@rebinding.example", 421 },
+        { "192.0.2.7" + p, 421 },
+        { std::nullopt, 421 },
+    };
+    for (const auto& sample : cases) {
+        for (const char* path : { "/", "/setup", "/assets/style.css" }) {
+            auto status = statusOf(rawRequest("127.0.0.1", port, requestWithHost(path, sample.host)));
+            // The pages send a new visitor to the first-run page; the style sheet is served.
+            auto expected = sample.status == 303 && std::string(path) != "/" ? 200u : sample.status;
+            EXPECT_EQ(status, expected) << path << " with Host " << sample.host.value_or("(none)");
+        }
+    }
+}
+
+// With sharing on, other computers reach the server by its network name or
+// its address, but the account is made only at this computer.
+TEST_F(WebApp, SharedServerKeepsTheFirstRunToThisComputer)
+{
+    start("SHARE_ON_NETWORK=true\n");
+    auto p = ":" + std::to_string(port);
+    EXPECT_EQ(statusOf(rawRequest("127.0.0.1", port, requestWithHost("/about", "192.0.2.7" + p))), 200u)
+        << "an address typed as digits names this computer when shared";
+    EXPECT_EQ(statusOf(rawRequest("127.0.0.1", port, requestWithHost("/about", "rebinding.example" + p))), 421u);
+    auto address = nonLoopbackAddress();
+    if (!address)
+        GTEST_SKIP() << "this computer has no address outside the loopback network";
+    auto fromNetwork = rawRequest(*address, port, requestWithHost("/setup", *address + p));
+    EXPECT_EQ(statusOf(fromNetwork), 403u) << fromNetwork;
+    EXPECT_NE(fromNetwork.find("The account is made on the computer that runs Corvala."), std::string::npos);
+    EXPECT_EQ(statusOf(rawRequest(*address, port, requestWithHost("/about", *address + p))), 200u) << "the other pages answer the network";
+    Browser browser(port);
+    createAccount(browser);
 }

@@ -6,6 +6,8 @@ declare(strict_types=1);
 
 namespace Corvala\Demo\Web;
 
+require_once __DIR__ . '/../../lib/connection.php';
+
 const SESSION_NAME = 'corvala_session';
 const KEEP_SIGNED_IN_SECONDS = 30 * 24 * 3600;
 // A session without "keep me signed in" ends with the browser, and on the
@@ -32,21 +34,10 @@ function db(): \PDO
 {
     static $connection = null;
     if ($connection === null) {
-        $connection = new \PDO(
-            'pgsql:host=' . conninfoValue(environment('CORVALA_DB_SOCKET')) . ';dbname=' . environment('CORVALA_DB_NAME', 'corvala'),
-            environment('CORVALA_DB_USER'),
-            null,
-            [\PDO::ATTR_ERRMODE => \PDO::ERRMODE_EXCEPTION, \PDO::ATTR_EMULATE_PREPARES => false,
-             \PDO::ATTR_DEFAULT_FETCH_MODE => \PDO::FETCH_ASSOC]
-        );
+        $connection = \Corvala\Demo\connect(environment('CORVALA_DB_SOCKET'), environment('CORVALA_DB_NAME', 'corvala'),
+            environment('CORVALA_DB_USER'), [\PDO::ATTR_DEFAULT_FETCH_MODE => \PDO::FETCH_ASSOC]);
     }
     return $connection;
-}
-
-// A value in libpq's connection string, which PDO passes on as it is.
-function conninfoValue(string $text): string
-{
-    return "'" . str_replace(["\\", "'"], ["\\\\", "\\'"], $text) . "'";
 }
 
 function query(string $sql, array $parameters = []): \PDOStatement
@@ -54,6 +45,40 @@ function query(string $sql, array $parameters = []): \PDOStatement
     $statement = db()->prepare($sql);
     $statement->execute($parameters);
     return $statement;
+}
+
+// Whether a request's Host names this server: the loopback address,
+// "localhost" or this computer's network name, with the server's port. A page
+// of another site whose name was made to resolve to this computer (DNS
+// rebinding) sends its own name and is refused. With sharing on, an address
+// typed as digits names this computer too; no site can send one.
+function hostIsOurs(string $host, int $port, bool $shared, string $networkName): bool
+{
+    if (preg_match('/^(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+):([0-9]{1,5})$/', $host, $match) !== 1 || (int)$match[2] !== $port) {
+        return false;
+    }
+    $name = strtolower($match[1]);
+    $ours = ['127.0.0.1', '[::1]', 'localhost'];
+    if ($networkName !== '') {
+        array_push($ours, strtolower($networkName), strtolower($networkName) . '.local');
+    }
+    if (in_array($name, $ours, true)) {
+        return true;
+    }
+    return $shared && filter_var(trim($name, '[]'), FILTER_VALIDATE_IP) !== false;
+}
+
+function requestHostIsOurs(): bool
+{
+    return hostIsOurs((string)($_SERVER['HTTP_HOST'] ?? ''), (int)($_SERVER['SERVER_PORT'] ?? 0),
+        environment('CORVALA_SHARED') === '1', environment('CORVALA_NETWORK_NAME'));
+}
+
+// Whether the request comes from this computer through the loopback interface.
+function clientIsLocal(): bool
+{
+    $address = (string)($_SERVER['REMOTE_ADDR'] ?? '');
+    return $address === '::1' || preg_match('/^(::ffff:)?127\./i', $address) === 1;
 }
 
 function h(?string $text): string
@@ -172,57 +197,37 @@ function securityHeaders(): void
     header('Cache-Control: no-store');
 }
 
-// The page frame. $account is null on the pages before sign-in, which then
-// show no navigation.
-function page(string $title, string $body, ?array $account = null, string $active = '', string $class = ''): void
+// The markup of a template in app/web/templates, given its values.
+function render(string $template, array $values = []): string
+{
+    extract($values, EXTR_SKIP);
+    ob_start();
+    try {
+        require __DIR__ . '/../templates/' . $template . '.php';
+        return (string)ob_get_contents();
+    } finally {
+        ob_end_clean();
+    }
+}
+
+// Sends a page: $content in the frame. $account is null on the pages before
+// sign-in, which then show no navigation.
+function page(string $title, string $content, ?array $account = null, string $active = '', string $class = ''): void
 {
     securityHeaders();
     header('Content-Type: text/html; charset=utf-8');
-    $navigation = '';
-    if ($account !== null) {
-        $links = ['records' => ['/', 'Records'], 'files' => ['/files', 'Files'], 'desktop' => ['/desktop', 'Desktop'], 'ai' => ['/ai', 'AI']];
-        $navigation .= '<nav class="nav" aria-label="Sections">';
-        foreach ($links as $key => [$href, $label]) {
-            $current = $key === $active ? ' aria-current="page"' : '';
-            $navigation .= '<a href="' . h($href) . '"' . $current . '>' . h($label) . '</a>';
-        }
-        $navigation .= '</nav><div class="who"><span class="who-name">' . h($account['name']) . '</span>'
-            . '<form method="post" action="/logout">' . csrfField()
-            . '<button type="submit" class="button quiet small">Sign out</button></form></div>';
-    }
-    $flash = takeFlash();
-    $notice = $flash === null ? '' : '<p class="notice" role="status">' . h($flash) . '</p>';
-    $pageClass = $class === '' ? '' : ' class="' . h($class) . '"';
-    $title = h($title);
-    echo <<<HTML
-    <!DOCTYPE html>
-    <html lang="en">
-    <head>
-    <meta charset="utf-8">
-    <meta name="viewport" content="width=device-width, initial-scale=1">
-    <meta name="color-scheme" content="light dark">
-    <title>{$title} · Corvala Demo</title>
-    <link rel="icon" href="/assets/icon.svg" type="image/svg+xml">
-    <link rel="stylesheet" href="/assets/style.css">
-    <script src="/assets/app.js" defer></script>
-    </head>
-    <body{$pageClass}>
-    <header class="top">
-    <a class="brand" href="/"><img src="/assets/icon.svg" alt="" width="28" height="28"><span>Corvala Demo</span></a>
-    {$navigation}
-    </header>
-    <main class="main">
-    {$notice}
-    {$body}
-    </main>
-    </body>
-    </html>
-    HTML;
+    echo render('layout', ['title' => $title, 'content' => $content, 'account' => $account, 'active' => $active,
+        'class' => $class, 'notice' => takeFlash()]);
 }
 
 function errorPage(int $status, string $text): void
 {
     http_response_code($status);
-    $heading = $status === 404 ? 'Page not found' : ($status === 400 ? 'Please try again' : 'Something went wrong');
-    page($heading, '<section class="card narrow"><h1>' . h($heading) . '</h1><p>' . h($text) . '</p><p><a class="button" href="/">Back to the start</a></p></section>');
+    $heading = match ($status) {
+        404 => 'Page not found',
+        400 => 'Please try again',
+        403 => 'Only on this computer',
+        default => 'Something went wrong',
+    };
+    page($heading, render('message', ['heading' => $heading, 'text' => $text]));
 }

@@ -89,6 +89,11 @@ function setupPage(string $method): void
         redirect('/login');
         return;
     }
+    // Until the account exists, whoever makes it owns the workspace: only
+    // someone at this computer may, even while it is shared.
+    if (!clientIsLocal()) {
+        throw new HttpError('The account is made on the computer that runs Corvala. Open Corvala there first.', 403);
+    }
     $problem = '';
     $name = '';
     if ($method === 'POST') {
@@ -118,18 +123,7 @@ function setupPage(string $method): void
         }
         http_response_code(422);
     }
-    $error = $problem === '' ? '' : '<p class="problem" role="alert">' . h($problem) . '</p>';
-    $body = '<section class="card narrow">'
-        . '<h1>Welcome</h1>'
-        . '<p class="lead">This is the first start. Create the account that signs in to this workspace; it is the only one.</p>'
-        . $error
-        . '<form method="post" action="/setup" class="stack">' . csrfField()
-        . '<label>Name<input name="name" autocomplete="username" required maxlength="100" value="' . h($name) . '" autofocus></label>'
-        . '<label>Password<input type="password" name="password" autocomplete="new-password" required minlength="8"></label>'
-        . '<label>Repeat the password<input type="password" name="repeat" autocomplete="new-password" required minlength="8"></label>'
-        . '<button type="submit" class="button primary">Create account</button>'
-        . '</form></section>';
-    page('First start', $body, null, '', 'centered');
+    page('First start', render('setup', ['problem' => $problem, 'name' => $name]), null, '', 'centered');
 }
 
 function characterCount(string $text): int
@@ -167,50 +161,13 @@ function loginPage(string $method): void
         $problem = 'The name or the password is not right.';
         http_response_code(401);
     }
-    $error = $problem === '' ? '' : '<p class="problem" role="alert">' . h($problem) . '</p>';
-    $body = '<section class="card narrow">'
-        . '<h1>Sign in</h1>'
-        . $error
-        . '<form method="post" action="/login" class="stack">' . csrfField()
-        . '<label>Name<input name="name" autocomplete="username" required value="' . h($name) . '" autofocus></label>'
-        . '<label>Password<input type="password" name="password" autocomplete="current-password" required></label>'
-        . '<label class="check"><input type="checkbox" name="keep" value="1"> Keep me signed in</label>'
-        . '<button type="submit" class="button primary">Sign in</button>'
-        . '</form></section>';
-    page('Sign in', $body, null, '', 'centered');
+    page('Sign in', render('login', ['problem' => $problem, 'name' => $name]), null, '', 'centered');
 }
 
 function recordsPage(array $account): void
 {
     $records = query('SELECT id, title, details, updated_at FROM record ORDER BY updated_at DESC, id DESC')->fetchAll();
-    $rows = '';
-    foreach ($records as $record) {
-        $rows .= '<li class="record">'
-            . '<div class="record-text"><h3>' . h($record['title']) . '</h3>'
-            . ($record['details'] === '' ? '' : '<p>' . nl2br(h($record['details'])) . '</p>')
-            . '<p class="meta">Changed ' . h(formatTime($record['updated_at'])) . '</p></div>'
-            . '<div class="record-actions">'
-            . '<a class="button quiet small" href="/records/' . (int)$record['id'] . '/edit">Edit</a>'
-            . '<form method="post" action="/records/' . (int)$record['id'] . '/delete" data-confirm="Delete “' . h($record['title']) . '”?">' . csrfField()
-            . '<button type="submit" class="button danger small">Delete</button></form>'
-            . '</div></li>';
-    }
-    $count = count($records);
-    $list = $count === 0
-        ? '<p class="empty">No records yet. Add the first one above.</p>'
-        : '<ul class="records">' . $rows . '</ul>';
-    $body = '<div class="heading"><h1>Records</h1><div class="tools">'
-        . '<button type="button" class="button quiet" data-print>Print</button>'
-        . '<a class="button quiet" href="/export.csv">Export CSV</a></div></div>'
-        . '<section class="card">'
-        . '<h2>Add a record</h2>'
-        . '<form method="post" action="/records" class="stack">' . csrfField()
-        . '<label>Title<input name="title" required maxlength="200"></label>'
-        . '<label>Details<textarea name="details" rows="3" maxlength="5000"></textarea></label>'
-        . '<div><button type="submit" class="button primary">Add record</button></div>'
-        . '</form></section>'
-        . '<section class="list"><h2>' . ($count === 1 ? '1 record' : $count . ' records') . '</h2>' . $list . '</section>';
-    page('Records', $body, $account, 'records');
+    page('Records', render('records', ['records' => $records]), $account, 'records');
 }
 
 // Answers the title and details of the form, or throws when they do not fit.
@@ -247,14 +204,7 @@ function findRecord(int $id): array
 function editRecordPage(array $account, int $id): void
 {
     $record = findRecord($id);
-    $body = '<div class="heading"><h1>Edit record</h1></div>'
-        . '<section class="card">'
-        . '<form method="post" action="/records/' . (int)$record['id'] . '" class="stack">' . csrfField()
-        . '<label>Title<input name="title" required maxlength="200" value="' . h($record['title']) . '" autofocus></label>'
-        . '<label>Details<textarea name="details" rows="6" maxlength="5000">' . h($record['details']) . '</textarea></label>'
-        . '<div class="row"><button type="submit" class="button primary">Save</button><a class="button quiet" href="/">Cancel</a></div>'
-        . '</form></section>';
-    page('Edit record', $body, $account, 'records');
+    page('Edit record', render('record-edit', ['record' => $record]), $account, 'records');
 }
 
 function updateRecord(array $account, int $id): void
@@ -339,26 +289,7 @@ function formatSize(int $bytes): string
 function filesPage(array $account): void
 {
     $files = query('SELECT id, original_name, size, created_at FROM upload ORDER BY created_at DESC, id DESC')->fetchAll();
-    $rows = '';
-    foreach ($files as $file) {
-        $rows .= '<li class="record">'
-            . '<div class="record-text"><h3>' . h($file['original_name']) . '</h3>'
-            . '<p class="meta">' . h(formatSize((int)$file['size'])) . ' · added ' . h(formatTime($file['created_at'])) . '</p></div>'
-            . '<div class="record-actions">'
-            . '<a class="button quiet small" href="/files/' . (int)$file['id'] . '/download">Download</a>'
-            . '<form method="post" action="/files/' . (int)$file['id'] . '/delete" data-confirm="Delete “' . h($file['original_name']) . '”?">' . csrfField()
-            . '<button type="submit" class="button danger small">Delete</button></form>'
-            . '</div></li>';
-    }
-    $list = $rows === '' ? '<p class="empty">No files yet.</p>' : '<ul class="records">' . $rows . '</ul>';
-    $body = '<div class="heading"><h1>Files</h1></div>'
-        . '<section class="card"><h2>Upload a file</h2>'
-        . '<p class="hint">Up to 10 MB. Files are kept in the data folder on this computer.</p>'
-        . '<form method="post" action="/files" enctype="multipart/form-data" class="row">' . csrfField()
-        . '<input type="file" name="file" required>'
-        . '<button type="submit" class="button primary">Upload</button></form></section>'
-        . '<section class="list"><h2>Uploaded files</h2>' . $list . '</section>';
-    page('Files', $body, $account, 'files');
+    page('Files', render('files', ['files' => $files]), $account, 'files');
 }
 
 function uploadFile(array $account): void
@@ -423,6 +354,7 @@ function deleteFile(array $account, int $id): void
 {
     $file = findFile($id);
     query('DELETE FROM upload WHERE id = ?', [$id]);
+    // The record goes even when its file went missing from the data folder.
     @unlink(uploadsFolder() . '/' . $file['stored_name']);
     flash('Deleted ' . $file['original_name'] . '.');
     redirect('/files');
@@ -430,48 +362,20 @@ function deleteFile(array $account, int $id): void
 
 function desktopPage(array $account): void
 {
-    $body = '<div class="heading"><h1>Desktop</h1></div>'
-        . '<p class="lead">What a desktop window does for a web page. Each button asks Corvala for something.</p>'
-        . '<div class="grid">'
-        . '<section class="card"><h2>Page dialogs</h2>'
-        . '<div class="row"><button type="button" class="button" data-dialog="alert">Alert</button>'
-        . '<button type="button" class="button" data-dialog="confirm">Confirm</button>'
-        . '<button type="button" class="button" data-dialog="prompt">Prompt</button></div>'
-        . '<p class="answer" id="dialog-answer" aria-live="polite">No answer yet.</p></section>'
-        . '<section class="card"><h2>Printing</h2><p>Prints this page with the desktop\'s print dialog.</p>'
-        . '<button type="button" class="button" data-print>Print this page</button></section>'
-        . '<section class="card"><h2>Windows and links</h2>'
-        . '<ul class="links">'
-        . '<li><a href="/about" target="_blank" id="new-window">About this demo, in a new window</a></li>'
-        . '<li><a href="https://example.org/" rel="noopener noreferrer" id="foreign">example.org</a>, a foreign site, opens in your browser</li>'
-        . '<li><a href="/export.csv">Export the records</a>, saved to your Downloads folder</li>'
-        . '</ul></section>'
-        . '</div>';
-    page('Desktop', $body, $account, 'desktop');
+    page('Desktop', render('desktop'), $account, 'desktop');
 }
 
 function aboutPage(string $method): void
 {
-    $body = '<section class="card narrow"><h1>About this demo</h1>'
-        . '<p>This small application stands in for the web application that a real Corvala package carries. '
-        . 'It keeps its records in a PostgreSQL database inside Corvala\'s data folder and is served by PHP\'s built-in web server.</p>'
-        . '<p>This page opened in a window of its own because its link asked for a new window.</p>'
-        . '<p><button type="button" class="button quiet" data-close>Close this window</button></p></section>';
-    page('About', $body, null, '', 'centered');
+    page('About', render('about'), null, '', 'centered');
 }
 
 function aiPage(array $account): void
 {
-    $configured = environment('CORVALA_AI_CONFIGURED') === '1';
-    $model = environment('CORVALA_AI_MODEL');
-    $address = environment('CORVALA_AI_BASE_URL');
-    $details = '<dl class="facts">'
-        . '<dt>Service address</dt><dd>' . ($address === '' ? 'the service\'s standard address' : h($address)) . '</dd>'
-        . '<dt>Model</dt><dd>' . ($model === '' ? 'the service\'s standard model' : h($model)) . '</dd>'
-        . '</dl>';
-    $status = $configured
-        ? '<p class="state on">AI is configured.</p><p>A key for the AI service is set. The key itself is never shown.</p>' . $details
-        : '<p class="state off">AI is not configured.</p><p>Enter a key for the AI service in Corvala\'s settings to turn it on; the server restarts with it.</p>';
-    $body = '<div class="heading"><h1>AI</h1></div><section class="card">' . $status . '</section>';
-    page('AI', $body, $account, 'ai');
+    $values = [
+        'configured' => environment('CORVALA_AI_CONFIGURED') === '1',
+        'model' => environment('CORVALA_AI_MODEL'),
+        'address' => environment('CORVALA_AI_BASE_URL'),
+    ];
+    page('AI', render('ai', $values), $account, 'ai');
 }

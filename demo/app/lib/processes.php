@@ -1,0 +1,114 @@
+<?php
+declare(strict_types=1);
+
+namespace Corvala\Demo;
+
+// How the launcher runs programs and looks at processes. Everything it starts
+// stays in its process group, so that Corvala's last resort (SIGKILL to the
+// group) reaches all of it.
+final class Processes
+{
+    // How often a wait for a program looks again. PostgreSQL is ready within
+    // tens of milliseconds, so a coarser step would be most of the wait.
+    public const STEP = 0.005;
+
+    // The environment of every program the launcher starts.
+    public static function environment(): array
+    {
+        $environment = getenv();
+        // Messages of the PostgreSQL programs land in the logs; keep them readable.
+        $environment['LC_MESSAGES'] = 'C';
+        unset($environment['PGHOST'], $environment['PGPORT'], $environment['PGDATA'], $environment['PGUSER'], $environment['PGDATABASE']);
+        return $environment;
+    }
+
+    // Runs a program without a shell, its output appended to a log, and waits
+    // for it. Answers its exit status, or null when it had to be killed.
+    public static function run(array $command, BoundedLog $log, LogPipes $pipes, float $timeout = 120.0): ?int
+    {
+        // Through a pipe, so that the log's bound holds for this output too.
+        $process = proc_open($command, [0 => ['file', '/dev/null', 'r'], 1 => ['pipe', 'w'], 2 => ['redirect', 1]], $streams, null, self::environment());
+        if ($process === false) {
+            return 127;
+        }
+        $pipes->add($streams[1], $log);
+        $deadline = microtime(true) + $timeout;
+        while (true) {
+            $status = proc_get_status($process);
+            if (!$status['running']) {
+                break;
+            }
+            if (microtime(true) > $deadline) {
+                proc_terminate($process, SIGKILL);
+                $status = null;
+                break;
+            }
+            $pipes->wait(self::STEP);
+        }
+        $pipes->finish($streams[1]);
+        proc_close($process);
+        return $status === null ? null : $status['exitcode'];
+    }
+
+    // Whether a process exists and has not ended: a zombie nobody reaps has.
+    public static function alive(int $pid): bool
+    {
+        // A process that ended between the listing and this read has no file.
+        $stat = @file_get_contents("/proc/$pid/stat");
+        return $stat !== false && preg_match('/\) [ZX] /', $stat) !== 1;
+    }
+
+    /** @param int[] $processes */
+    public static function anyAlive(array $processes): bool
+    {
+        foreach ($processes as $pid) {
+            if (self::alive($pid)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** @return int[] */
+    public static function childrenOf(int $parent): array
+    {
+        $children = [];
+        foreach (glob('/proc/[0-9]*/stat') ?: [] as $stat) {
+            // As in alive(): the process may have ended since the listing.
+            $text = @file_get_contents($stat);
+            // The command name in parentheses may hold spaces; the fields after it do not.
+            if ($text !== false && preg_match('/\) \S+ (\d+) /', $text, $match) && (int)$match[1] === $parent) {
+                $children[] = (int)basename(dirname($stat));
+            }
+        }
+        return $children;
+    }
+
+    // Sends a signal to a process that may have ended already, which is then
+    // not an error.
+    public static function signal(int $pid, int $signal): void
+    {
+        if (!posix_kill($pid, $signal) && posix_get_last_error() !== 3) {
+            fwrite(STDERR, "Could not signal process $pid: " . posix_strerror(posix_get_last_error()) . "\n");
+        }
+    }
+
+    // Waits until none of the processes is alive; answers whether they ended in time.
+    /** @param int[] $processes */
+    public static function waitForEnd(array $processes, float $seconds, LogPipes $pipes): bool
+    {
+        $deadline = microtime(true) + $seconds;
+        while (self::anyAlive($processes)) {
+            if (microtime(true) > $deadline) {
+                return false;
+            }
+            $pipes->wait(self::STEP);
+        }
+        return true;
+    }
+
+    public static function user(): string
+    {
+        return posix_getpwuid(posix_geteuid())['name'] ?? 'corvala';
+    }
+}
