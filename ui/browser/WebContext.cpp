@@ -1,6 +1,7 @@
 #include "ui/browser/WebContext.h"
 
 #include "core/base/Paths.h"
+#include "core/base/PrivateFolders.h"
 #include "ui/base/ProcessState.h"
 #include "ui/base/Rendering.h"
 #include "ui/browser/Downloads.h"
@@ -12,12 +13,6 @@ namespace corvala::ui::WebContext {
 namespace {
 
 constexpr const char* downloadsKey = "corvala-window-downloads";
-
-void ensurePrivateFolder(const std::filesystem::path& folder)
-{
-    // A folder that cannot be made leaves WebKit to fail on its own terms.
-    g_mkdir_with_parents(folder.c_str(), 0700);
-}
 
 void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
 {
@@ -35,8 +30,10 @@ GObjectPtr<WebKitWebContext> makeContext()
 {
     const auto data = Paths::webData();
     const auto cache = Paths::webCache();
-    ensurePrivateFolder(data);
-    ensurePrivateFolder(cache);
+    // Before the engine opens them, so the cookie file is private from its
+    // first byte; a folder that cannot be made leaves WebKit to fail on its
+    // own terms.
+    PrivateFolders::secureUserData();
     g_autoptr(WebKitWebsiteDataManager) manager
         = webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     // Without a cookie store on disk every session ends with the process,
