@@ -94,7 +94,10 @@ final class WebServer
                 $this->workers = Processes::childrenOf($this->pid);
                 return null;
             }
-            $this->pipes->wait(Processes::STEP);
+            // Measured: asking every 5 ms rather than 50 brought the ready
+            // line no sooner, since the server's first lines on its pipe
+            // end this wait early anyway.
+            $this->pipes->wait(0.05);
         }
         return 'The web server did not answer. The details are in ' . $this->log->path . '.';
     }
