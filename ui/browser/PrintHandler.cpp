@@ -1,5 +1,6 @@
 #include "ui/browser/PrintHandler.h"
 
+#include "core/browser/PrintOutput.h"
 #include "ui/base/Compat.h"
 #include "ui/base/ProcessState.h"
 
@@ -35,6 +36,36 @@ GtkPrintSettings* PrintHandler::sharedSettings()
     return settings.get();
 }
 
+namespace {
+
+// Print to File offers the page's title in the documents folder; a printer
+// the user picks ignores it.
+void offerOutputFile(GtkPrintSettings* settings, WebKitWebView* view)
+{
+    const char* title = webkit_web_view_get_title(view);
+    const auto file = PrintOutput::destination(
+        PrintOutput::folder(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS), g_get_home_dir()), title ? title : "");
+    g_autofree char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    if (!uri)
+        return;
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+}
+
+// A job that fails after its dialog closed would otherwise end in silence:
+// the user would look for a file or a sheet that never comes.
+void showFailure(WebKitPrintOperation*, GError* error, gpointer window)
+{
+    GtkWidget* alert = gtk_message_dialog_new(GTK_WINDOW(window), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", PrintOutput::failureText);
+    if (error && error->message)
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(alert), "%s", error->message);
+    g_signal_connect(alert, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show(alert);
+}
+
+} // namespace
+
 void PrintHandler::setRunDialogForTesting(RunDialog runDialog)
 {
     ProcessState::get().runPrintDialog = std::move(runDialog);
@@ -60,7 +91,10 @@ void PrintHandler::print(WebKitWebView* webView)
             g_autoptr(WebKitPrintOperation) operation = webkit_print_operation_new(view);
             // The job's own copy: what the user picks stays with this job.
             g_autoptr(GtkPrintSettings) settings = gtk_print_settings_copy(sharedSettings());
+            offerOutputFile(settings, view);
             webkit_print_operation_set_print_settings(operation, settings);
+            // Disconnected with the window: a failure after it closed has nobody to tell.
+            g_signal_connect_object(operation, "failed", G_CALLBACK(showFailure), top, GConnectFlags(0));
             if (const auto& hook = ProcessState::get().runPrintDialog)
                 hook(operation, GTK_WINDOW(top));
             else

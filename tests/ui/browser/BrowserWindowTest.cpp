@@ -2,6 +2,7 @@
 #include "tests/ui/browser/BrowserTestSupport.h"
 
 #include "core/base/UserDefaults.h"
+#include "core/browser/PrintOutput.h"
 #include "core/browser/WindowCommands.h"
 
 #include <gdk/gdkx.h>
@@ -460,3 +461,62 @@ TEST_F(BrowserWindow, LoginFormKeepsTheUserSignedInInTheMainFrameOnly)
 }
 
 } // namespace
+
+namespace {
+
+GtkMessageDialog* shownMessageDialog()
+{
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkMessageDialog* found = nullptr;
+    for (GList* item = toplevels; item; item = item->next) {
+        if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            found = GTK_MESSAGE_DIALOG(item->data);
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+std::string messageOf(GtkMessageDialog* dialog)
+{
+    g_autofree char* text = nullptr;
+    g_object_get(dialog, "text", &text, nullptr);
+    return text ? text : "";
+}
+
+} // namespace
+
+// Print to File writes where the user can find it, named after the page, and
+// a job that fails says so instead of leaving the user waiting for a file.
+TEST_F(BrowserWindow, PrintToFileOffersThePageTitleInTheDocumentsFolderAndReportsAFailure)
+{
+    std::string offered;
+    ui::PrintHandler::setRunDialogForTesting([&](WebKitPrintOperation* operation, GtkWindow*) {
+        GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation);
+        offered = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI) ?: "";
+        // What the user would get by picking Print to File and a folder that cannot be written.
+        g_autoptr(GtkPrintSettings) failing = gtk_print_settings_copy(settings);
+        gtk_print_settings_set_printer(failing, "Print to File");
+        gtk_print_settings_set(failing, GTK_PRINT_SETTINGS_OUTPUT_URI, "file:///proc/corvala-cannot-write/page.pdf");
+        webkit_print_operation_set_print_settings(operation, failing);
+        webkit_print_operation_print(operation);
+    });
+    server.route("/", "<title>Quarterly 2026/4</title><p>numbers</p>");
+    auto window = shownWindow();
+    window->load(address("/"));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+    ASSERT_TRUE(runUntil([&] { return g_strcmp0(webkit_web_view_get_title(window->webView()), "Quarterly 2026/4") == 0; }));
+    g_action_group_activate_action(window->actions(), "printPage", nullptr);
+    ASSERT_TRUE(runUntil([&] { return !offered.empty(); }));
+
+    const auto folder = PrintOutput::folder(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS), g_get_home_dir());
+    g_autofree char* expected = g_filename_to_uri((folder / "Quarterly 2026-4.pdf").c_str(), nullptr, nullptr);
+    EXPECT_EQ(offered, expected);
+
+    GtkMessageDialog* alert = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (alert = shownMessageDialog()) != nullptr; }));
+    EXPECT_EQ(messageOf(alert), PrintOutput::failureText);
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), window->window());
+    screenshot("print-failure");
+    gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
+    EXPECT_TRUE(runUntil([&] { return shownMessageDialog() == nullptr; }));
+}
