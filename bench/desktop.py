@@ -1,20 +1,38 @@
 #!/usr/bin/env python3
-"""Desktop benchmark: Corvala side by side with the engine's floor (a minimal
-WebKitGTK window) and Chromium's app mode.
+"""Desktop benchmark: Corvala beside the floors it should reach.
 
-    python3 bench/desktop.py [--build build] [--runs 5]
+    python3 bench/desktop.py [--build build] [--runs 5] [--sections start,windows,ready,local,messages]
+
+Floors: the minimal window (bench/MinimalWindow.cpp) with WebKit's defaults,
+what a naive shell gets; the same window with Corvala's rendering choice and
+web-process sandbox (--engine-floor), the engine as Corvala runs it; Chromium's
+app mode when `chromium` is installed (and with --disable-gpu too on a machine
+without a GPU); and in local mode bench/floor-server.sh, which starts the
+demonstration package's PostgreSQL and PHP server the quickest way a script
+can, beside an engine-floor window that loads the page once the server answers.
 
 It needs a built tree (scripts/setup) and python3; it starts its own Xvfb and
-session bus when none is given. Chromium is measured when `chromium` is on
-PATH, and quitting by Ctrl+Q when `xdotool` is; the benchmark installs
-nothing itself. Every page is served on 127.0.0.1 by the benchmark; a page's
-load event calls back to that server, which records the time. Each round runs
-the contenders one after the other (A B C A B C ...), each with a fresh HOME.
+session bus when none is given. It installs nothing: Chromium, PostgreSQL and
+xdotool are used when present, and their measures are skipped with a message
+when not. PostgreSQL refuses root, so when started as root the whole benchmark
+runs as the unprivileged user corvala-test (made on first use), as the tests
+do. Runs alternate between the contenders (A B A B ...), at least five each,
+each with a fresh home unless it measures a later start.
+
+When a page has loaded: the benchmark's own page calls back to the benchmark's
+server from its load event; the demonstration's pages cannot (they forbid
+inline scripts), so Corvala and the minimal window both carry the load probe
+(bench/LoadProbe.cpp, preloaded), which notes WebKit's load-finished.
+Memory is that of the process tree, 2 s after the last load event: USS (the
+private pages, Private_Clean + Private_Dirty of smaps_rollup), which is steady
+on a shared machine, and PSS.
 """
 
 import argparse
 import http.server
+import json
 import os
+import pwd
 import shutil
 import signal
 import socket
@@ -24,6 +42,9 @@ import sys
 import tempfile
 import threading
 import time
+
+SECTIONS = ("start", "windows", "ready", "local", "messages")
+USER = "corvala-test"
 
 PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>Benchmark page</title>
@@ -35,6 +56,11 @@ h1 { font-weight: 600; } .card { background: #fff; border-radius: 10px; padding:
 %s
 <script>
 addEventListener('load', function () { fetch('/loaded?run=%s', { cache: 'no-store' }); });
+var more = %d;
+addEventListener('click', function () {
+  for (var i = 1; i <= more; i++) window.open('/?run=%s-w' + i, '_blank');
+  more = 0;
+});
 </script></body></html>
 """
 CARDS = "\n".join(
@@ -77,7 +103,8 @@ def serve(recorder):
                 recorder.mark(run)
                 body, kind = b"", "text/plain"
             else:
-                body, kind = (PAGE % (CARDS, run)).encode(), "text/html; charset=utf-8"
+                more = max(0, int(params.get("windows", "1")) - 1)
+                body, kind = (PAGE % (CARDS, run, more, run)).encode(), "text/html; charset=utf-8"
             self.send_response(200)
             self.send_header("Content-Type", kind)
             self.send_header("Content-Length", str(len(body)))
@@ -90,7 +117,9 @@ def serve(recorder):
     return server
 
 
-def descendants(pid):
+# ---------------------------------------------------------------- processes
+
+def children_table():
     children = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -101,6 +130,11 @@ def descendants(pid):
             children.setdefault(int(fields[1]), []).append(int(entry))
         except (OSError, IndexError):
             pass
+    return children
+
+
+def descendants(pid):
+    children = children_table()
     tree, todo = [], [pid]
     while todo:
         p = todo.pop()
@@ -109,24 +143,28 @@ def descendants(pid):
     return tree
 
 
-def pss_mb(pid):
-    total = 0
+def memory(pid):
+    """USS and PSS of the process tree in MB, and its number of processes."""
+    uss = pss = 0
     processes = 0
     for p in descendants(pid):
         try:
             with open("/proc/%d/smaps_rollup" % p) as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-                        processes += 1
-        except OSError:
-            pass
-    return total / 1024.0, processes
+                fields = dict((line.split()[0].rstrip(":"), line.split()[1]) for line in f if line[0].isupper())
+        except (OSError, IndexError):
+            continue
+        if "Pss" not in fields:
+            continue
+        pss += int(fields["Pss"])
+        uss += int(fields.get("Private_Clean", 0)) + int(fields.get("Private_Dirty", 0))
+        processes += 1
+    return uss / 1024.0, pss / 1024.0, processes
 
 
 def end_tree(process):
-    tree = descendants(process.pid)
-    for p in reversed(tree):
+    if process.poll() is not None:
+        return  # its number may be another process's by now
+    for p in reversed(descendants(process.pid)):
         try:
             os.kill(p, signal.SIGKILL)
         except OSError:
@@ -134,6 +172,14 @@ def end_tree(process):
     try:
         process.wait(timeout=10)
     except subprocess.TimeoutExpired:
+        pass
+
+
+def end_group(pgid):
+    """Whatever is left of a process group that a run started."""
+    try:
+        os.killpg(pgid, signal.SIGKILL)
+    except OSError:
         pass
 
 
@@ -145,6 +191,89 @@ def fresh_home(root):
         env[name] = os.path.join(home, sub)
     env["HOME"] = home
     return home, env
+
+
+def probed(env, loads):
+    """The environment with the load probe preloaded, noting into `loads`."""
+    env = dict(env)
+    env["LD_PRELOAD"] = PROBE
+    env["CORVALA_BENCH_LOADS"] = loads
+    return env
+
+
+def wait_for_load(loads, prefix, timeout=60, count=1):
+    """The time of the `count`th load whose address starts with `prefix`."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        try:
+            with open(loads) as f:
+                found = [float(line.split(" ", 1)[0]) for line in f if line.rstrip("\n").split(" ", 1)[-1].startswith(prefix)]
+            if len(found) >= count:
+                return found[count - 1]
+        except OSError:
+            pass
+        time.sleep(0.002)
+    return None
+
+
+def loaded_addresses(loads):
+    try:
+        with open(loads) as f:
+            return [line.rstrip("\n").split(" ", 1)[-1] for line in f]
+    except OSError:
+        return []
+
+
+def x_window(pid, timeout=10):
+    """The X window a process shows (GTK sets _NET_WM_PID), or None."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+        if found:
+            return found[-1]
+        time.sleep(0.05)
+    return None
+
+
+def press_ctrl_q(pid):
+    window = x_window(pid)
+    if window is None:
+        raise RuntimeError("no window of process %d for Ctrl+Q" % pid)
+    # Without a window manager the window needs the input focus given.
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+    asked = time.time()
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], check=True)
+    return asked
+
+
+def click(pid):
+    window = x_window(pid)
+    if window is None:
+        raise RuntimeError("no window of process %d to click" % pid)
+    subprocess.run(["xdotool", "mousemove", "--window", window, "400", "500", "click", "1"], check=True)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def has_gpu():
+    """Corvala's test (ui/base/Rendering.cpp): a render node that can draw."""
+    try:
+        nodes = [n for n in os.listdir("/dev/dri") if n.startswith("renderD")]
+    except OSError:
+        return False
+    for node in nodes:
+        try:
+            driver = os.path.basename(os.readlink("/sys/class/drm/%s/device/driver" % node))
+        except OSError:
+            driver = ""
+        if driver not in ("vgem", "vkms"):
+            return True
+    return False
 
 
 def corvala_package(root, binary, launcher=None):
@@ -162,97 +291,303 @@ def corvala_package(root, binary, launcher=None):
     return os.path.join(package, "bin", "corvala")
 
 
+def hosted_env(run_root, url):
+    home, env = fresh_home(run_root)
+    os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "Corvala"))
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "Corvala", "defaults.ini"), "w") as f:
+        f.write("[Corvala]\naddress=%s\n" % url)
+    return env
+
+
+class Figures(dict):
+    def add(self, key, value):
+        self.setdefault(key, []).append(value)
+
+
+# ---------------------------------------------------------------- 1. start and memory
+
 class Contender:
     def __init__(self, name, command):
         self.name = name
         self.command = command  # (root, url) -> (argv, env)
 
 
-def cold_start(contender, root, base, recorder, run, figures):
-    argv, env = contender.command(root, base + "?run=" + run)
+def hosted_run(contender, root, base, recorder, run, figures, windows=1, section="start"):
+    argv, env = contender.command(root, base + "?run=%s&windows=%d" % (run, windows))
     started = time.time()
-    process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    loaded = recorder.wait(run, 30)
-    if loaded is None:
+    process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=ERRORS)
+    try:
+        loaded = recorder.wait(run, 30)
+        if loaded is None:
+            raise RuntimeError("%s never loaded its page" % contender.name)
+        if windows > 1:
+            time.sleep(0.3)
+            click(process.pid)
+            for i in range(1, windows):
+                if recorder.wait("%s-w%d" % (run, i), 30) is None:
+                    raise RuntimeError("%s did not open window %d" % (contender.name, i + 1))
+        else:
+            figures.add((section, contender.name), loaded - started)
+        time.sleep(2)
+        uss, pss, processes = memory(process.pid)
+        figures.add((section + " uss", windows, contender.name), uss)
+        figures.add((section + " pss", windows, contender.name), pss)
+        figures.add((section + " processes", windows, contender.name), processes)
+    finally:
         end_tree(process)
-        raise RuntimeError("%s never loaded its page" % contender.name)
-    figures.setdefault(("start", contender.name), []).append(loaded - started)
-    time.sleep(2)
-    mb, processes = pss_mb(process.pid)
-    figures.setdefault(("memory", contender.name), []).append(mb)
-    figures.setdefault(("processes", contender.name), []).append(processes)
-    end_tree(process)
 
+
+# ---------------------------------------------------------------- 2. ready line and the scripted quit
 
 LAUNCHER = """#!/bin/sh
-trap 'date +%%s.%%N > "%(dir)s/term"; kill $! 2>/dev/null; exit 0' TERM
+trap 'date +%%s.%%N > "%(dir)s/term"; kill $sleeper 2>/dev/null; exit 0' TERM
+echo $$ > "%(dir)s/pid"
 echo '{"status":"Preparing"}'
 sleep 2
 date +%%s.%%N > "%(dir)s/ready"
 echo '{"ready":true,"url":"%(url)s","open":"%(open)s"}'
 sleep 1000 &
+sleeper=$!
 wait
 """
 
 
-def corvala_window(pid, timeout=10):
-    """The X window Corvala shows (GTK sets _NET_WM_PID), or None."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
-        if found:
-            return found[-1]
-        time.sleep(0.05)
-    return None
-
-
-def local_mode(binary, root, base, recorder, run, figures, quit_by):
+def scripted_run(binary, root, base, recorder, run, figures, quit_by):
     """Local mode with a scripted launcher: ready line -> load event of open,
     then quit by `quit_by` ("signal": SIGTERM to Corvala; "keys": Ctrl+Q)."""
     work = tempfile.mkdtemp(prefix="local-", dir=root)
     launcher = LAUNCHER % {"dir": work, "url": base, "open": base + "?run=" + run}
     program = corvala_package(root, binary, launcher)
     _, env = fresh_home(root)
-    process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    loaded = recorder.wait(run, 30)
-    if loaded is None:
+    process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=ERRORS)
+    launcher_group = None
+    try:
+        loaded = recorder.wait(run, 30)
+        if loaded is None:
+            raise RuntimeError("Corvala never loaded the ready page")
+        with open(os.path.join(work, "ready")) as f:
+            figures.add(("ready", "Corvala"), loaded - float(f.read()))
+        with open(os.path.join(work, "pid")) as f:
+            launcher_group = int(f.read())  # Corvala starts it in a group of its own
+        time.sleep(0.5)
+        if quit_by == "keys":
+            asked = press_ctrl_q(process.pid)
+        else:
+            asked = time.time()
+            process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            raise RuntimeError("Corvala did not quit")
+        exited = time.time()
+        try:
+            with open(os.path.join(work, "term")) as f:
+                term = float(f.read())
+        except OSError:
+            term = asked
+        figures.add(("quit", quit_by), exited - asked)
+        figures.add(("quit beyond launcher", quit_by), exited - term)
+    finally:
         end_tree(process)
-        raise RuntimeError("Corvala never loaded the ready page")
-    with open(os.path.join(work, "ready")) as f:
-        ready = float(f.read())
-    figures.setdefault(("ready", "Corvala"), []).append(loaded - ready)
-    time.sleep(0.5)
-    if quit_by == "keys":
-        window = corvala_window(process.pid)
-        if window is None:
+        if launcher_group:
+            end_group(launcher_group)
+
+
+def warm_run(minimal, root, base, recorder, run, figures):
+    """The same page loaded into a view whose web process already runs."""
+    _, env = fresh_home(root)
+    loads = os.path.join(env["HOME"], "loads")
+    process = subprocess.Popen([minimal, "--engine-floor", "--warm"], env=probed(env, loads), stdin=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL, stderr=ERRORS, text=True)
+    try:
+        if wait_for_load(loads, "about:blank", 30) is None:
+            raise RuntimeError("the warm minimal window never loaded about:blank")
+        time.sleep(0.5)
+        asked = time.time()
+        process.stdin.write(base + "?run=" + run + "\n")
+        process.stdin.flush()
+        loaded = recorder.wait(run, 30)
+        if loaded is None:
+            raise RuntimeError("the warm minimal window never loaded its page")
+        figures.add(("ready", "warm"), loaded - asked)
+    finally:
+        end_tree(process)
+
+
+# ---------------------------------------------------------------- 3. local mode with the demonstration package
+
+class LocalMode:
+    def __init__(self, build, root, minimal, quit_by):
+        self.stage = os.path.join(build, "stage")
+        self.resources = os.path.join(self.stage, "share", "corvala")
+        self.corvala = os.path.join(self.stage, "bin", "corvala")
+        self.minimal = minimal
+        self.floor = os.path.join(os.path.dirname(os.path.abspath(__file__)), "floor-server.sh")
+        self.root = root
+        self.quit_by = quit_by
+        self.port = free_port()
+        self.prefix = "http://127.0.0.1:%d/" % self.port
+        self.page = None
+
+    def missing(self):
+        for path, what in ((os.path.join(self.resources, "app", "bin", "desktop.php"), "the demonstration package"),
+                           (os.path.join(self.resources, "postgres", "bin", "postgres"), "PostgreSQL 15"),
+                           (os.path.join(self.resources, "php", "php"), "PHP")):
+            if not os.access(path, os.R_OK) or not os.path.exists(os.path.realpath(path)):
+                return "%s (%s)" % (what, path)
+        return None
+
+    def corvala_home(self):
+        home, env = fresh_home(self.root)
+        data = os.path.join(env["XDG_DATA_HOME"], "Corvala")
+        os.makedirs(data, mode=0o700)
+        with open(os.path.join(data, "settings.env"), "w") as f:
+            f.write("PORT=%d\n" % self.port)
+        os.chmod(os.path.join(data, "settings.env"), 0o600)
+        return env, data
+
+    def floor_data(self):
+        return tempfile.mkdtemp(prefix="floor-", dir=self.root)
+
+    @staticmethod
+    def backups(data):
+        try:
+            return len([n for n in os.listdir(os.path.join(data, "backups")) if n.endswith(".dump")])
+        except OSError:
+            return 0
+
+    def quit(self, process, window_pid):
+        if self.quit_by == "keys":
+            asked = press_ctrl_q(window_pid)
+        else:
+            asked = time.time()
+            process.send_signal(signal.SIGTERM)
+        process.wait(timeout=90)
+        return time.time() - asked
+
+    def settle_port(self):
+        # The next run's server needs the port; a server of the last run that
+        # still held it would fail that run, not measure it.
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            with socket.socket() as s:
+                try:
+                    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                    s.bind(("127.0.0.1", self.port))
+                    return
+                except OSError:
+                    time.sleep(0.02)
+        raise RuntimeError("port %d stayed in use after a run" % self.port)
+
+    def leftovers(self, data):
+        """A database still running on the data folder after a run."""
+        pid_file = os.path.join(data, "postgres", "postmaster.pid")
+        try:
+            with open(pid_file) as f:
+                pid = int(f.readline())
+            os.kill(pid, 0)
+        except (OSError, ValueError):
+            return
+        os.kill(pid, signal.SIGKILL)
+        raise RuntimeError("a database outlived its run in %s" % data)
+
+    def run_corvala(self, env, data, figures, kind):
+        loads = os.path.join(env["HOME"], "loads-%d" % time.time_ns())
+        before = self.backups(data)
+        started = time.time()
+        process = subprocess.Popen([self.corvala], env=probed(env, loads), stdout=subprocess.DEVNULL, stderr=ERRORS)
+        try:
+            loaded = wait_for_load(loads, self.prefix)
+            if loaded is None:
+                raise RuntimeError("Corvala never loaded the demonstration's page (loads: %s; log: %s)"
+                                   % (loaded_addresses(loads), self.errors(data)))
+            if self.page is None:
+                self.page = [a for a in loaded_addresses(loads) if a.startswith(self.prefix)][0][len(self.prefix) - 1:]
+            time.sleep(1)
+            took = self.quit(process, process.pid)
+        finally:
             end_tree(process)
-            raise RuntimeError("Corvala's window was not found for Ctrl+Q")
-        # Without a window manager the window needs the input focus given.
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
-        asked = time.time()
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], check=True)
-    else:
-        asked = time.time()
-        process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        end_tree(process)
-        raise RuntimeError("Corvala did not quit")
-    exited = time.time()
-    term = asked
-    try:
-        with open(os.path.join(work, "term")) as f:
-            term = float(f.read())
-    except OSError:
-        pass
-    figures.setdefault(("quit", quit_by), []).append(exited - asked)
-    figures.setdefault(("quit beyond launcher", quit_by), []).append(exited - term)
-    end_tree(process)
+        self.leftovers(data)
+        self.settle_port()
+        if figures is not None:
+            figures.add(("local " + kind, "Corvala"), loaded - started)
+            if kind == "later":
+                figures.add(("local quit", "Corvala"), took)
+                figures.add(("local backups", "Corvala"), self.backups(data) - before)
+
+    @staticmethod
+    def errors(data):
+        try:
+            with open(os.path.join(data, "logs", "desktop-errors.log")) as f:
+                return f.read()[-2000:]
+        except OSError:
+            return ""
+
+    def run_floor(self, data, figures, kind):
+        _, env = fresh_home(self.root)
+        loads = os.path.join(env["HOME"], "loads")
+        url = self.prefix + self.page.lstrip("/")
+        window = ["env", "LD_PRELOAD=" + PROBE, "CORVALA_BENCH_LOADS=" + loads, self.minimal, "--engine-floor",
+                  "--wait-for-server", url]
+        before = self.backups(data)
+        started = time.time()
+        process = subprocess.Popen([self.floor, self.resources, data, str(self.port)] + window, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=ERRORS, start_new_session=True)
+        try:
+            loaded = wait_for_load(loads, self.prefix)
+            if loaded is None:
+                raise RuntimeError("the floor never loaded %s (log: %s)" % (url, self.postgres_log(data)))
+            time.sleep(1)
+            minimal = [p for p in descendants(process.pid) if self.comm(p).startswith("bench_minimal")]
+            took = self.quit(process, minimal[0] if minimal else process.pid)
+        finally:
+            end_tree(process)
+            end_group(process.pid)
+        self.leftovers(data)
+        self.settle_port()
+        if figures is not None:
+            figures.add(("local " + kind, "floor"), loaded - started)
+            if kind == "later":
+                figures.add(("local quit", "floor"), took)
+                figures.add(("local backups", "floor"), self.backups(data) - before)
+
+    @staticmethod
+    def comm(pid):
+        try:
+            with open("/proc/%d/comm" % pid) as f:
+                return f.read().strip()
+        except OSError:
+            return ""
+
+    @staticmethod
+    def postgres_log(data):
+        try:
+            with open(os.path.join(data, "logs", "postgres.log")) as f:
+                return f.read()[-2000:]
+        except OSError:
+            return ""
+
+    def measure(self, runs, figures):
+        # Unmeasured first runs make the data folders of the later runs and
+        # bring the programs into the page cache.
+        later_env, later_data = self.corvala_home()
+        self.run_corvala(later_env, later_data, None, "first")
+        floor_later = self.floor_data()
+        self.run_floor(floor_later, None, "first")
+        for _ in range(runs):
+            env, data = self.corvala_home()
+            self.run_corvala(env, data, figures, "first")
+            shutil.rmtree(env["HOME"], ignore_errors=True)
+            fresh = self.floor_data()
+            self.run_floor(fresh, figures, "first")
+            shutil.rmtree(fresh, ignore_errors=True)
+            self.run_corvala(later_env, later_data, figures, "later")
+            self.run_floor(floor_later, figures, "later")
 
 
-LABEL = 40
+# ---------------------------------------------------------------- the report
+
+LABEL = 50
 
 
 def row(label, values, unit, scale=1.0):
@@ -275,24 +610,93 @@ def ensure_display():
                 if os.path.exists("/tmp/.X11-unix/X%d" % number):
                     break
                 time.sleep(0.05)
-            os.environ["DISPLAY"] = ":%d" % number
-            return server
+            if server.poll() is None:
+                os.environ["DISPLAY"] = ":%d" % number
+                return server
     raise RuntimeError("no free display for Xvfb")
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def run_as_user(args):
+    """Runs this benchmark again as the unprivileged user; answers its exit status."""
+    try:
+        pwd.getpwnam(USER)
+    except KeyError:
+        subprocess.run(["flock", os.path.join(tempfile.gettempdir(), "corvala-test-user.lock"), "sh", "-c",
+                        "id -u %s >/dev/null 2>&1 || useradd --system --user-group --create-home --shell /usr/sbin/nologin %s"
+                        % (USER, USER)], check=True)
+    build = os.path.abspath(args.build)
+    here = os.path.dirname(os.path.abspath(__file__))
+    needed = [os.path.join(here, "desktop.py"), os.path.join(here, "floor-server.sh"),
+              os.path.join(build, "stage", "bin", "corvala"), os.path.join(build, "bench", "bench_minimal_window"),
+              os.path.join(build, "bench", "bench_load_probe.so")]
+    copy = None
+    reachable = subprocess.run(["runuser", "-u", USER, "--", "sh", "-c", 'for f; do test -r "$f" || exit 1; done', "-"] + needed
+                               + [os.path.join(build, "stage", "share", "corvala")]).returncode == 0
+    if not reachable:
+        # A checkout the user cannot reach (under /root, say) is copied.
+        copy = tempfile.mkdtemp(prefix="corvala-bench-copy-")
+        os.makedirs(os.path.join(copy, "bench"))
+        os.makedirs(os.path.join(copy, "build", "bench"))
+        os.makedirs(os.path.join(copy, "build", "stage", "bin"))
+        for name in ("desktop.py", "floor-server.sh"):
+            shutil.copy2(os.path.join(here, name), os.path.join(copy, "bench"))
+        for name in ("bench_minimal_window", "bench_load_probe.so"):
+            shutil.copy2(os.path.join(build, "bench", name), os.path.join(copy, "build", "bench"))
+        for name in ("corvala", "bench_launcher_messages"):
+            if os.path.exists(os.path.join(build, "stage", "bin", name)):
+                shutil.copy2(os.path.join(build, "stage", "bin", name), os.path.join(copy, "build", "stage", "bin"))
+        shutil.copytree(os.path.join(build, "stage", "share"), os.path.join(copy, "build", "stage", "share"), symlinks=True)
+        subprocess.run(["chmod", "-R", "a+rX", copy], check=True)
+        here, build = os.path.join(copy, "bench"), os.path.join(copy, "build")
+    home = tempfile.mkdtemp(prefix="corvala-bench-home-")
+    shutil.chown(home, USER, USER)
+    python = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
+    print("Started as root: running as the unprivileged user %s (PostgreSQL refuses root), on a display of its own" % USER,
+          flush=True)
+    argv = [python, os.path.join(here, "desktop.py"), "--build", build, "--runs", str(args.runs), "--sections", args.sections]
+    if args.verbose:
+        argv.append("--verbose")
+    environment = ["HOME=" + home, "PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=/tmp"]
+    try:
+        return subprocess.run(["runuser", "-u", USER, "--", "env", "-i"] + environment + argv).returncode
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        if copy:
+            shutil.rmtree(copy, ignore_errors=True)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--sections", default=",".join(SECTIONS),
+                        help="comma-separated, from: " + ", ".join(SECTIONS))
+    parser.add_argument("--verbose", action="store_true", help="let the contenders' error output through")
     args = parser.parse_args()
+    if args.verbose:
+        global ERRORS
+        ERRORS = None
+    sections = [s for s in args.sections.split(",") if s]
+    for section in sections:
+        if section not in SECTIONS:
+            sys.exit("unknown section %r; the sections are %s" % (section, ", ".join(SECTIONS)))
+    if os.geteuid() == 0:
+        sys.exit(run_as_user(args))
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ and shutil.which("dbus-run-session"):
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
 
+    global PROBE
     build = os.path.abspath(args.build)
     corvala = os.path.join(build, "stage", "bin", "corvala")
     minimal = os.path.join(build, "bench", "bench_minimal_window")
-    for path in (corvala, minimal):
-        if not os.access(path, os.X_OK):
+    PROBE = os.path.join(build, "bench", "bench_load_probe.so")
+    for path in (corvala, minimal, PROBE):
+        if not os.access(path, os.R_OK):
             sys.exit("%s is missing: build first (scripts/setup)" % path)
 
     xvfb = ensure_display()
@@ -300,77 +704,176 @@ def main():
     server = serve(recorder)
     base = "http://127.0.0.1:%d/" % server.server_address[1]
     root = tempfile.mkdtemp(prefix="corvala-bench-")
+    if not os.environ.get("XDG_RUNTIME_DIR"):
+        # GTK and WebKit want a private runtime folder, as a login session gives one.
+        os.environ["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="runtime-", dir=root)
+    load_before = load_average()
+    notes = []
 
     def corvala_hosted(run_root, url):
-        program = corvala_package(run_root, corvala)
-        home, env = fresh_home(run_root)
-        os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "Corvala"))
-        with open(os.path.join(env["XDG_CONFIG_HOME"], "Corvala", "defaults.ini"), "w") as f:
-            f.write("[Corvala]\naddress=%s\n" % url)
-        return [program], env
+        return [corvala_package(run_root, corvala)], hosted_env(run_root, url)
 
-    def minimal_window(run_root, url):
-        _, env = fresh_home(run_root)
-        return [minimal, url], env
+    def minimal_window(*flags):
+        def command(run_root, url):
+            _, env = fresh_home(run_root)
+            return [minimal] + list(flags) + [url], env
+        return command
 
-    contenders = [Contender("Corvala", corvala_hosted), Contender("minimal WebKitGTK", minimal_window)]
+    corvala_c = Contender("Corvala", corvala_hosted)
+    naive = Contender("minimal window, defaults", minimal_window())
+    engine = Contender("minimal window, engine floor", minimal_window("--engine-floor"))
+    contenders = [corvala_c, naive, engine]
     chromium = shutil.which("chromium")
     if chromium:
-        def chromium_app(run_root, url):
-            home, env = fresh_home(run_root)
-            argv = [chromium, "--app=" + url, "--user-data-dir=" + os.path.join(home, "profile"), "--no-first-run",
-                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                    "--no-default-browser-check"]
-            if os.geteuid() == 0:
-                argv.append("--no-sandbox")
-            return argv, env
-        contenders.append(Contender("Chromium app mode", chromium_app))
-    else:
-        print("chromium is not installed: Chromium's app mode is not measured (the benchmark installs nothing)")
+        def chromium_app(*flags):
+            def command(run_root, url):
+                home, env = fresh_home(run_root)
+                argv = [chromium, "--app=" + url, "--user-data-dir=" + os.path.join(home, "profile"), "--no-first-run",
+                        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                        "--no-default-browser-check"] + list(flags)
+                if os.geteuid() == 0:
+                    argv.append("--no-sandbox")
+                return argv, env
+            return command
+        contenders.append(Contender("Chromium app mode", chromium_app()))
+        if not has_gpu():
+            contenders.append(Contender("Chromium app mode, --disable-gpu", chromium_app("--disable-gpu")))
+    elif "start" in sections:
+        notes.append("chromium is not installed: Chromium's app mode is not measured (the benchmark installs nothing)")
 
-    quitting = ["signal"]
-    if shutil.which("xdotool"):
-        quitting.append("keys")
-    else:
-        print("xdotool is not installed: quitting by Ctrl+Q is not measured")
+    xdotool = shutil.which("xdotool") is not None
+    quitting = ["signal"] + (["keys"] if xdotool else [])
+    if not xdotool:
+        notes.append("xdotool is not installed: Ctrl+Q is not measured (SIGTERM instead) and the windows section is skipped")
+        sections = [s for s in sections if s != "windows"]
 
-    figures = {}
+    local = None
+    if "local" in sections:
+        local = LocalMode(build, root, minimal, "keys" if xdotool else "signal")
+        missing = local.missing()
+        if missing:
+            notes.append("the local-mode section is skipped: %s is missing (the benchmark installs nothing)" % missing)
+            sections.remove("local")
+    messages = os.path.join(build, "stage", "bin", "bench_launcher_messages")
+    if "messages" in sections and not os.access(messages, os.X_OK):
+        notes.append("bench_launcher_messages is not built: the launcher-message figures are not measured")
+        sections.remove("messages")
+    window_counts = (1, 4, 16)
+
+    figures = Figures()
     try:
-        for i in range(args.runs):
-            for contender in contenders:
-                cold_start(contender, root, base, recorder, "%s-%d" % (contender.name.replace(" ", "_"), i), figures)
-            for quit_by in quitting:
-                local_mode(corvala, root, base, recorder, "local-%s-%d" % (quit_by, i), figures, quit_by)
+        for note in notes:
+            print(note, flush=True)
+        if "start" in sections:
+            print("Measuring start and memory ...", flush=True)
+            for i in range(-1, args.runs):  # round -1 warms the caches and is not counted
+                for c in contenders:
+                    run = "%s-%d" % ("".join(ch for ch in c.name if ch.isalnum()), i)
+                    hosted_run(c, root, base, recorder, run, figures if i >= 0 else Figures())
+        if "windows" in sections:
+            print("Measuring windows ...", flush=True)
+            for i in range(args.runs):
+                for n in window_counts:
+                    for c in (corvala_c, engine):
+                        run = "win-%s-%d-%d" % (c.name.split()[0], n, i)
+                        hosted_run(c, root, base, recorder, run, figures, windows=n, section="windows")
+        if "ready" in sections:
+            print("Measuring the ready line and quitting with a scripted launcher ...", flush=True)
+            for i in range(args.runs):
+                for quit_by in quitting:
+                    scripted_run(corvala, root, base, recorder, "local-%s-%d" % (quit_by, i), figures, quit_by)
+                    warm_run(minimal, root, base, recorder, "warm-%s-%d" % (quit_by, i), figures)
+        if "local" in sections:
+            print("Measuring local mode with the demonstration package ...", flush=True)
+            local.measure(args.runs, figures)
+        messages_lines = []
+        if "messages" in sections:
+            out = subprocess.run([messages], stdout=subprocess.PIPE, text=True, check=True).stdout
+            messages_lines = [line for line in out.splitlines() if "KiB" in line and "MB/s" in line or "time ratio" in line]
     finally:
         server.shutdown()
         shutil.rmtree(root, ignore_errors=True)
         if xvfb:
             xvfb.terminate()
 
+    m = lambda key: statistics.median(figures[key])
+    targets = []
     print("\nCorvala desktop benchmark: %d runs each, alternating, %d cores, %s" % (args.runs, os.cpu_count(), time.strftime("%Y-%m-%d")))
+    print("Load average (1, 5, 15 min) before %s, after %s; other programs share this machine" % (load_before, load_average()))
+    print("Engine floor: Corvala's rendering choice (%s path) and web-process sandbox"
+          % ("WebKit's default" if has_gpu() else "software: no GPU render node"))
+    for note in notes:
+        print("Note: " + note)
     print("%-*s %8s %8s %8s" % (LABEL, "", "min", "median", "max"))
-    median = lambda key: statistics.median(figures[key])
-    print("1. Cold start: spawn to the first page's load event")
-    for c in contenders:
-        print(row("  " + c.name, figures[("start", c.name)], "s"))
-    for c in contenders[1:]:
-        print(ratio("  Corvala / " + c.name, median(("start", "Corvala")) / median(("start", c.name))))
-    if not chromium:
-        print("  Chromium app mode: not measured, chromium is not installed")
-    print("2. Local mode: ready line to the load event of open")
-    print(row("  Corvala", figures[("ready", "Corvala")], "ms", 1000))
-    print("3. Memory: PSS of the process tree, 2 s after the load event")
-    for c in contenders:
-        print(row("  %s (%d processes)" % (c.name, round(median(("processes", c.name)))), figures[("memory", c.name)], "MB"))
-    for c in contenders[1:]:
-        print(ratio("  Corvala / " + c.name, median(("memory", "Corvala")) / median(("memory", c.name))))
-    print("4. Quit, with a launcher that exits at once on SIGTERM")
-    names = {"signal": "SIGTERM", "keys": "Ctrl+Q"}
-    for quit_by in quitting:
-        print(row("  %s to Corvala's exit" % names[quit_by], figures[("quit", quit_by)], "ms", 1000))
-        print(row("  %s, beyond the launcher's exit" % names[quit_by], figures[("quit beyond launcher", quit_by)], "ms", 1000))
-    print("Targets: start <= 1.0x Chromium and <= 1.10x minimal; ready <= 60 ms median; memory <= 0.65x Chromium;")
-    print("         quit <= 100 ms beyond the launcher's exit")
+    if "start" in sections:
+        print("1. Hosted cold start: spawn to the first page's load event")
+        for c in contenders:
+            print(row("  " + c.name, figures[("start", c.name)], "s"))
+        for c in contenders[1:]:
+            print(ratio("  Corvala / " + c.name, m(("start", "Corvala")) / m(("start", c.name))))
+        targets.append(("hosted cold start / engine floor", m(("start", "Corvala")) / m(("start", engine.name)), "<= 0.90x"))
+        print("2. Memory, one window: USS (private) and PSS of the process tree, 2 s after the load event")
+        for kind in ("uss", "pss"):
+            for c in contenders:
+                print(row("  %s %s (%d processes)" % (kind.upper(), c.name, round(m(("start processes", 1, c.name)))),
+                          figures[("start " + kind, 1, c.name)], "MB"))
+            for c in contenders[1:]:
+                print(ratio("  %s Corvala / %s" % (kind.upper(), c.name),
+                            m(("start " + kind, 1, "Corvala")) / m(("start " + kind, 1, c.name))))
+    if "windows" in sections:
+        print("3. Windows: USS and PSS of the process tree with 1, 4 and 16 windows (the page opens them)")
+        for n in window_counts:
+            for kind in ("uss", "pss"):
+                for c in (corvala_c, engine):
+                    print(row("  %d: %s %s" % (n, kind.upper(), c.name), figures[("windows " + kind, n, c.name)], "MB"))
+                print(ratio("  %d: %s Corvala / engine floor" % (n, kind.upper()),
+                            m(("windows " + kind, n, "Corvala")) / m(("windows " + kind, n, engine.name))))
+        for n, target in ((1, "<= 1.00x"), (16, "<= 1.05x")):
+            targets.append(("USS, %d window%s / engine floor" % (n, "s" if n > 1 else ""),
+                            m(("windows uss", n, "Corvala")) / m(("windows uss", n, engine.name)), target))
+    if "ready" in sections:
+        print("4. Scripted launcher: ready line to the load event of open")
+        print(row("  Corvala", figures[("ready", "Corvala")], "ms", 1000))
+        print(row("  engine floor, the page into a warm view", figures[("ready", "warm")], "ms", 1000))
+        print(ratio("  Corvala / warm view", m(("ready", "Corvala")) / m(("ready", "warm"))))
+        targets.append(("ready line to load / warm view", m(("ready", "Corvala")) / m(("ready", "warm")), "<= 1.2x"))
+        print("5. Quit, with a scripted launcher that exits at once on SIGTERM")
+        names = {"signal": "SIGTERM", "keys": "Ctrl+Q"}
+        for quit_by in quitting:
+            print(row("  %s to Corvala's exit" % names[quit_by], figures[("quit", quit_by)], "ms", 1000))
+            print(row("  %s, beyond the launcher's exit" % names[quit_by], figures[("quit beyond launcher", quit_by)], "ms", 1000))
+    if "local" in sections:
+        how = "Ctrl+Q" if local.quit_by == "keys" else "SIGTERM"
+        print("6. Local mode, demonstration package (page %s): Corvala and its launcher beside bench/floor-server.sh" % local.page)
+        rows = (("first", "first run (initdb): spawn to the page's load event", "<= 1.05x", "local mode, first run / script floor"),
+                ("later", "later runs: spawn to the page's load event", "<= 1.00x", "local mode, later runs / script floor"),
+                ("quit", "%s to exit, with the backup" % how, "<= 1.05x", "quit with the real launcher / script floor"))
+        for kind, title, target, name in rows:
+            print("  " + title)
+            for who, label in (("Corvala", "Corvala"), ("floor", "script floor")):
+                print(row("    " + label, figures[("local " + kind, who)], "s"))
+            value = m(("local " + kind, "Corvala")) / m(("local " + kind, "floor"))
+            print(ratio("    Corvala / script floor", value))
+            targets.append((name, value, target))
+        for who in ("Corvala", "floor"):
+            if min(figures[("local backups", who)]) < 1:
+                print("  Warning: a quit of %s wrote no backup" % who)
+    if messages_lines:
+        print("7. Launcher messages (bench_launcher_messages)")
+        for line in messages_lines:
+            print("  " + line.strip())
+    if targets:
+        print("Against the targets (medians, within this run):")
+        for name, value, target in targets:
+            limit = float(target.split()[1].rstrip("x"))
+            print("  %-*s %6.2fx  target %s  %s" % (LABEL, name, value, target, "met" if value <= limit else "missed"))
+    print("Targets: hosted start <= 0.90x engine floor; local later runs <= 1.00x and first run <= 1.05x script floor;")
+    print("         quit <= 1.05x script floor; ready to load <= 1.2x warm view; USS <= 1.00x (1 window) and")
+    print("         <= 1.05x (16 windows) engine floor; launcher messages >= 200 MB/s at 64 KiB, linear, bounded")
+
+
+PROBE = None
+ERRORS = subprocess.DEVNULL
 
 if __name__ == "__main__":
     main()
