@@ -772,11 +772,11 @@ def main():
                     hosted_run(c, root, base, recorder, run, figures if i >= 0 else Figures())
         if "windows" in sections:
             print("Measuring windows ...", flush=True)
-            for i in range(args.runs):
-                for n in window_counts:
+            for i in range(-1, args.runs):  # round -1 warms the caches and is not counted
+                for n in window_counts if i >= 0 else (1,):
                     for c in (corvala_c, engine):
                         run = "win-%s-%d-%d" % (c.name.split()[0], n, i)
-                        hosted_run(c, root, base, recorder, run, figures, windows=n, section="windows")
+                        hosted_run(c, root, base, recorder, run, figures if i >= 0 else Figures(), windows=n, section="windows")
         if "ready" in sections:
             print("Measuring the ready line and quitting with a scripted launcher ...", flush=True)
             for i in range(args.runs):
@@ -825,7 +825,8 @@ def main():
         for n in window_counts:
             for kind in ("uss", "pss"):
                 for c in (corvala_c, engine):
-                    print(row("  %d: %s %s" % (n, kind.upper(), c.name), figures[("windows " + kind, n, c.name)], "MB"))
+                    print(row("  %d: %s %s (%d processes)" % (n, kind.upper(), c.name, round(m(("windows processes", n, c.name)))),
+                              figures[("windows " + kind, n, c.name)], "MB"))
                 print(ratio("  %d: %s Corvala / engine floor" % (n, kind.upper()),
                             m(("windows " + kind, n, "Corvala")) / m(("windows " + kind, n, engine.name))))
         for n, target in ((1, "<= 1.00x"), (16, "<= 1.05x")):

@@ -114,7 +114,8 @@ while kill -0 "$window" 2>/dev/null; do
   wait "$window" || :
 done
 
-kill -TERM -- "-$server" 2>/dev/null || :
+# Before setsid has run there is no group yet, only the process.
+kill -TERM -- "-$server" 2>/dev/null || kill -TERM "$server" 2>/dev/null || :
 wait "$server" || :
 name=corvala-$(date +%Y%m%d-%H%M%S-%3N).dump
 if "$pg/pg_dump" --host="$sockets" --username="$user" --format=custom --compress=6 --file="$data/backups/.$name.partial" corvala \
