@@ -25,7 +25,8 @@ inline scripts), so Corvala and the minimal window both carry the load probe
 (bench/LoadProbe.cpp, preloaded), which notes WebKit's load-finished.
 Memory is that of the process tree, 2 s after the last load event: USS (the
 private pages, Private_Clean + Private_Dirty of smaps_rollup), which is steady
-on a shared machine, and PSS.
+on a shared machine, PSS, and the private dirty part of USS, which another
+WebKit program running at the same time cannot move (see memory()).
 """
 
 import argparse
@@ -144,8 +145,12 @@ def descendants(pid):
 
 
 def memory(pid):
-    """USS and PSS of the process tree in MB, and its number of processes."""
-    uss = pss = 0
+    """USS, PSS and private dirty memory of the process tree in MB, and its
+    number of processes. A library's code pages count as private only while
+    no other process on the machine maps them, so USS and PSS drop by some
+    40 MB whenever another WebKit program runs; private dirty memory (the
+    program's own writes) does not move with them."""
+    uss = pss = dirty = 0
     processes = 0
     for p in descendants(pid):
         try:
@@ -157,8 +162,9 @@ def memory(pid):
             continue
         pss += int(fields["Pss"])
         uss += int(fields.get("Private_Clean", 0)) + int(fields.get("Private_Dirty", 0))
+        dirty += int(fields.get("Private_Dirty", 0))
         processes += 1
-    return uss / 1024.0, pss / 1024.0, processes
+    return uss / 1024.0, pss / 1024.0, dirty / 1024.0, processes
 
 
 def end_tree(process):
@@ -329,9 +335,10 @@ def hosted_run(contender, root, base, recorder, run, figures, windows=1, section
         else:
             figures.add((section, contender.name), loaded - started)
         time.sleep(2)
-        uss, pss, processes = memory(process.pid)
+        uss, pss, dirty, processes = memory(process.pid)
         figures.add((section + " uss", windows, contender.name), uss)
         figures.add((section + " pss", windows, contender.name), pss)
+        figures.add((section + " dirty", windows, contender.name), dirty)
         figures.add((section + " processes", windows, contender.name), processes)
     finally:
         end_tree(process)
@@ -588,6 +595,7 @@ class LocalMode:
 # ---------------------------------------------------------------- the report
 
 LABEL = 50
+KINDS = {"uss": "USS", "pss": "PSS", "dirty": "dirty"}
 
 
 def row(label, values, unit, scale=1.0):
@@ -812,22 +820,22 @@ def main():
         for c in contenders[1:]:
             print(ratio("  Corvala / " + c.name, m(("start", "Corvala")) / m(("start", c.name))))
         targets.append(("hosted cold start / engine floor", m(("start", "Corvala")) / m(("start", engine.name)), "<= 0.90x"))
-        print("2. Memory, one window: USS (private) and PSS of the process tree, 2 s after the load event")
-        for kind in ("uss", "pss"):
+        print("2. Memory, one window: USS (private), PSS and private dirty of the process tree, 2 s after the load event")
+        for kind in KINDS:
             for c in contenders:
-                print(row("  %s %s (%d processes)" % (kind.upper(), c.name, round(m(("start processes", 1, c.name)))),
+                print(row("  %s %s (%d processes)" % (KINDS[kind], c.name, round(m(("start processes", 1, c.name)))),
                           figures[("start " + kind, 1, c.name)], "MB"))
             for c in contenders[1:]:
-                print(ratio("  %s Corvala / %s" % (kind.upper(), c.name),
+                print(ratio("  %s Corvala / %s" % (KINDS[kind], c.name),
                             m(("start " + kind, 1, "Corvala")) / m(("start " + kind, 1, c.name))))
     if "windows" in sections:
-        print("3. Windows: USS and PSS of the process tree with 1, 4 and 16 windows (the page opens them)")
+        print("3. Windows: USS, PSS and private dirty of the process tree with 1, 4 and 16 windows (the page opens them)")
         for n in window_counts:
-            for kind in ("uss", "pss"):
+            for kind in KINDS:
                 for c in (corvala_c, engine):
-                    print(row("  %d: %s %s (%d processes)" % (n, kind.upper(), c.name, round(m(("windows processes", n, c.name)))),
+                    print(row("  %d: %s %s (%d processes)" % (n, KINDS[kind], c.name, round(m(("windows processes", n, c.name)))),
                               figures[("windows " + kind, n, c.name)], "MB"))
-                print(ratio("  %d: %s Corvala / engine floor" % (n, kind.upper()),
+                print(ratio("  %d: %s Corvala / engine floor" % (n, KINDS[kind]),
                             m(("windows " + kind, n, "Corvala")) / m(("windows " + kind, n, engine.name))))
         for n, target in ((1, "<= 1.00x"), (16, "<= 1.05x")):
             targets.append(("USS, %d window%s / engine floor" % (n, "s" if n > 1 else ""),
