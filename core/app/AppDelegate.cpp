@@ -270,7 +270,7 @@ void AppDelegate::problem(const std::string& text)
     for (;;) {
         if (m_main)
             m_main->showStatus(notRunning);
-        const int answer = m_desktop.runAlert(notRunning, informative, { "Try Again", "Show Logs", "Quit" });
+        const int answer = m_desktop.runAlert(notRunning, informative, { "Try Again", "Show Logs", "Settings…", "Quit" });
         if (answer == ProblemAlert::tryAgain) {
             if (m_main)
                 m_main->showStatus("Starting Corvala");
@@ -281,6 +281,13 @@ void AppDelegate::problem(const std::string& text)
             // The logs folder is shown as it is; a missing one is not made here.
             m_desktop.openFolder(Paths::logs());
             continue;
+        }
+        if (answer == ProblemAlert::settings) {
+            // The way out of a problem the settings can mend (a taken port):
+            // the alert makes way for the form, whose save restarts the server.
+            m_setAsideProblem = text;
+            showSettings();
+            return;
         }
         if (onQuitRequested)
             onQuitRequested();
@@ -382,11 +389,16 @@ void AppDelegate::showSettings()
             if (!model->save())
                 return;
             if (auto self = weak.lock()) {
+                self->m_setAsideProblem.reset();
                 self->closeSettingsWindow();
                 self->restart();
             }
         };
         m_settingsWindow = m_desktop.showServerSettings(model, computerName(), onSave, onCancel);
+        m_settingsWindow->whenClosed([weak, shown = m_settingsWindow.get()] {
+            if (auto self = weak.lock())
+                self->problemAgainAfter(shown);
+        });
         return;
     }
 
@@ -400,6 +412,32 @@ void AppDelegate::showSettings()
         }
     };
     m_settingsWindow = m_desktop.showAddressSettings(model, onSave, onCancel);
+}
+
+void AppDelegate::problemAgainAfter(SettingsWindow* closed)
+{
+    if (!m_setAsideProblem)
+        return;
+    // The window is still inside its own close when it says so, and the
+    // alert runs a modal loop: ask again on the next turn of the main loop,
+    // unless another settings window took its place meanwhile.
+    struct Pending {
+        std::weak_ptr<AppDelegate> delegate;
+        SettingsWindow* closed;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            const auto* pending = static_cast<const Pending*>(data);
+            auto self = pending->delegate.lock();
+            if (!self || self->m_quitting || !self->m_setAsideProblem || self->m_settingsWindow.get() != pending->closed)
+                return G_SOURCE_REMOVE;
+            const std::string text = *std::exchange(self->m_setAsideProblem, std::nullopt);
+            self->m_settingsWindow.reset();
+            self->problem(text);
+            return G_SOURCE_REMOVE;
+        },
+        new Pending { weak_from_this(), closed }, [](gpointer data) { delete static_cast<Pending*>(data); });
 }
 
 bool AppDelegate::validate(const std::string& action) const

@@ -33,7 +33,8 @@ public:
     struct ProblemAlert {
         static constexpr int tryAgain = alertAnswer(0);
         static constexpr int showLogs = alertAnswer(1);
-        static constexpr int quit = alertAnswer(2);
+        static constexpr int settings = alertAnswer(2);
+        static constexpr int quit = alertAnswer(3);
     };
 
     // The main menu for the mode, which the application installs before the launch.
@@ -109,6 +110,7 @@ private:
     bool hasVisibleWindows() const;
     void reveal(const std::filesystem::path& folder);
     void closeSettingsWindow();
+    void problemAgainAfter(SettingsWindow* closed);
     void openAddress(const URL& address);
     URL firstPage(const URL& standard);
 
@@ -121,6 +123,9 @@ private:
     std::optional<URL> m_base;
     std::optional<URL> m_network;
     std::vector<URL> m_waitingAddresses;
+    // The problem that the alert's Settings… set aside: it comes back when
+    // that settings window goes without a save.
+    std::optional<std::string> m_setAsideProblem;
     bool m_quitting = false;
 };
 

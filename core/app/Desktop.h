@@ -27,6 +27,9 @@ class SettingsWindow {
 public:
     virtual ~SettingsWindow() = default;
     virtual void close() = 0;
+    // Told once when the window has gone, however it went: a save, Cancel,
+    // Escape or the window's close button.
+    virtual void whenClosed(std::function<void()> closed) = 0;
 };
 
 // Everything the application controller needs of the desktop: windows,

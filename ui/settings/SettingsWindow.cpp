@@ -1,7 +1,10 @@
 #include "ui/settings/SettingsWindow.h"
 
+#include "core/base/GObjectPtr.h"
 #include "ui/settings/AddressView.h"
 #include "ui/settings/SettingsView.h"
+
+#include <memory>
 
 namespace corvala::ui {
 
@@ -22,6 +25,27 @@ public:
             gtk_widget_destroy(window);
             g_object_unref(window);
         }
+    }
+
+    void whenClosed(std::function<void()> closed) override
+    {
+        const auto window = GObjectPtr<GtkWidget>::adopt(static_cast<GtkWidget*>(g_weak_ref_get(&m_window)));
+        if (!window) {
+            closed();
+            return;
+        }
+        // The function lives with the window's data and is told from its
+        // destroy, which comes once, whoever closes the window.
+        g_object_set_data_full(G_OBJECT(window.get()), "corvala-settings-closed", new std::function<void()>(std::move(closed)),
+            [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        g_signal_connect(window.get(), "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+            auto* told = static_cast<std::function<void()>*>(g_object_steal_data(G_OBJECT(widget), "corvala-settings-closed"));
+            if (!told)
+                return;
+            const std::unique_ptr<std::function<void()>> owned(told);
+            (*owned)();
+        }),
+            nullptr);
     }
 
 private:

@@ -312,7 +312,7 @@ TEST_F(AppDelegateTest, ProblemAlertTryAgainStartsTheServerAgain)
     ASSERT_EQ(desktop.alerts.size(), 1u);
     EXPECT_EQ(desktop.alerts[0].message, "Corvala is not running");
     EXPECT_EQ(desktop.alerts[0].informative, "The database did not start.\n\nIts logs are in " + Paths::logs().string() + ".");
-    EXPECT_EQ(desktop.alerts[0].buttons, (std::vector<std::string> { "Try Again", "Show Logs", "Quit" }));
+    EXPECT_EQ(desktop.alerts[0].buttons, (std::vector<std::string> { "Try Again", "Show Logs", "Settings…", "Quit" }));
     EXPECT_EQ(statusDuringAlert, (std::vector<std::string> { "Corvala is not running" }));
     EXPECT_EQ(fake(window)->lastStatus(), "Starting Corvala");
     EXPECT_TRUE(delegate->server().isRunning());
@@ -343,6 +343,53 @@ TEST_F(AppDelegateTest, ProblemAlertShowLogsOpensTheFolderUncreatedAndComesBackT
     EXPECT_EQ(desktop.openedFolders, (std::vector<std::filesystem::path> { Paths::logs(), Paths::logs() }));
     EXPECT_EQ(desktop.folderExistedWhenOpened, (std::vector<bool> { false, false }));
     EXPECT_EQ(terminations, 1);
+    EXPECT_FALSE(delegate->server().isRunning());
+}
+
+// A problem the settings can mend (a taken port) must not trap the user: the
+// alert's Settings… opens the form in its place, and its save restarts the
+// server as any save does.
+TEST_F(AppDelegateTest, ProblemAlertSettingsOpensTheFormWhoseSaveRestartsTheServer)
+{
+    make(std::string(quietLauncher));
+    desktop.answers = { AppDelegate::ProblemAlert::settings };
+    delegate->serverSaid(Server::Failed { "Port 8091 is taken." });
+    ASSERT_EQ(desktop.alerts.size(), 1u);
+    ASSERT_EQ(desktop.settingsWindows.size(), 1u);
+    EXPECT_EQ(desktop.settingsAreLocal, (std::vector<bool> { true }));
+    EXPECT_FALSE(delegate->server().isRunning()) << "nothing starts before the save";
+
+    desktop.onSave();
+    EXPECT_EQ(desktop.settingsWindows[0]->closed, 1);
+    EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(desktop.alerts.size(), 1u) << "a saved form does not bring the alert back";
+    EXPECT_EQ(terminations, 0);
+}
+
+// Cancelled, or closed by its own button, the form gives way to the alert
+// again; a settings window that replaced it does not.
+TEST_F(AppDelegateTest, ProblemAlertComesBackWhenItsSettingsFormGoesWithoutASave)
+{
+    make(std::string(quietLauncher));
+    desktop.answers = { AppDelegate::ProblemAlert::settings, AppDelegate::ProblemAlert::settings, AppDelegate::ProblemAlert::quit };
+    delegate->serverSaid(Server::Failed { "Port 8091 is taken." });
+    ASSERT_EQ(desktop.settingsWindows.size(), 1u);
+
+    desktop.onCancel();
+    ASSERT_TRUE(runUntil([&] { return desktop.alerts.size() == 2; }));
+    EXPECT_EQ(desktop.alerts[1].informative, desktop.alerts[0].informative);
+    ASSERT_EQ(desktop.settingsWindows.size(), 2u) << "answered Settings… again";
+
+    // The menu's Settings… replaces the form: the problem waits for the new one.
+    delegate->showSettings();
+    ASSERT_EQ(desktop.settingsWindows.size(), 3u);
+    runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(desktop.alerts.size(), 2u);
+
+    desktop.settingsWindows[2]->close();
+    ASSERT_TRUE(runUntil([&] { return desktop.alerts.size() == 3; }));
+    EXPECT_EQ(terminations, 1) << "answered Quit";
     EXPECT_FALSE(delegate->server().isRunning());
 }
 

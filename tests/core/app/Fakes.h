@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvala::testing {
@@ -62,8 +63,16 @@ public:
 
 class FakeSettingsWindow : public SettingsWindow {
 public:
-    void close() override { ++closed; }
+    // Closing tells whoever asked, once, as a real window's destroy does.
+    void close() override
+    {
+        ++closed;
+        if (auto told = std::exchange(onClosed, nullptr))
+            told();
+    }
+    void whenClosed(std::function<void()> told) override { onClosed = std::move(told); }
     int closed = 0;
+    std::function<void()> onClosed;
 };
 
 struct Alert {

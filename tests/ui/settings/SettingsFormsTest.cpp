@@ -325,18 +325,26 @@ TEST_F(FormsTest, SettingsWindowIsAFixedDialogThatClosesOnceAndSafely)
     EXPECT_NEAR(x + width / 2, screen.x + screen.width / 2, 2);
     EXPECT_NEAR(y + height / 2, screen.y + screen.height / 2, 2);
 
-    // Closing twice, or after the user closed it, does nothing more.
+    // Closing twice, or after the user closed it, does nothing more; the
+    // controller hears of the close once, however it came.
+    int told = 0;
+    window->whenClosed([&] { ++told; });
     window->close();
     EXPECT_EQ(settingsWindow(), nullptr);
     window->close();
+    EXPECT_EQ(told, 1);
 
     window = corvala::ui::openServerSettingsWindow(
         application, model, "office-mac.local", [] {}, [] {});
+    window->whenClosed([&] { ++told; });
     shown = settingsWindow();
     ASSERT_NE(shown, nullptr);
     gtk_window_close(shown);
     ASSERT_TRUE(runUntil([] { return settingsWindow() == nullptr; }));
     window->close();
+    EXPECT_EQ(told, 2) << "the window's close button";
+    window->whenClosed([&] { ++told; });
+    EXPECT_EQ(told, 3) << "asked after the window went, told at once";
     window.reset();
     g_object_unref(application);
 }
