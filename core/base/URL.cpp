@@ -20,7 +20,119 @@ bool rangePresent(const UriTextRangeA& range)
     return range.first != nullptr;
 }
 
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Printable characters that RFC 3986 allows nowhere, yet the WHATWG standard
+// leaves literal in some part of an address.
+bool isNeverAllowed(char c)
+{
+    switch (c) {
+    case ' ':
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void appendEscaped(std::string& out, char c)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    out += '%';
+    out += digits[byte >> 4];
+    out += digits[byte & 0x0F];
+}
+
+// Escapes one part of an address; keepLiteral says which brackets stay.
+template <typename KeepLiteral> void escapePart(std::string& out, std::string_view part, const KeepLiteral& keepLiteral)
+{
+    for (std::size_t at = 0; at < part.size(); ++at) {
+        const char c = part[at];
+        const bool badEscape = c == '%' && !(at + 2 < part.size() && isHexDigit(part[at + 1]) && isHexDigit(part[at + 2]));
+        const bool bracket = (c == '[' || c == ']') && !keepLiteral(at);
+        if (isNeverAllowed(c) || badEscape || bracket)
+            appendEscaped(out, c);
+        else
+            out += c;
+    }
+}
+
 } // namespace
+
+std::string URL::escapeEngineLiterals(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto none = [](std::size_t) { return false; };
+
+    // The scheme, when there is one, is letters, digits, "+", "-" and "."
+    // before the first ":", starting with a letter.
+    std::size_t at = 0;
+    const std::size_t colon = text.find(':');
+    if (colon != std::string_view::npos && colon > 0 && isAlpha(text[0])
+        && text.substr(0, colon).find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.")
+            == std::string_view::npos) {
+        out.append(text.substr(0, colon + 1));
+        at = colon + 1;
+    }
+
+    // The authority runs from "//" to the path, query or fragment. Its host
+    // follows the last "@", and brackets around an IP literal there stay.
+    if (text.substr(at, 2) == "//") {
+        out += "//";
+        at += 2;
+        std::size_t end = text.find_first_of("/?#", at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view authority = text.substr(at, end - at);
+        const std::size_t userEnd = authority.rfind('@');
+        const std::size_t host = userEnd == std::string_view::npos ? 0 : userEnd + 1;
+        const std::size_t close = authority.find(']', host);
+        const bool literal = host < authority.size() && authority[host] == '[' && close != std::string_view::npos;
+        escapePart(out, authority, [&](std::size_t index) { return literal && (index == host || index == close); });
+        at = end;
+    }
+
+    // Path and query, then the fragment after the first "#", where any
+    // further "#" is escaped too.
+    const std::size_t hash = text.find('#', at);
+    escapePart(out, text.substr(at, hash == std::string_view::npos ? std::string_view::npos : hash - at), none);
+    if (hash != std::string_view::npos) {
+        out += '#';
+        const std::string_view fragment = text.substr(hash + 1);
+        for (std::size_t index = 0, start = 0; index <= fragment.size(); ++index) {
+            if (index == fragment.size() || fragment[index] == '#') {
+                escapePart(out, fragment.substr(start, index - start), none);
+                if (index < fragment.size())
+                    appendEscaped(out, '#');
+                start = index + 1;
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<URL> URL::parseFromEngine(std::string_view text)
+{
+    return parse(escapeEngineLiterals(text));
+}
 
 std::string asciiLower(std::string_view text)
 {

@@ -14,6 +14,18 @@ class URL {
 public:
     static std::optional<URL> parse(std::string_view text);
 
+    // WebKit hands over addresses as the WHATWG URL standard writes them,
+    // which leaves some characters literal that RFC 3986 does not allow: a
+    // space, " < > \ ^ ` { | }, brackets outside an IP literal, a "%" that
+    // starts no escape and a second "#". This escapes those characters and
+    // no others, so an address the strict parser accepts comes back
+    // unchanged, and a host that needed escaping holds a "%" afterwards and
+    // so can never equal a host written plainly.
+    static std::string escapeEngineLiterals(std::string_view text);
+    // An address WebKit handed over: parse(escapeEngineLiterals(text)). Only
+    // for addresses from the engine; what a user types is parsed strictly.
+    static std::optional<URL> parseFromEngine(std::string_view text);
+
     // The scheme as written, empty when the text has none.
     const std::string& scheme() const { return m_scheme; }
     bool hasScheme() const { return !m_scheme.empty(); }

@@ -50,7 +50,9 @@ bool DownloadLinkReport::take(NavigationKind kind, const std::optional<URL>& url
     if (kind != NavigationKind::LinkClicked)
         return false;
     const auto reported = std::exchange(m_address, std::nullopt);
-    return reported && url && *reported == url->absoluteString();
+    // The script reports the address as WebKit writes it; the navigation's
+    // address has been escaped where WebKit leaves characters literal.
+    return reported && url && URL::escapeEngineLiterals(*reported) == url->absoluteString();
 }
 
 NewWindowDecision decideNewWindow(const std::optional<URL>& url, bool urlIsOurs, bool canMakeWindow)

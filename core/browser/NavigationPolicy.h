@@ -88,7 +88,8 @@ bool mayOpenExternally(const URL& url);
 template <typename IsOurs> ActionVerdict decideNavigationAction(const NavigationAction& action, const IsOurs& isOurs);
 
 struct ResponseInfo {
-    // The response's address (the frame's document).
+    // The response's address (the frame's document); absent when the engine
+    // gives none or it does not parse.
     std::optional<URL> url;
     // The Content-Disposition header; absent when the response is not HTTP or
     // carries none.
@@ -163,7 +164,11 @@ template <typename IsOurs> ActionVerdict decideNavigationAction(const Navigation
 
 template <typename IsOurs> ActionVerdict decideResponse(const ResponseInfo& response, const IsOurs& isOurs)
 {
-    if (response.url && !isAlwaysAllowedScheme(*response.url) && !isOurs(*response.url))
+    // A response whose address cannot be read could come from anywhere, so it
+    // is refused like a foreign one, with nothing to open outside.
+    if (!response.url)
+        return { PolicyDecision::Cancel };
+    if (!isAlwaysAllowedScheme(*response.url) && !isOurs(*response.url))
         return { PolicyDecision::Cancel, response.isMainFrame && mayOpenExternally(*response.url) };
     if (response.contentDisposition && isAttachment(*response.contentDisposition))
         return { PolicyDecision::Download };

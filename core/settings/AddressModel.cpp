@@ -17,6 +17,14 @@ std::string shortStandard()
     return std::string("https://") + Product::hostedHost;
 }
 
+// A host, and a port that a server can listen on when one is written.
+bool isReachable(const URL& url)
+{
+    if (!url.host() || url.host()->empty())
+        return false;
+    return !url.port() || (*url.port() >= 1 && *url.port() <= 65535);
+}
+
 } // namespace
 
 const URL& AddressModel::standard()
@@ -35,7 +43,7 @@ const URL& AddressModel::standard()
 URL AddressModel::current()
 {
     if (std::optional<std::string> saved = UserDefaults::string(addressKey)) {
-        if (std::optional<URL> url = URL::parse(*saved); url && url->host())
+        if (std::optional<URL> url = URL::parse(*saved); url && isReachable(*url))
             return *url;
     }
     return standard();
@@ -78,7 +86,7 @@ bool AddressModel::save()
             stored = URL::parse(scheme + "://" + parsed->authority() + "/");
         }
     }
-    if (!stored || !stored->host()) {
+    if (!stored || !isReachable(*stored)) {
         setProblem("That is not a web address. It looks like " + shortStandard());
         return false;
     }

@@ -14,7 +14,8 @@ class AddressModel : public Observable {
 public:
     // https://<hosted host>/
     static const URL& standard();
-    // The saved address when it parses and has a host, else standard().
+    // The saved address when it parses, has a host and any port it names is
+    // from 1 to 65535, else standard().
     static URL current();
 
     AddressModel();

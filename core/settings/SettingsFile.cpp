@@ -130,9 +130,36 @@ Result<void> replaceFile(const std::filesystem::path& file, const std::string& t
     return syncFolder(folder, file);
 }
 
+// Reads the whole file; answers 0 or the errno of the step that failed.
+int readAll(const std::filesystem::path& file, std::string& contents)
+{
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno;
+    char buffer[8192];
+    int error = 0;
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            error = errno;
+        if (count <= 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return error;
+}
+
 bool holdsNewline(std::string_view text)
 {
     return Text::removeNewlines(text).size() != text.size();
+}
+
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
 }
 
 } // namespace
@@ -140,16 +167,36 @@ bool holdsNewline(std::string_view text)
 SettingsFile SettingsFile::load()
 {
     SettingsFile file;
-    g_autofree char* contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(Paths::settings().c_str(), &contents, &length, nullptr))
+    const std::filesystem::path path = Paths::settings();
+    std::string contents;
+    if (const int error = readAll(path, contents); error != 0) {
+        // Only a file that is not there may be written from nothing.
+        if (error != ENOENT)
+            file.m_readProblem
+                = "\u201C" + path.string() + "\u201D could not be read as text, so it is left as it is: " + g_strerror(error) + ".";
         return file;
-    const std::string_view text(contents, length);
+    }
+    const std::string_view text = contents;
     if (!isValidUTF8(text))
-        return file;
-    file.lines = Text::splitLines(text);
-    for (const std::string& line : file.lines) {
-        if (auto found = pair(line))
+        file.m_readProblem
+            = "\u201C" + path.string() + "\u201D could not be read as text, so it is left as it is: it holds bytes that are not UTF-8.";
+
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t feed = text.find('\n', start);
+        if (feed == std::string_view::npos) {
+            file.lines.push_back({ std::string(text.substr(start)), {} });
+            break;
+        }
+        const std::size_t end = feed > start && text[feed - 1] == '\r' ? feed - 1 : feed;
+        file.lines.push_back({ std::string(text.substr(start, end - start)), std::string(text.substr(end, feed + 1 - end)) });
+        start = feed + 1;
+    }
+    // A line that is not UTF-8 holds no setting; the others still show.
+    for (const Line& line : file.lines) {
+        if (!isValidUTF8(line.text))
+            continue;
+        if (auto found = pair(line.text))
             file.values[found->first] = found->second;
     }
     return file;
@@ -181,43 +228,74 @@ std::optional<std::pair<std::string, std::string>> SettingsFile::pair(std::strin
     return std::make_pair(std::move(key), std::move(value));
 }
 
-Result<void> SettingsFile::save(const std::map<std::string, std::string>& changes)
+std::optional<std::string> SettingsFile::refusal(const std::string& key, const std::string& value)
 {
     // A line break in a key or value would start a line of its own, and so
-    // could set any other key the launcher reads.
+    // could set any other key the launcher reads. Every kind of line break is
+    // refused, though only a line feed ends a line, so that no older reader
+    // that split at the others could be misled either.
+    if (holdsNewline(key) || holdsNewline(value))
+        return "A setting cannot hold a line break.";
+    if (!isValidUTF8(key) || !isValidUTF8(value))
+        return "A setting must be UTF-8 text.";
+    // What is written must read back as it was given; the readers drop
+    // spaces and quotation marks around a value, and there are no escapes.
+    const std::string probe = value.empty() ? "x" : value;
+    const auto read = pair(key + "=" + probe);
+    if (!read || read->first != key)
+        return "\u201C" + key + "\u201D cannot be the name of a setting.";
+    if (read->second != probe) {
+        if (!probe.empty() && (isQuote(probe.front()) || isQuote(probe.back())))
+            return "The value of " + key + " cannot begin or end with a quotation mark.";
+        return "The value of " + key + " cannot begin or end with a space.";
+    }
+    return std::nullopt;
+}
+
+Result<void> SettingsFile::save(const std::map<std::string, std::string>& changes)
+{
+    if (m_readProblem)
+        return Error { *m_readProblem };
     for (const auto& [key, value] : changes) {
-        if (holdsNewline(key) || holdsNewline(value))
-            return Error { "A setting cannot hold a line break." };
+        if (std::optional<std::string> refused = refusal(key, value))
+            return Error { *refused };
     }
 
-    std::vector<std::string> output;
+    std::vector<Line> output;
     std::set<std::string> written;
-    for (const std::string& line : lines) {
-        std::optional<std::pair<std::string, std::string>> found = pair(line);
+    for (const Line& line : lines) {
+        std::optional<std::pair<std::string, std::string>> found = pair(line.text);
         auto change = found ? changes.find(found->first) : changes.end();
         if (change == changes.end()) {
             output.push_back(line);
             continue;
         }
+        // The line is rewritten with the ending it had.
         if (!written.contains(change->first) && !change->second.empty())
-            output.push_back(change->first + "=" + change->second);
+            output.push_back({ change->first + "=" + change->second, line.ending });
         written.insert(change->first);
     }
+
+    // New keys end their lines as the file's first line does, so a file
+    // written with CRLF stays so.
+    std::string ending = "\n";
+    if (!lines.empty() && !lines.front().ending.empty())
+        ending = lines.front().ending;
     // std::map orders UTF-8 keys by their bytes, which is code-point order.
     for (const auto& [key, value] : changes) {
-        if (!written.contains(key) && !value.empty())
-            output.push_back(key + "=" + value);
+        if (written.contains(key) || value.empty())
+            continue;
+        // A last line without a line feed needs one before anything follows.
+        if (!output.empty() && output.back().ending.empty())
+            output.back().ending = ending;
+        output.push_back({ key + "=" + value, ending });
     }
-    while (!output.empty() && output.back().empty())
-        output.pop_back();
 
     if (Result<void> made = makeFolder(Paths::data()); !made)
         return made;
     std::string text;
-    for (const std::string& line : output)
-        text += line + "\n";
-    if (output.empty())
-        text = "\n";
+    for (const Line& line : output)
+        text += line.text + line.ending;
     if (Result<void> replaced = replaceFile(Paths::settings(), text); !replaced)
         return replaced;
 

@@ -25,6 +25,14 @@ std::string clean(const std::string& text)
     return Text::trimWhitespace(Text::removeNewlines(text));
 }
 
+// The settings file's readers drop quotation marks around a value, and it has
+// no escapes, so a value that begins or ends with one would not read back.
+bool hasOuterQuote(const std::string& value)
+{
+    const auto isQuote = [](char c) { return c == '"' || c == '\''; };
+    return !value.empty() && (isQuote(value.front()) || isQuote(value.back()));
+}
+
 bool isTrue(const std::string& value)
 {
     g_autofree char* lower = g_utf8_strdown(value.c_str(), static_cast<gssize>(value.size()));
@@ -113,15 +121,26 @@ bool SettingsModel::save()
         return false;
     }
 
+    const std::string apiKey = clean(m_apiKey);
+    const std::string baseURL = clean(m_baseURL);
+    const std::string model = clean(m_model);
+    for (const auto& [value, problem] : { std::pair { &apiKey, apiKeyQuoteProblem }, std::pair { &baseURL, baseURLQuoteProblem },
+             std::pair { &model, modelQuoteProblem } }) {
+        if (hasOuterQuote(*value)) {
+            setProblem(problem);
+            return false;
+        }
+    }
+
     // Loaded afresh, so that lines the server or the user wrote since the
     // form opened stay.
     SettingsFile file = SettingsFile::load();
     const std::map<std::string, std::string> changes {
         { shareKey, m_share ? "true" : "" },
         { portKey, *number == defaultPort ? "" : std::to_string(*number) },
-        { apiKeyKey, clean(m_apiKey) },
-        { baseURLKey, clean(m_baseURL) },
-        { modelKey, clean(m_model) },
+        { apiKeyKey, apiKey },
+        { baseURLKey, baseURL },
+        { modelKey, model },
     };
     if (Result<void> saved = file.save(changes); !saved) {
         setProblem(saveProblemPrefix + saved.error().description);

@@ -15,6 +15,9 @@ class SettingsModel : public Observable {
 public:
     static constexpr const char* portProblem = "The port is a number from 1024 to 65535.";
     static constexpr const char* saveProblemPrefix = "The settings could not be saved: ";
+    static constexpr const char* apiKeyQuoteProblem = "The AI key cannot begin or end with a quotation mark.";
+    static constexpr const char* baseURLQuoteProblem = "The AI address cannot begin or end with a quotation mark.";
+    static constexpr const char* modelQuoteProblem = "The AI model cannot begin or end with a quotation mark.";
 
     // Reads the settings file; absent keys take the defaults (sharing off,
     // port 8080, no AI key, address or model).
@@ -33,9 +36,10 @@ public:
     const std::optional<std::string>& problem() const { return m_problem; }
     void setProblem(std::optional<std::string> problem);
 
-    // Validates the port and writes the five settings into a freshly loaded
-    // settings file. Answers whether the file was written; sets or clears
-    // problem. A refused port writes nothing at all.
+    // Validates the port and the AI texts and writes the five settings into a
+    // freshly loaded settings file. Answers whether the file was written; sets
+    // or clears problem. A refused port or text, or a file that could not be
+    // read as text, writes nothing at all.
     bool save();
 
     // The port text as a number when it is a valid port (1024 to 65535).

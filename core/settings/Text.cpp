@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <vector>
+
 namespace corvala::Text {
 
 namespace {
@@ -85,20 +87,6 @@ std::string removeNewlines(std::string_view text)
             result.append(text.substr(point.offset, point.length));
     }
     return result;
-}
-
-std::vector<std::string> splitLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (const CodePoint& point : decode(text)) {
-        if (isNewline(point.value)) {
-            lines.emplace_back(text.substr(start, point.offset - start));
-            start = point.offset + point.length;
-        }
-    }
-    lines.emplace_back(text.substr(start));
-    return lines;
 }
 
 } // namespace corvala::Text

@@ -2,9 +2,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-// The character classes that the settings texts are trimmed and split by,
+// The character classes that the settings texts are trimmed and cleaned by,
 // over UTF-8. Bytes that are not valid UTF-8 count as ordinary characters.
 namespace corvala::Text {
 
@@ -19,8 +18,5 @@ std::string trimWhitespace(std::string_view text);
 std::string trimWhitespaceAndNewlines(std::string_view text);
 // The text with every line-break character removed.
 std::string removeNewlines(std::string_view text);
-// The pieces between line-break characters; a text ending in one gives an
-// empty last piece, and "\r\n" is two breaks with an empty piece between.
-std::vector<std::string> splitLines(std::string_view text);
 
 } // namespace corvala::Text

@@ -23,7 +23,7 @@ std::optional<URL> parseURI(const char* uri)
 {
     if (!uri || !*uri)
         return std::nullopt;
-    return URL::parse(uri);
+    return URL::parseFromEngine(uri);
 }
 
 } // namespace

@@ -15,11 +15,12 @@ bool ours(const URL& url)
     return url.lowerScheme() == "http" && url.lowerHost() == "127.0.0.1" && url.port() == 8080;
 }
 
+// The addresses in these tables are the engine's, read as the window reads them.
 std::optional<URL> at(const char* text)
 {
     if (!text)
         return std::nullopt;
-    auto url = URL::parse(text);
+    auto url = URL::parseFromEngine(text);
     if (!url)
         ADD_FAILURE() << "unparsable test address " << text;
     return url;
@@ -71,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(Table, NavigationActionRule,
         ActionCase { "OursMain", "http://127.0.0.1:8080/page", false, Main, allow },
         ActionCase { "OursSub", "http://127.0.0.1:8080/frame", false, Sub, allow },
         ActionCase { "OursUnknown", "http://127.0.0.1:8080/frame", false, Unknown, allow },
+        ActionCase { "OursWithALiteralPipe", "http://127.0.0.1:8080/x?q=a|b", false, Main, allow },
+        ActionCase { "OursWithLiteralBrackets", "http://127.0.0.1:8080/?where[0][val]=pear", false, Main, allow },
+        ActionCase { "DataWithLiteralMarkup", "data:text/html,<p class=\"x\">a b</p>", false, Sub, allow },
+        ActionCase { "ForeignWithALiteralPipe", "https://elsewhere.example/?q=a|b", false, Main, cancelAndOpen },
+        ActionCase { "ForeignHostWithLiteralBraces", "http://127.0.0.1{}:8080/", false, Main, cancelAndOpen },
         ActionCase { "ForeignMainOpensOutside", "https://elsewhere.example/", false, Main, cancelAndOpen },
         ActionCase { "ForeignNewWindowOpensOutside", "https://elsewhere.example/", false, NewWin, cancelAndOpen },
         ActionCase { "ForeignSubFrameOpensNothing", "https://elsewhere.example/", false, Sub, cancel },
@@ -138,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ResponseRule,
         ResponseCase { "ForeignMainFrameOpensOutside", "https://elsewhere.example/", std::nullopt, true, true, cancelAndOpen },
         ResponseCase { "ForeignSubFrameOpensNothing", "https://elsewhere.example/", std::nullopt, true, false, cancel },
         ResponseCase { "ForeignAttachmentInSubFrameIsCancelled", "https://elsewhere.example/f", "attachment", true, false, cancel },
-        ResponseCase { "NoURL", nullptr, std::nullopt, true, true, allow }),
+        ResponseCase { "OursWithALiteralPipe", "http://127.0.0.1:8080/x?q=a|b", std::nullopt, true, true, allow },
+        ResponseCase { "DataWithLiteralMarkup", "data:text/html,<b>hi</b>", std::nullopt, true, false, allow },
+        ResponseCase { "NoURLIsRefused", nullptr, std::nullopt, true, true, cancel },
+        ResponseCase { "NoURLIsRefusedEvenAsAnAttachment", nullptr, "attachment", true, false, cancel }),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct NewWindowCase {
@@ -311,7 +320,9 @@ INSTANTIATE_TEST_SUITE_P(Table, DownloadLinkReportRule,
         ReportCase { "AScriptLeavesTheReport", { { file, NavigationKind::Other, file, false }, { nullptr, Link, file, true } } },
         ReportCase { "AnEmptyReportWithdrawsIt", { { file, NavigationKind::Other, file, false }, { "", Link, file, false } } },
         ReportCase { "ALaterReportReplacesIt", { { file, NavigationKind::Other, file, false }, { other, Link, file, false } } },
-        ReportCase { "NoAddressTakesTheReport", { { file, Link, nullptr, false }, { nullptr, Link, file, false } } }),
+        ReportCase { "NoAddressTakesTheReport", { { file, Link, nullptr, false }, { nullptr, Link, file, false } } },
+        ReportCase { "AReportWithCharactersWebKitLeavesLiteral",
+            { { "http://127.0.0.1:8080/export?q=a|b[1]", Link, "http://127.0.0.1:8080/export?q=a|b[1]", true } } }),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -66,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Entries, CurrentAddress,
     ::testing::Values(StoredCase { "Saved", "https://server.example/", "https://server.example/" },
         StoredCase { "AnotherSchemeAndPath", "ftp://files.example/x?y", "ftp://files.example/x?y" },
         StoredCase { "NoHost", "https:///path", nullptr }, StoredCase { "Relative", "server.example", nullptr },
-        StoredCase { "DoesNotParse", "https://a b/", nullptr }, StoredCase { "Empty", "", nullptr }),
+        StoredCase { "DoesNotParse", "https://a b/", nullptr }, StoredCase { "Empty", "", nullptr },
+        StoredCase { "PortNoServerCanListenOn", "https://server.example:99999/", nullptr },
+        StoredCase { "PortZero", "https://server.example:0/", nullptr },
+        StoredCase { "HighestPort", "https://server.example:65535/", "https://server.example:65535/" }),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct SaveCase {
@@ -123,7 +126,16 @@ INSTANTIATE_TEST_SUITE_P(Table, Saving,
         SaveCase { "SpaceInsideTheHostWithSchemeRefused", "https://server .example/", std::nullopt, false },
         SaveCase { "InnerLineBreakRefused", "server\n.example", std::nullopt, false },
         SaveCase { "SeparatorElsewhereMakesNoScheme", "server.example/?next=http://x", std::nullopt, false },
-        SaveCase { "NonAsciiRefused", "h\u00E9llo.example", std::nullopt, false }),
+        SaveCase { "NonAsciiRefused", "h\u00E9llo.example", std::nullopt, false },
+        SaveCase { "PortAboveTheRangeRefused", "https://server.example:99999/", std::nullopt, false },
+        SaveCase { "PortJustAboveTheRangeRefused", "server.example:65536", std::nullopt, false },
+        SaveCase { "PortZeroRefused", "https://server.example:0/", std::nullopt, false },
+        SaveCase { "PortZerosRefused", "https://server.example:0000/", std::nullopt, false },
+        SaveCase { "PortBeyondAnyNumberRefused", "https://server.example:99999999999999999999999/", std::nullopt, false },
+        SaveCase { "LowestPortStays", "https://server.example:1/", "https://server.example:1/", true },
+        SaveCase { "HighestPortStays", "https://server.example:65535/", "https://server.example:65535/", true },
+        SaveCase { "PortWithLeadingZerosStaysAsTyped", "https://server.example:08443/", "https://server.example:08443/", true },
+        SaveCase { "EmptyPortStaysAsTyped", "https://server.example:/", "https://server.example:/", true }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(AddressModelTest, ARefusedSaveKeepsTheEntryAndALaterGoodSaveClearsTheProblem)

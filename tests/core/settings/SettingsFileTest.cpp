@@ -1,5 +1,6 @@
 #include "core/settings/SettingsFile.h"
 #include "core/base/Paths.h"
+#include "tests/core/settings/SettingsReadingCases.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,13 +102,13 @@ const std::string fiveKeys = "ANTHROPIC_API_KEY=sk-1\nANTHROPIC_BASE_URL=http://
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileTable,
     ::testing::Values(FileCase { "NoFile", std::nullopt, {}, { { "PORT", "9100" } }, "PORT=9100\n" },
-        FileCase { "NoFileNothingToWrite", std::nullopt, {}, { { "PORT", "" } }, "\n" },
+        FileCase { "NoFileNothingToWrite", std::nullopt, {}, { { "PORT", "" } }, "" },
         FileCase { "FirstDuplicateReplacedLaterDropped", "# The port\nPORT=9000\nPORT=9001\n", { { "PORT", "9001" } },
             { { "PORT", "9100" } }, "# The port\nPORT=9100\n" },
         FileCase { "EmptyValueRemovesTheKey", "PORT=9000\nX=1\n", { { "PORT", "9000" }, { "X", "1" } }, { { "PORT", "" } }, "X=1\n" },
         FileCase { "EmptyValueRemovesEveryLineOfTheKey", "A=1\nB=2\nA=3\n", { { "A", "3" }, { "B", "2" } }, { { "A", "" } }, "B=2\n" },
         FileCase { "RemovingAnAbsentKeyChangesNothing", "A=1\n", { { "A", "1" } }, { { "Z", "" } }, "A=1\n" },
-        FileCase { "NewKeyAfterTheFinalLineFeed", "A=1\n", { { "A", "1" } }, { { "B", "2" } }, "A=1\n\nB=2\n" },
+        FileCase { "NewKeyAfterTheFinalLineFeed", "A=1\n", { { "A", "1" } }, { { "B", "2" } }, "A=1\nB=2\n" },
         FileCase { "NewKeyAfterATextWithoutFinalLineFeed", "A=1", { { "A", "1" } }, { { "B", "2" } }, "A=1\nB=2\n" },
         FileCase { "FiveKeysInOrder", std::nullopt, {},
             { { "SHARE_ON_NETWORK", "true" }, { "PORT", "9100" }, { "ANTHROPIC_MODEL", "local-model" },
@@ -120,12 +121,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileTable,
         FileCase { "NewKeysSortedByCodePoint", std::nullopt, {},
             { { "b", "1" }, { "B", "2" }, { "\u00C9", "3" }, { "a", "4" }, { "_", "5" } }, "B=2\n_=5\na=4\nb=1\n\u00C9=3\n" },
         FileCase { "ReplacedInPlaceNewAppended", "A=1\nB=2\nC=3\n", { { "A", "1" }, { "B", "2" }, { "C", "3" } },
-            { { "D", "4" }, { "B", "9" } }, "A=1\nB=9\nC=3\n\nD=4\n" },
-        FileCase { "ZeroBytesIsOneEmptyLine", "", {}, { { "A", "1" } }, "\nA=1\n" },
+            { { "D", "4" }, { "B", "9" } }, "A=1\nB=9\nC=3\nD=4\n" },
+        FileCase { "ZeroBytesHoldNoLine", "", {}, { { "A", "1" } }, "A=1\n" },
+        FileCase { "ZeroBytesStayZeroBytes", "", {}, { { "A", "" } }, "" },
         FileCase { "SpacesAroundKeyAndEquals", "   PORT = 9000\n", { { "PORT", "9000" } }, { { "PORT", "9100" } }, "PORT=9100\n" },
         FileCase { "UnicodeSpacesAndTabsAroundKeyAndValue", "\t\u00A0PORT\u2003=\u3000 9000\t\n", { { "PORT", "9000" } },
             { { "PORT", "9100" } }, "PORT=9100\n" },
-        FileCase { "UnchangedSpacedLineStaysAsWritten", "  A = 1 \n", { { "A", "1" } }, { { "B", "2" } }, "  A = 1 \n\nB=2\n" },
+        FileCase { "UnchangedSpacedLineStaysAsWritten", "  A = 1 \n", { { "A", "1" } }, { { "B", "2" } }, "  A = 1 \nB=2\n" },
         FileCase {
             "KeysAreCaseSensitive", "port=1\nPORT=2\n", { { "port", "1" }, { "PORT", "2" } }, { { "PORT", "3" } }, "port=1\nPORT=3\n" },
         FileCase { "KeyWithInnerSpaces", "MY KEY = v\n", { { "MY KEY", "v" } }, { { "MY KEY", "w" } }, "MY KEY=w\n" },
@@ -138,15 +140,86 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileTable,
         FileCase {
             "HashAfterEqualsIsPartOfTheValue", "A=1 # not a comment\n", { { "A", "1 # not a comment" } }, {}, "A=1 # not a comment\n" },
         FileCase { "CommentsAndNonSettingsStay", "  # PORT=1\njust text\n=5\n \t= 6\nPORT=9000\n", { { "PORT", "9000" } },
-            { { "PORT", "9100" }, { "X", "1" } }, "  # PORT=1\njust text\n=5\n \t= 6\nPORT=9100\n\nX=1\n" },
-        FileCase { "CarriageReturnLineFeedIsTwoBreaks", "A=1\r\nB=2\r\n", { { "A", "1" }, { "B", "2" } }, {}, "A=1\n\nB=2\n" },
-        FileCase { "EveryNewlineCharacterSplits", "A=1\vB=2\fC=3\u0085D=4\u2028E=5\u2029F=6\rG=7",
-            { { "A", "1" }, { "B", "2" }, { "C", "3" }, { "D", "4" }, { "E", "5" }, { "F", "6" }, { "G", "7" } }, {},
-            "A=1\nB=2\nC=3\nD=4\nE=5\nF=6\nG=7\n" },
-        FileCase { "TrailingEmptyLinesRemovedSpacesKept", "A=1\n  \n\n\n", { { "A", "1" } }, {}, "A=1\n  \n" },
-        FileCase { "InvalidUtf8ReadsAsEmptyAndIsReplaced", "A=1\n\xff\xfe bad\nB=2\n", {}, { { "C", "3" }, { "D", "" } }, "C=3\n" },
-        FileCase { "TruncatedUtf8ReadsAsEmpty", "A=\xE2\x82", {}, { { "B", "2" } }, "B=2\n" }),
+            { { "PORT", "9100" }, { "X", "1" } }, "  # PORT=1\njust text\n=5\n \t= 6\nPORT=9100\nX=1\n" },
+        FileCase { "CarriageReturnLineFeedEndingsStay", "# c\r\nPORT=9000\r\n", { { "PORT", "9000" } }, { { "PORT", "9001" } },
+            "# c\r\nPORT=9001\r\n" },
+        FileCase {
+            "NewKeysEndAsTheFirstLineDoes", "A=1\r\nB=2\n", { { "A", "1" }, { "B", "2" } }, { { "C", "3" } }, "A=1\r\nB=2\nC=3\r\n" },
+        FileCase { "EachLineKeepsItsOwnEnding", "A=1\nB=2\r\nC=3", { { "A", "1" }, { "B", "2" }, { "C", "3" } },
+            { { "B", "9" }, { "D", "4" } }, "A=1\nB=9\r\nC=3\nD=4\n" },
+        FileCase { "ALastLineWithoutLineFeedIsReplacedWithout", "A=1\nB=2", { { "A", "1" }, { "B", "2" } }, { { "B", "3" } }, "A=1\nB=3" },
+        FileCase { "ALastLineWithoutLineFeedIsRemoved", "A=1\nB=2", { { "A", "1" }, { "B", "2" } }, { { "B", "" } }, "A=1\n" },
+        FileCase { "OtherLineBreaksStayInsideTheirLine", "# c\u2028PORT=1\nA=1\vB=2\rC\n", { { "A", "1\vB=2\rC" } }, { { "PORT", "9100" } },
+            "# c\u2028PORT=1\nA=1\vB=2\rC\nPORT=9100\n" },
+        FileCase { "TrailingEmptyLinesStay", "A=1\n  \n\n\n", { { "A", "1" } }, { { "B", "2" } }, "A=1\n  \n\n\nB=2\n" },
+        FileCase { "ALineWithANulByteStays", std::string("A=1\n\0\nB=x\0y\n", 12), { { "A", "1" }, { "B", std::string("x\0y", 3) } },
+            { { "A", "2" } }, std::string("A=2\n\0\nB=x\0y\n", 12) }),
     [](const auto& row) { return std::string(row.param.name); });
+
+class Reading : public SettingsFileTest, public ::testing::WithParamInterface<corvala::testing::SettingsReadingCase> { };
+
+TEST_P(Reading, AgreesWithTheLaunchersReader)
+{
+    const auto& row = GetParam();
+    writeFile(settings(), row.file, 0600);
+    SettingsFile file = SettingsFile::load();
+    EXPECT_EQ(file.values, row.values);
+    // A save without changes leaves a readable file byte for byte.
+    if (!file.readProblem()) {
+        ASSERT_TRUE(file.save({}));
+        EXPECT_EQ(readFile(settings()), row.file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedTable, Reading, ::testing::ValuesIn(corvala::testing::settingsReadingCases()),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A file that is there but cannot be read as text is the user's: it shows what
+// it can and is never replaced.
+struct UnreadableCase {
+    const char* name;
+    std::string before;
+    Map loaded;
+};
+
+class UndecodableFiles : public SettingsFileTest, public ::testing::WithParamInterface<UnreadableCase> { };
+
+TEST_P(UndecodableFiles, ShowWhatTheyCanAndAreNeverReplaced)
+{
+    const auto& row = GetParam();
+    writeFile(settings(), row.before, 0600);
+    SettingsFile file = SettingsFile::load();
+    EXPECT_EQ(file.values, row.loaded);
+    ASSERT_TRUE(file.readProblem());
+
+    const corvala::Result<void> saved = file.save({ { "PORT", "9001" }, { "ANTHROPIC_MODEL", "m" } });
+    ASSERT_FALSE(saved);
+    const std::string& problem = saved.error().description;
+    EXPECT_NE(problem.find("could not be read as text"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(settings().string()), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+    EXPECT_EQ(readFile(settings()), row.before);
+    EXPECT_EQ(file.values, row.loaded);
+    EXPECT_EQ(entries(data()), std::set<std::string> { "settings.env" });
+    // Even a save of nothing leaves it alone.
+    EXPECT_FALSE(file.save({}));
+    EXPECT_EQ(readFile(settings()), row.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UndecodableFiles,
+    ::testing::Values(UnreadableCase { "OneLatin1ByteInAComment", "# caf\xe9 notes\nMY_KEY=keep me\nPORT=9000\n",
+                          { { "MY_KEY", "keep me" }, { "PORT", "9000" } } },
+        UnreadableCase { "InvalidBytesInAValue", "A=1\n\xff\xfe bad\nB=\xff\n", { { "A", "1" } } },
+        UnreadableCase { "ATruncatedSequenceAtTheEnd", "A=\xE2\x82", {} }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SettingsFileTest, AMissingFileIsNoProblem)
+{
+    SettingsFile file = SettingsFile::load();
+    EXPECT_FALSE(file.readProblem());
+    ASSERT_TRUE(file.save({ { "PORT", "9001" } }));
+    EXPECT_EQ(readFile(settings()), "PORT=9001\n");
+}
 
 // The folders and the file are private whatever the umask says: the file
 // holds the AI key.
@@ -184,9 +257,11 @@ struct InjectionCase {
     Map changes;
 };
 
-class LineBreaks : public SettingsFileTest, public ::testing::WithParamInterface<InjectionCase> { };
+// Changes that would not read back as given: a line break could set other
+// keys, and the readers drop spaces and quotation marks around a value.
+class Refusals : public SettingsFileTest, public ::testing::WithParamInterface<InjectionCase> { };
 
-TEST_P(LineBreaks, AreRefusedBeforeAnythingIsWritten)
+TEST_P(Refusals, AreMadeBeforeAnythingIsWritten)
 {
     const std::string before = "# mine\nPORT=9000\n";
     writeFile(settings(), before, 0600);
@@ -199,13 +274,21 @@ TEST_P(LineBreaks, AreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(entries(data()), std::set<std::string> { "settings.env" });
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, LineBreaks,
+INSTANTIATE_TEST_SUITE_P(Values, Refusals,
     ::testing::Values(InjectionCase { "LineFeedInValue", { { "ANTHROPIC_API_KEY", "sk\nSHARE_ON_NETWORK=true" } } },
         InjectionCase { "CarriageReturnInValue", { { "ANTHROPIC_API_KEY", "sk\rPORT=80" } } },
         InjectionCase { "LineSeparatorInValue", { { "ANTHROPIC_MODEL", "m\u2028PORT=80" } } },
         InjectionCase { "NextLineInValue", { { "ANTHROPIC_MODEL", "m\u0085PORT=80" } } },
         InjectionCase { "LineFeedInKey", { { "A\nPORT", "80" } } },
-        InjectionCase { "OneBadAmongGoodOnes", { { "PORT", "9100" }, { "ANTHROPIC_API_KEY", "trailing\n" } } }),
+        InjectionCase { "OneBadAmongGoodOnes", { { "PORT", "9100" }, { "ANTHROPIC_API_KEY", "trailing\n" } } },
+        InjectionCase { "QuotedValue", { { "ANTHROPIC_MODEL", "\"quoted-model\"" } } },
+        InjectionCase { "ApostropheAtTheEnd", { { "ANTHROPIC_API_KEY", "sk-abc'" } } },
+        InjectionCase { "QuoteAtTheStartOnly", { { "ANTHROPIC_MODEL", "\"m" } } },
+        InjectionCase { "SpaceAtTheEnd", { { "ANTHROPIC_MODEL", "m " } } },
+        InjectionCase { "UnicodeSpaceAtTheStart", { { "ANTHROPIC_MODEL", "\u00A0m" } } },
+        InjectionCase { "NotUtf8", { { "ANTHROPIC_MODEL", "caf\xe9" } } }, InjectionCase { "EqualsInTheKey", { { "A=B", "1" } } },
+        InjectionCase { "KeyThatIsAComment", { { "#A", "1" } } }, InjectionCase { "SpacedKey", { { " A", "1" } } },
+        InjectionCase { "EmptyKey", { { "", "1" } } }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SettingsFileTest, AReplaceThatFailsLeavesNoTemporaryFile)
@@ -320,6 +403,34 @@ TEST_F(SettingsFileTest, AReadOnlyDataFolderIsReportedAndTheFileStays)
     });
     EXPECT_NE(answer.find("settings.env"), std::string::npos) << answer;
     EXPECT_NE(answer.find(g_strerror(EACCES)), std::string::npos) << answer;
+    EXPECT_EQ(readFile(settings()), before);
+    EXPECT_EQ(entries(data()), std::set<std::string> { "settings.env" });
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNeverReplaced)
+{
+    const std::string before = "# mine\nPORT=9000\n";
+    writeFile(settings(), before, 0600);
+    if (::geteuid() == 0) {
+        // The unprivileged user may write into the data folder but may not
+        // read the file, which root keeps.
+        ::chmod(root.path().c_str(), 0755);
+        ::chmod((root.path() / "support").c_str(), 0755);
+        ASSERT_EQ(::chown(data().c_str(), 65534, 65534), 0);
+    } else {
+        ::chmod(settings().c_str(), 0);
+    }
+
+    const std::string answer = asUnprivileged([] {
+        SettingsFile file = SettingsFile::load();
+        if (!file.values.empty())
+            return std::string("read the file");
+        corvala::Result<void> saved = file.save({ { "PORT", "9100" } });
+        return saved ? std::string("saved") : saved.error().description;
+    });
+    EXPECT_NE(answer.find("could not be read as text"), std::string::npos) << answer;
+    EXPECT_NE(answer.find(g_strerror(EACCES)), std::string::npos) << answer;
+    ::chmod(settings().c_str(), 0600);
     EXPECT_EQ(readFile(settings()), before);
     EXPECT_EQ(entries(data()), std::set<std::string> { "settings.env" });
 }

@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(Values, Loading,
         LoadCase { "ShareWithMore", "SHARE_ON_NETWORK=true!\n", false, "8080" }, LoadCase { "PortEmpty", "PORT=\n", false, "8080" },
         LoadCase { "PortInvalidShownAsIs", "PORT=abc\n", false, "abc" }, LoadCase { "PortOutOfRangeShownAsIs", "PORT=80\n", false, "80" },
         LoadCase { "LaterLineWins", "PORT=9000\nPORT=9001\nSHARE_ON_NETWORK=true\nSHARE_ON_NETWORK=no\n", false, "9001" },
-        LoadCase { "NotUtf8ReadsAsEmpty", "SHARE_ON_NETWORK=true\nPORT=9000\n\xff\n", false, "8080" }),
+        LoadCase { "NotUtf8ShowsTheLinesThatAre",
+            "SHARE_ON_NETWORK=true\nPORT=9000\n\xff\nPORT=\xff"
+            "9001\n",
+            true, "9000" }),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct PortCase {
@@ -113,7 +116,7 @@ TEST_P(Ports, AreValidatedOnSave)
     }
     EXPECT_EQ(model.problem(), std::nullopt);
     const std::string portLine = GetParam().written ? "PORT=" + *GetParam().written + "\n" : "";
-    EXPECT_EQ(readFile(settings()), "# by hand\n" + portLine + "OTHER=x\n\nANTHROPIC_API_KEY=sk-new\nSHARE_ON_NETWORK=true\n");
+    EXPECT_EQ(readFile(settings()), "# by hand\n" + portLine + "OTHER=x\nANTHROPIC_API_KEY=sk-new\nSHARE_ON_NETWORK=true\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Ports,
@@ -159,7 +162,7 @@ TEST_P(Cleaning, RemovesLineBreaksThenSurroundingSpaces)
     EXPECT_EQ(model.apiKey(), GetParam().typed);
     const std::string expected = GetParam().written ? "ANTHROPIC_API_KEY=" + *GetParam().written
             + "\nANTHROPIC_BASE_URL=" + *GetParam().written + "\nANTHROPIC_MODEL=" + *GetParam().written + "\n"
-                                                    : "\n";
+                                                    : "";
     EXPECT_EQ(readFile(settings()), expected);
 }
 
@@ -173,6 +176,69 @@ INSTANTIATE_TEST_SUITE_P(Table, Cleaning,
         CleanCase { "SpacesAroundALineBreakGoAfterJoining", " ab \n cd ", "ab  cd" },
         CleanCase { "UnicodeSpacesTrimmed", "\u3000key\u00A0", "key" }, CleanCase { "InnerSpacesKept", "a b", "a b" }),
     [](const auto& row) { return std::string(row.param.name); });
+
+struct QuoteCase {
+    const char* name;
+    std::string key;
+    std::string baseURL;
+    std::string model;
+    std::string problem;
+};
+
+void PrintTo(const QuoteCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Quotes : public SettingsModelTest, public ::testing::WithParamInterface<QuoteCase> { };
+
+// The readers drop quotation marks around a value, so such a value would not
+// read back as typed; it is refused rather than changed.
+TEST_P(Quotes, AroundAValueAreRefusedAndNothingIsWritten)
+{
+    const std::string before = "# by hand\nANTHROPIC_MODEL=old\n";
+    givenFile(before);
+    SettingsModel model;
+    model.setAPIKey(GetParam().key);
+    model.setBaseURL(GetParam().baseURL);
+    model.setModel(GetParam().model);
+    model.setPort("9100");
+    EXPECT_FALSE(model.save());
+    EXPECT_EQ(model.problem(), GetParam().problem);
+    EXPECT_EQ(readFile(settings()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Quotes,
+    ::testing::Values(QuoteCase { "QuotedModel", "", "", "\"quoted-model\"", SettingsModel::modelQuoteProblem },
+        QuoteCase { "KeyEndingInAnApostrophe", "sk-abc'", "", "m", SettingsModel::apiKeyQuoteProblem },
+        QuoteCase { "AddressStartingWithAQuote", "", "\"http://ai.local/", "", SettingsModel::baseURLQuoteProblem },
+        QuoteCase { "QuoteBehindSpacesAndALineBreak", "", "", "  m'\n ", SettingsModel::modelQuoteProblem },
+        QuoteCase { "TheKeyIsNamedFirst", "'k'", "'u'", "'m'", SettingsModel::apiKeyQuoteProblem }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SettingsModelTest, InnerQuotesAreSavedAndReadBack)
+{
+    SettingsModel model;
+    model.setModel("a\"b'c");
+    ASSERT_TRUE(model.save());
+    EXPECT_EQ(SettingsModel().model(), "a\"b'c");
+}
+
+TEST_F(SettingsModelTest, AFileThatIsNotTextShowsWhatItCanAndIsNeverOverwritten)
+{
+    const std::string before = "# caf\xe9 notes\nMY_KEY=keep me\nPORT=9000\n";
+    givenFile(before);
+    SettingsModel model;
+    EXPECT_EQ(model.port(), "9000");
+    model.setPort("9001");
+    model.setModel("m");
+    EXPECT_FALSE(model.save());
+    ASSERT_TRUE(model.problem());
+    EXPECT_TRUE(model.problem()->starts_with(SettingsModel::saveProblemPrefix)) << *model.problem();
+    EXPECT_NE(model.problem()->find("could not be read as text"), std::string::npos) << *model.problem();
+    EXPECT_EQ(model.problem()->find('\n'), std::string::npos) << *model.problem();
+    EXPECT_EQ(readFile(settings()), before);
+}
 
 TEST_F(SettingsModelTest, DefaultsLeaveNoLinesBehind)
 {
