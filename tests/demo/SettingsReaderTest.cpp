@@ -1,4 +1,5 @@
 // The launcher's reading of settings.env, through the same PHP code it runs.
+#include "tests/core/settings/SettingsReadingCases.h"
 #include "tests/demo/DemoSupport.h"
 
 #include <glib.h>
@@ -25,16 +26,13 @@ void PrintTo(const SettingsCase& sample, std::ostream* out)
     *out << sample.name;
 }
 
-// What the launcher makes of the file: sharing, port text, port number, key set.
-nlohmann::json readSettings(const std::string& file)
+// Runs the PHP code on the file; $argv[1] is the library, $argv[2] the file.
+nlohmann::json runOnFile(const std::string& file, const std::string& code)
 {
     TemporaryFolder folder;
     auto path = folder.path() / "settings.env";
     writeFile(path, file, 0600);
     auto library = resources() / "app" / "lib" / "settings.php";
-    std::string code
-        = "require $argv[1]; $s = Corvala\\Demo\\Settings::load($argv[2]);"
-          "echo json_encode(['share' => $s->share, 'port' => $s->port, 'number' => $s->portNumber(), 'ai' => $s->apiKey !== '']);";
     std::string php = (resources() / "php" / "php").string();
     const char* argv[] = { php.c_str(), "-r", code.c_str(), library.c_str(), path.c_str(), nullptr };
     g_autofree char* out = nullptr;
@@ -43,6 +41,14 @@ nlohmann::json readSettings(const std::string& file)
     if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, nullptr, &status, &error))
         return {};
     return nlohmann::json::parse(out ? out : "", nullptr, false);
+}
+
+// What the launcher makes of the file: sharing, port text, port number, key set.
+nlohmann::json readSettings(const std::string& file)
+{
+    return runOnFile(file,
+        "require $argv[1]; $s = Corvala\\Demo\\Settings::load($argv[2]);"
+        "echo json_encode(['share' => $s->share, 'port' => $s->port, 'number' => $s->portNumber(), 'ai' => $s->apiKey !== '']);");
 }
 
 class SettingsReader : public ::testing::TestWithParam<SettingsCase> { };
@@ -72,13 +78,33 @@ INSTANTIATE_TEST_SUITE_P(Demo, SettingsReader,
         SettingsCase {
             "CommentsAndLinesWithoutEquals", "# PORT=9000\n   # SHARE_ON_NETWORK=true\nPORT\n=9000\n", false, "8080", 8080, false },
         SettingsCase { "CarriageReturnsEndLines", "PORT=9003\r\nANTHROPIC_API_KEY=sk-x\r\n", false, "9003", 9003, true },
-        SettingsCase { "UnicodeLineSeparator", "PORT=9004\u2028SHARE_ON_NETWORK=true", true, "9004", 9004, false },
+        SettingsCase { "UnicodeLineSeparatorIsPartOfTheLine", "PORT=9004\u2028SHARE_ON_NETWORK=true", false,
+            "9004\u2028SHARE_ON_NETWORK=true", std::nullopt, false },
         SettingsCase { "HashAfterEqualsBelongsToTheValue", "PORT=9005#x\n", false, "9005#x", std::nullopt, false },
         SettingsCase { "PlusSignAndLeadingZeros", "PORT=+09006\n", false, "+09006", 9006, false },
         SettingsCase { "BelowTheRange", "PORT=1023\n", false, "1023", std::nullopt, false },
         SettingsCase { "AboveTheRange", "PORT=65536\n", false, "65536", std::nullopt, false },
         SettingsCase { "EmptyKeyIsNoKey", "ANTHROPIC_API_KEY=''\n", false, "8080", 8080, false },
-        SettingsCase { "InvalidUtf8ReadsAsEmpty", "PORT=9007\n\xff\n", false, "8080", 8080, false }),
+        SettingsCase { "ALineThatIsNotUtf8IsSkipped", "PORT=9007\n\xff\nSHARE_ON_NETWORK=\xfftrue\n", false, "9007", 9007, false }),
     [](const auto& sample) { return std::string(sample.param.name); });
+
+class SharedReading : public ::testing::TestWithParam<corvala::testing::SettingsReadingCase> { };
+
+TEST_P(SharedReading, GivesEveryKeyTheValueCorvalaReads)
+{
+    const auto& row = GetParam();
+    auto read = runOnFile(row.file,
+        "require $argv[1]; echo json_encode(Corvala\\Demo\\readSettingsFile($argv[2]), JSON_FORCE_OBJECT | JSON_THROW_ON_ERROR);");
+    ASSERT_TRUE(read.is_object()) << read.dump();
+    std::map<std::string, std::string> values;
+    for (const auto& [key, value] : read.items()) {
+        ASSERT_TRUE(value.is_string()) << key;
+        values[key] = value.get<std::string>();
+    }
+    EXPECT_EQ(values, row.values);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, SharedReading, ::testing::ValuesIn(corvala::testing::settingsReadingCases()),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -3,17 +3,29 @@ declare(strict_types=1);
 
 namespace Corvala\Demo;
 
-// Reads settings.env the way Corvala's settings form writes it: every newline
-// character ends a line, "#" starts a comment, the first "=" splits key from
-// value, and quotes around a value are dropped. A later line wins.
+// Reads settings.env as Corvala's settings form reads and writes it
+// (core/settings/SettingsFile.h): a line ends at a line feed, and a carriage
+// return right before it belongs to the ending; every other character, other
+// line breaks included, is part of the line. "#" starts a comment, the first
+// "=" splits key from value, and quotes around a value are dropped. A line
+// that is not UTF-8 holds no setting. A later line wins.
 function readSettingsFile(string $path): array
 {
     $text = @file_get_contents($path);
-    if ($text === false || preg_match('//u', $text) !== 1) {
+    if ($text === false) {
         return [];
     }
     $values = [];
-    foreach (preg_split('/[\x{000A}-\x{000D}\x{0085}\x{2028}\x{2029}]/u', $text) as $line) {
+    $lines = explode("\n", $text);
+    $last = count($lines) - 1;
+    foreach ($lines as $index => $line) {
+        // Only a line that a line feed ends can have a carriage return in its ending.
+        if ($index < $last && str_ends_with($line, "\r")) {
+            $line = substr($line, 0, -1);
+        }
+        if (preg_match('//u', $line) !== 1) {
+            continue;
+        }
         $line = trimSpaces($line);
         if ($line === '' || $line[0] === '#') {
             continue;
