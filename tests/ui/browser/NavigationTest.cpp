@@ -197,6 +197,42 @@ TEST_F(Navigation, AttachmentsDownloadInlineShows)
     EXPECT_FALSE(std::filesystem::exists(downloads / "again.txt"));
 }
 
+// WebKit hands over some addresses with characters that RFC 3986 would have
+// escaped; the application's own are still its own, and foreign ones still
+// go outside.
+TEST_F(Navigation, OwnAddressesWithCharactersWebKitLeavesLiteralLoad)
+{
+    server.route("/",
+        "<script>window.loaded = [];"
+        "addEventListener('message', function (e) { window.loaded.push(e.data); });</script>"
+        "<a id='pipe' href='/x?q=a|b'>pipe</a><a id='brackets' href='/list?where[0][val]=pear'>brackets</a>"
+        "<a id='foreign' href='"
+            + foreign("/away?q=a|b")
+            + "'>away</a><iframe src=\"data:text/html,<script>parent.postMessage('data-frame', '*')</script>\"></iframe>");
+    server.route("/x", "<title>X</title>");
+    server.route("/list", "<title>List</title>");
+    auto window = openPage("/");
+    ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "window.loaded.join(',')") == "data-frame"; }));
+
+    click(window->webView(), "foreign");
+    ASSERT_TRUE(recorder.waitFor(foreign("/away?q=a%7Cb")));
+    EXPECT_EQ(server.hits("/away"), 0);
+
+    click(window->webView(), "pipe");
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/x?q=a|b")));
+    EXPECT_EQ(server.hits("/x"), 1);
+    EXPECT_EQ(evaluate(window->webView(), "new URLSearchParams(location.search).get('q')"), "a|b");
+
+    window->load(address("/"));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+    click(window->webView(), "brackets");
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/list?where[0][val]=pear")));
+    EXPECT_EQ(server.hits("/list"), 1);
+    EXPECT_EQ(evaluate(window->webView(), "location.search"), "?where[0][val]=pear");
+    EXPECT_FALSE(window->cover().isShown());
+    EXPECT_EQ(recorder.opened(), std::vector<std::string> { foreign("/away?q=a%7Cb") });
+}
+
 TEST_F(Navigation, RefusedConnectionShowsTheProblemAndTryAgainLoadsIt)
 {
     const unsigned port = LocalServer::closedPort();
