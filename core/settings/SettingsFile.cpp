@@ -286,8 +286,10 @@ Result<void> SettingsFile::save(const std::map<std::string, std::string>& change
         if (written.contains(key) || value.empty())
             continue;
         // A last line without a line feed needs one before anything follows.
+        // A carriage return that ends it would then belong to the ending, so
+        // such a line gets one of its own in front of the line feed.
         if (!output.empty() && output.back().ending.empty())
-            output.back().ending = ending;
+            output.back().ending = output.back().text.ends_with('\r') ? "\r\n" : ending;
         output.push_back({ key + "=" + value, ending });
     }
 

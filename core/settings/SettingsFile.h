@@ -45,6 +45,10 @@ public:
 
     std::map<std::string, std::string> values;
 
+    // The key and value one line holds (without its ending), or nothing for a
+    // comment or a line that is no setting.
+    static std::optional<std::pair<std::string, std::string>> pair(std::string_view line);
+
 private:
     struct Line {
         std::string text;
@@ -52,7 +56,6 @@ private:
         std::string ending;
     };
 
-    static std::optional<std::pair<std::string, std::string>> pair(std::string_view line);
     static std::optional<std::string> refusal(const std::string& key, const std::string& value);
 
     std::vector<Line> lines;

@@ -72,10 +72,10 @@ TEST(SettingsFlow, LocalSaveWritesTheSettingsAndRestartsTheLauncherWhileARefused
     screenshot("settings-local-edited");
     drive("Settings", { "<Return>" });
     ASSERT_TRUE(runUntil([] { return !hasWindow("Settings"); }, 10s)) << "a valid save closes the window";
-    EXPECT_EQ(readFile(dataFolder() / "settings.env"), "# kept by hand\nPORT=9123\nUNKNOWN=1\n\nSHARE_ON_NETWORK=true\n");
+    EXPECT_EQ(readFile(dataFolder() / "settings.env"), "# kept by hand\nPORT=9123\nUNKNOWN=1\nSHARE_ON_NETWORK=true\n");
 
     // The launcher is stopped and started again, and reads the new settings.
-    const std::string saved = "# kept by hand\nPORT=9123\nUNKNOWN=1\n\nSHARE_ON_NETWORK=true\n";
+    const std::string saved = "# kept by hand\nPORT=9123\nUNKNOWN=1\nSHARE_ON_NETWORK=true\n";
     ASSERT_TRUE(runUntil([&] { return readFile(dataFolder() / "seen.2") == saved; }, 15s)) << readFile(dataFolder() / "seen.2");
     EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
     EXPECT_EQ(lineCount(dataFolder() / "starts"), 2);
@@ -93,7 +93,7 @@ TEST(SettingsFlow, LocalSaveWritesTheSettingsAndRestartsTheLauncherWhileARefused
     ASSERT_TRUE(runUntil([] { return !hasWindow("Settings"); }, 10s));
     runFor(500ms);
     EXPECT_EQ(lineCount(dataFolder() / "starts"), 2);
-    EXPECT_EQ(readFile(dataFolder() / "settings.env"), "# kept by hand\nPORT=9123\nUNKNOWN=1\n\nSHARE_ON_NETWORK=true\n");
+    EXPECT_EQ(readFile(dataFolder() / "settings.env"), "# kept by hand\nPORT=9123\nUNKNOWN=1\nSHARE_ON_NETWORK=true\n");
     corvala.signal(SIGTERM);
     ASSERT_TRUE(corvala.waitForEnd(15s));
     EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\nTERM\n") << "the restarted launcher is stopped too";

@@ -366,7 +366,7 @@ TEST_F(FormsTest, ASaveThatClosesTheWindowFromItsOwnButtonIsSafe)
     ASSERT_NE(shown, nullptr);
     gtk_button_clicked(GTK_BUTTON(findNamed(GTK_WIDGET(shown), "save")));
     EXPECT_EQ(settingsWindow(), nullptr);
-    EXPECT_EQ(readFile(settings()), "\n");
+    EXPECT_EQ(readFile(settings()), "");
     // The form, its callbacks and so the model went with the window.
     runUntil([&] { return watched.expired(); }, std::chrono::seconds(2));
     EXPECT_TRUE(watched.expired());
