@@ -84,6 +84,20 @@ final class Processes
         return $children;
     }
 
+    // The processes of a process group, whoever their parent is now.
+    public static function inGroup(int $group): array
+    {
+        $members = [];
+        foreach (glob('/proc/[0-9]*/stat') ?: [] as $stat) {
+            // As in alive(): the process may have ended since the listing.
+            $text = @file_get_contents($stat);
+            if ($text !== false && preg_match('/\) \S+ \d+ (\d+) /', $text, $match) && (int)$match[1] === $group) {
+                $members[] = (int)basename(dirname($stat));
+            }
+        }
+        return $members;
+    }
+
     // Sends a signal to a process that may have ended already, which is then
     // not an error.
     public static function signal(int $pid, int $signal): void

@@ -114,9 +114,7 @@ final class WebServer
         if ($this->pid === null) {
             return;
         }
-        $processes = array_unique(array_merge([$this->pid], $this->workers, Processes::childrenOf($this->pid)));
-        // A remembered pid may have ended long ago and now name another program.
-        $processes = array_values(array_filter($processes, [self::class, 'isWebServer']));
+        $processes = $this->processes();
         foreach ($processes as $pid) {
             Processes::signal($pid, SIGTERM);
         }
@@ -126,7 +124,9 @@ final class WebServer
             $this->runs();
             $this->pipes->wait(Processes::STEP);
         }
-        foreach (array_filter($processes, [self::class, 'isWebServer']) as $pid) {
+        // Asked again: a worker that the server forked while it was being
+        // stopped is in no list made before.
+        foreach ($this->processes() as $pid) {
             Processes::signal($pid, SIGKILL);
         }
         if ($this->output !== null) {
@@ -139,6 +139,16 @@ final class WebServer
         $this->pid = null;
         $this->workers = [];
         $this->output = null;
+    }
+
+    // The server and its workers: those remembered, its children now, and
+    // any web server of this package left in the launcher's process group,
+    // where a worker stays when its parent ends before it.
+    private function processes(): array
+    {
+        $candidates = array_merge([$this->pid], $this->workers, Processes::childrenOf($this->pid), Processes::inGroup(posix_getpgrp()));
+        // A remembered pid may have ended long ago and now name another program.
+        return array_values(array_filter(array_unique($candidates), [self::class, 'isWebServer']));
     }
 
     private static function answers(int $port): bool
