@@ -1,6 +1,7 @@
 // Property: the launcher's output cut into random chunks gives the same
 // messages as the same bytes in one chunk, and the fast decoder never
-// disagrees with the full JSON reader on a line it accepts.
+// disagrees with the full JSON reader on a line it accepts; a line holding a
+// NUL byte, which no JSON text does, is never a message.
 #include "core/server/LauncherMessage.h"
 #include "core/server/LineBuffer.h"
 
@@ -50,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& line : whole) {
         auto simple = corvala::LauncherMessage::decodeSimple(line);
         if (simple && !(simple == corvala::LauncherMessage::decodeGeneral(line)))
+            std::abort();
+        if (line.find('\0') != std::string::npos && corvala::LauncherMessage::decode(line))
             std::abort();
     }
     return 0;

@@ -239,6 +239,11 @@ private:
 
 std::optional<LauncherMessage> LauncherMessage::decodeGeneral(std::string_view line)
 {
+    // nlohmann/json's reader takes a NUL byte for the end of its input, so
+    // "{...}\0junk" would read as the object alone. A JSON text never holds a
+    // raw NUL (not even inside a string), so a line with one is no message.
+    if (line.find('\0') != std::string_view::npos)
+        return std::nullopt;
     try {
         MessageHandler handler;
         // Strict: the whole line must be one JSON text, nothing after it.

@@ -38,7 +38,8 @@ struct LauncherMessage {
 
     // Decodes one line as RFC 8259 JSON in UTF-8 and answers its keys when the
     // top level is an object; anything else (invalid JSON, invalid UTF-8,
-    // another top-level type, an empty line) answers nothing. Never throws.
+    // another top-level type, an empty line, a line holding a NUL byte anywhere)
+    // answers nothing: a line is one JSON text or no message. Never throws.
     static std::optional<LauncherMessage> decode(std::string_view line);
 
     // The two ways decode() takes, for tests that hold them against each

@@ -86,6 +86,7 @@ std::vector<MessageCase> messageCases()
         { "TrailingTextAfterObjectIgnored", { "{\"status\":\"a\"} x\n{\"status\":\"a\"}{}\n" }, {} },
         { "InvalidUtf8Ignored", { "{\"status\":\"\xff\xfe\"}\n{\"status\":\"\xc3\"}\n" }, {} },
         { "EmbeddedNulIgnored", { std::string("{\"status\":\"a\0b\"}\n", 17) }, {} },
+        { "NulAfterTheObjectIgnored", { std::string("{\"status\":\"x\"}\0garbage\n{\"error\":\"e\"}\0\n", 38) }, {} },
         { "Utf8AndEscapesDecoded", { "{\"status\":\"caf\xc3\xa9 \\u00e9 \\\"q\\\" \\\\ \\n\"}\n" },
             { { 0, S { "caf\xc3\xa9 \xc3\xa9 \"q\" \\ \n" } } } },
         { "WhiteSpaceAroundTokens", { " \t{ \"status\" : \"spaced\" , \"x\" : [ 1 , { } ] } \t\n" }, { { 0, S { "spaced" } } } },
@@ -346,6 +347,20 @@ TEST(LauncherMessageDecoding, ShortcutAndStreamingReaderAgreeWithDocument)
     }
     // The comparison means something only if the shortcut took many lines.
     EXPECT_GT(accepted, 1000);
+}
+
+// JSON text never holds a raw NUL, yet nlohmann/json's reader takes one for
+// the end of its input: a line is one JSON text or nothing, whatever follows
+// the NUL and whichever way decodes it.
+TEST(LauncherMessageDecoding, LineWithANulIsNoMessage)
+{
+    using namespace std::string_literals;
+    for (const std::string& line : { "{\"status\":\"x\"}\0garbage"s, "{\"status\":\"x\"}\0"s, "{\"status\":\"x\"}\0{\"status\":\"y\"}"s,
+             "{\"status\":\"x\"} \0 "s, "{\"status\":\"x\",\0\"a\":1}"s, "\0{\"status\":\"x\"}"s, "{\"a\":[1,\0]}"s, "{}\0"s }) {
+        EXPECT_FALSE(LauncherMessage::decode(line)) << ::testing::PrintToString(line);
+        EXPECT_FALSE(LauncherMessage::decodeGeneral(line)) << ::testing::PrintToString(line);
+        EXPECT_FALSE(LauncherMessage::decodeSimple(line)) << ::testing::PrintToString(line);
+    }
 }
 
 TEST(LauncherMessageDecoding, ShortcutDeclinesWhatItCannotRead)
