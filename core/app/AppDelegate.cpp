@@ -258,7 +258,7 @@ void AppDelegate::serverSaid(const Server::Event& event)
         problem(failed->text);
     } else if (auto* ended = std::get_if<Server::Ended>(&event)) {
         if (!m_quitting)
-            problem("Corvala stopped unexpectedly (exit " + std::to_string(ended->status) + ").");
+            problem(unexpectedEndText(ended->termination));
     }
 }
 

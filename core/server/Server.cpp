@@ -175,15 +175,6 @@ Result<pid_t> launch(const LaunchRequest& request)
     return pid;
 }
 
-std::int32_t terminationStatus(int waitStatus)
-{
-    if (WIFEXITED(waitStatus))
-        return WEXITSTATUS(waitStatus);
-    if (WIFSIGNALED(waitStatus))
-        return WTERMSIG(waitStatus);
-    return waitStatus;
-}
-
 // A time-zone database name: relative, made of the characters such names use,
 // and present in the system's zone database.
 bool isZoneName(const std::string& name)
@@ -355,7 +346,7 @@ struct Server::Impl {
         if (fromRun == currentRun)
             owner.append(bytes, length);
     }
-    void processEnded(std::uint64_t run, std::int32_t status);
+    void processEnded(std::uint64_t run, Termination termination);
     void killIfStillRunning(std::uint64_t run);
 
     Server& owner;
@@ -459,12 +450,12 @@ void Server::start()
         [](GPid, gint waitStatus, gpointer data) {
             const auto* watch = static_cast<const Watch*>(data);
             if (std::shared_ptr<Server> server = watch->server.lock())
-                server->m_impl->processEnded(watch->run, terminationStatus(waitStatus));
+                server->m_impl->processEnded(watch->run, Termination::fromWaitStatus(waitStatus));
         },
         new Watch { weak_from_this(), run }, [](gpointer data) { delete static_cast<Watch*>(data); });
 }
 
-void Server::Impl::processEnded(std::uint64_t run, std::int32_t status)
+void Server::Impl::processEnded(std::uint64_t run, Termination termination)
 {
     if (!process || process->run != run)
         return;
@@ -484,7 +475,7 @@ void Server::Impl::processEnded(std::uint64_t run, std::int32_t status)
     }
     if (reportedFailure)
         return;
-    deliver(Ended { status });
+    deliver(Ended { termination });
 }
 
 void Server::stop(std::function<void()> then)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/URL.h"
+#include "core/server/Termination.h"
 
 #include <chrono>
 #include <cstddef>
@@ -40,9 +41,7 @@ public:
         bool operator==(const Failed&) const = default;
     };
     struct Ended {
-        // The exit code of a process that exited, or the number of the signal
-        // that ended it.
-        std::int32_t status;
+        Termination termination;
         bool operator==(const Ended&) const = default;
     };
     using Event = std::variant<Status, Ready, Failed, Ended>;

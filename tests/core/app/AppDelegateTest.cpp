@@ -282,10 +282,10 @@ TEST_F(AppDelegateTest, EventsMoveBaseNetworkHomesAndOnlyTheMainWindow)
     EXPECT_TRUE(fake(fromPage)->loads.empty());
 
     // An end nobody asked for is a problem; one during a quit is not.
-    delegate->serverSaid(Server::Ended { -3 });
+    delegate->serverSaid(Server::Ended { Termination::signalled(9) });
     ASSERT_EQ(desktop.alerts.size(), 1u);
     EXPECT_EQ(desktop.alerts[0].informative,
-        "Corvala stopped unexpectedly (exit -3).\n\nIts logs are in " + (folder.path() / "home/Corvala/logs").string() + ".");
+        "Corvala stopped unexpectedly (signal 9).\n\nIts logs are in " + (folder.path() / "home/Corvala/logs").string() + ".");
 }
 
 TEST_F(AppDelegateTest, EndedWhileQuittingBringsNoAlert)
@@ -294,7 +294,7 @@ TEST_F(AppDelegateTest, EndedWhileQuittingBringsNoAlert)
     delegate->applicationDidFinishLaunching();
     ASSERT_TRUE(runUntil([&] { return lines("starts") == 1; }));
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
-    delegate->serverSaid(Server::Ended { 0 });
+    delegate->serverSaid(Server::Ended { Termination::exited(0) });
     EXPECT_TRUE(desktop.alerts.empty());
     ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
 }

@@ -23,7 +23,7 @@ void PrintTo(const Server::Event& event, std::ostream* out)
     else if (auto* failed = std::get_if<Server::Failed>(&event))
         *out << "Failed(" << failed->text << ")";
     else if (auto* ended = std::get_if<Server::Ended>(&event))
-        *out << "Ended(" << ended->status << ")";
+        *out << "Ended(" << unexpectedEndText(ended->termination) << ")";
 }
 
 namespace {

@@ -112,7 +112,7 @@ protected:
 struct EndCase {
     const char* name;
     const char* body;
-    std::int32_t status;
+    Termination termination;
 };
 
 class ServerProcessEnd : public ServerProcess, public ::testing::WithParamInterface<EndCase> { };
@@ -124,12 +124,14 @@ TEST_P(ServerProcessEnd, EndOnItsOwnIsReportedWithItsStatus)
     ASSERT_TRUE(runUntil([&] { return !events.empty() && !server->isRunning(); }));
     runFor(50ms);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], Server::Event(Server::Ended { GetParam().status }));
+    EXPECT_EQ(events[0], Server::Event(Server::Ended { GetParam().termination }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessEnd,
-    ::testing::Values(EndCase { "ExitZero", "exit 0", 0 }, EndCase { "ExitThree", "exit 3", 3 },
-        EndCase { "KilledBySignal", "kill -KILL $$", SIGKILL }, EndCase { "TerminatedBySignal", "kill -TERM $$; sleep 5", SIGTERM }),
+    ::testing::Values(EndCase { "ExitZero", "exit 0", Termination::exited(0) }, EndCase { "ExitThree", "exit 3", Termination::exited(3) },
+        EndCase { "ExitNine", "exit 9", Termination::exited(9) },
+        EndCase { "KilledBySignal", "kill -KILL $$", Termination::signalled(SIGKILL) },
+        EndCase { "TerminatedBySignal", "kill -TERM $$; sleep 5", Termination::signalled(SIGTERM) }),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ServerProcess, ErrorMessageThenExitGivesOnlyFailed)
@@ -155,7 +157,7 @@ TEST_F(ServerProcess, ErrorMessageThenExitGivesOnlyFailed)
     server->start();
     EXPECT_FALSE(server->reportedFailure());
     ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
-    EXPECT_EQ(events[0], Server::Event(Server::Ended { 0 }));
+    EXPECT_EQ(events[0], Server::Event(Server::Ended { Termination::exited(0) }));
 }
 
 TEST_F(ServerProcess, StartWhileRunningDoesNothing)
@@ -396,7 +398,7 @@ TEST_F(ServerProcess, UnopenableErrorLogGoesToNullDevice)
     script("echo lost >&2\nerr=$(readlink /proc/$$/fd/2)\necho \"$err\" > \"$2/err\"\nexit 0");
     server->start();
     ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
-    EXPECT_EQ(events[0], Server::Event(Server::Ended { 0 }));
+    EXPECT_EQ(events[0], Server::Event(Server::Ended { Termination::exited(0) }));
     EXPECT_EQ(trimmed(seen("err")), "/dev/null");
 }
 
