@@ -8,16 +8,20 @@
 
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
+#include <glib-unix.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +33,18 @@ namespace corvala {
 namespace {
 
 constexpr std::size_t readChunk = 64 * 1024;
+
+// glibc 2.36 declares its pidfd wrappers without C linkage for C++, so the
+// system calls are made directly.
+int pidfdOpen(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+int pidfdSignal(int pidfd, int signal)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
 
 std::string errnoText(int error)
 {
@@ -309,6 +325,143 @@ private:
     char m_chunk[readChunk];
 };
 
+// The database server of a data folder, found through the postmaster.pid that
+// PostgreSQL keeps in its cluster folder: the first line is the postmaster's
+// process id, the second its cluster folder. The file may be stale and the
+// number may since have gone to an unrelated process, so the process must
+// really run in that folder (a postmaster works in its cluster folder) before
+// anything is sent to it. It is held by a process descriptor, opened before
+// the check, so that a signal can only ever reach the process that was
+// checked. Answers an invalid descriptor when no such server runs.
+FileDescriptor databaseServerOf(const std::filesystem::path& cluster)
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(cluster, error);
+    if (error)
+        return {};
+    g_autofree char* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents((folder / "postmaster.pid").c_str(), &contents, &length, nullptr))
+        return {};
+    const std::string_view text(contents, length);
+    const std::string_view first = text.substr(0, text.find('\n'));
+    const std::string_view rest = first.size() < text.size() ? text.substr(first.size() + 1) : std::string_view();
+    const std::string_view second = rest.substr(0, rest.find('\n'));
+    pid_t pid = 0;
+    const auto [end, parsed] = std::from_chars(first.data(), first.data() + first.size(), pid);
+    if (parsed != std::errc() || end != first.data() + first.size() || pid <= 1)
+        return {};
+    const std::filesystem::path named = std::filesystem::canonical(std::filesystem::path(second), error);
+    if (error || named != folder)
+        return {};
+
+    FileDescriptor process(pidfdOpen(pid));
+    if (process.get() < 0)
+        return {};
+    g_autofree char* workingFolder = g_file_read_link(("/proc/" + std::to_string(pid) + "/cwd").c_str(), nullptr);
+    if (!workingFolder || std::filesystem::path(workingFolder) != folder)
+        return {};
+    // The process checked above is the one the descriptor holds only while
+    // that one has not ended: its number is not reused before then.
+    if (pidfdSignal(process.get(), 0) != 0)
+        return {};
+    return process;
+}
+
+// Stops a database server that the launcher left running, as PostgreSQL asks
+// to be stopped: a fast shutdown (SIGINT: clients are disconnected and a
+// checkpoint is written) first; an immediate one (SIGQUIT: the postmaster ends
+// its server processes and quits, the next start recovers) when that has not
+// ended it within the patience; and a kill when nothing else did. It owns
+// itself through its main-context sources, so it goes on when the server that
+// started it is gone, and it tells `done` once the database server has ended
+// (or, should even the kill not end it, when the patience after that is up).
+class DatabaseStop : public std::enable_shared_from_this<DatabaseStop> {
+public:
+    // Answers nothing when the cluster folder has no database server to stop.
+    static std::shared_ptr<DatabaseStop> begin(
+        const std::filesystem::path& cluster, std::chrono::milliseconds patience, std::function<void()> done)
+    {
+        FileDescriptor process = databaseServerOf(cluster);
+        if (process.get() < 0 || pidfdSignal(process.get(), SIGINT) != 0)
+            return nullptr;
+        auto stop = std::shared_ptr<DatabaseStop>(new DatabaseStop(std::move(process), std::move(done)));
+        stop->watch(patience);
+        return stop;
+    }
+
+    ~DatabaseStop() { removeSources(); }
+
+private:
+    DatabaseStop(FileDescriptor process, std::function<void()> done)
+        : m_process(std::move(process))
+        , m_done(std::move(done))
+    {
+    }
+
+    static std::shared_ptr<DatabaseStop>* hold(const std::shared_ptr<DatabaseStop>& stop)
+    {
+        return new std::shared_ptr<DatabaseStop>(stop);
+    }
+    static void release(gpointer data) { delete static_cast<std::shared_ptr<DatabaseStop>*>(data); }
+
+    void watch(std::chrono::milliseconds patience)
+    {
+        // A process descriptor reads as ready once its process has ended.
+        m_ended = g_unix_fd_add_full(
+            G_PRIORITY_DEFAULT, m_process.get(), G_IO_IN,
+            [](gint, GIOCondition, gpointer data) -> gboolean {
+                std::shared_ptr<DatabaseStop> stop = *static_cast<std::shared_ptr<DatabaseStop>*>(data);
+                stop->m_ended = 0;
+                stop->finish();
+                return G_SOURCE_REMOVE;
+            },
+            hold(shared_from_this()), release);
+        m_timer = g_timeout_add_full(
+            G_PRIORITY_DEFAULT, static_cast<guint>(std::max<std::chrono::milliseconds::rep>(1, patience.count())),
+            [](gpointer data) -> gboolean {
+                std::shared_ptr<DatabaseStop> stop = *static_cast<std::shared_ptr<DatabaseStop>*>(data);
+                return stop->escalate() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+            },
+            hold(shared_from_this()), release);
+    }
+
+    // Answers whether to wait another round.
+    bool escalate()
+    {
+        if (m_step < std::size(escalation)) {
+            pidfdSignal(m_process.get(), escalation[m_step++]);
+            return true;
+        }
+        m_timer = 0;
+        finish();
+        return false;
+    }
+
+    void finish()
+    {
+        std::shared_ptr<DatabaseStop> keep = shared_from_this();
+        removeSources();
+        if (std::function<void()> done = std::exchange(m_done, nullptr))
+            done();
+    }
+
+    void removeSources()
+    {
+        if (m_ended)
+            g_source_remove(std::exchange(m_ended, 0));
+        if (m_timer)
+            g_source_remove(std::exchange(m_timer, 0));
+    }
+
+    static constexpr int escalation[] = { SIGQUIT, SIGKILL };
+    FileDescriptor m_process;
+    std::function<void()> m_done;
+    std::size_t m_step = 0;
+    guint m_ended = 0;
+    guint m_timer = 0;
+};
+
 struct Server::Impl {
     struct Process {
         // Tells this launch apart from every other one, also when the system
@@ -318,6 +471,8 @@ struct Server::Impl {
         // The end has been seen and is being handled.
         bool exited = false;
         std::shared_ptr<OutputReader> output;
+        // A start asked for while the end is being handled, made once it has been.
+        bool startWhenEnded = false;
     };
 
     Impl(Server& server, std::chrono::milliseconds grace)
@@ -347,6 +502,7 @@ struct Server::Impl {
             owner.append(bytes, length);
     }
     void processEnded(std::uint64_t run, Termination termination);
+    void endHandled(std::uint64_t run, Termination termination);
     void killIfStillRunning(std::uint64_t run);
 
     Server& owner;
@@ -372,7 +528,7 @@ Server::~Server() = default;
 
 bool Server::isRunning() const
 {
-    return m_impl->process && !m_impl->process->exited;
+    return m_impl->process.has_value();
 }
 
 bool Server::reportedFailure() const
@@ -383,8 +539,13 @@ bool Server::reportedFailure() const
 void Server::start()
 {
     Impl& impl = *m_impl;
-    if (isRunning())
+    if (impl.process) {
+        // What the ended launcher left is still being stopped; the new one
+        // starts once that is done, on a free data folder.
+        if (impl.process->exited)
+            impl.process->startWhenEnded = true;
         return;
+    }
     impl.buffer.clear();
     impl.reportedFailure = false;
 
@@ -460,17 +621,44 @@ void Server::Impl::processEnded(std::uint64_t run, Termination termination)
     if (!process || process->run != run)
         return;
     process->exited = true;
-    // Hold the reader: a start() from a listener below replaces `process`.
+    // Whatever is left in the launcher's group has nobody to stop it in order
+    // any more, and would hold the data folder against the next start. The
+    // group's id stays the launcher's process id, and no new process can get
+    // that id while any member is left, so this reaches that group only; with
+    // no member left it reaches nothing.
+    ::kill(-process->pid, SIGKILL);
+    // Hold the reader: the listeners below may run a nested main loop.
     std::shared_ptr<OutputReader> pending = process->output;
     pending->drain();
-    // A listener may have started a new launch meanwhile; this end is then
-    // no longer the current process's.
     if (!process || process->run != run)
         return;
+    // A database server that the launcher started outside its group (pg_ctl
+    // gives it a session of its own) and did not stop is stopped here, and
+    // the end is handled once it has ended.
+    const auto databasePatience = std::min<std::chrono::milliseconds>(gracePeriod, std::chrono::seconds(10));
+    auto database = DatabaseStop::begin(Paths::data() / "postgres", databasePatience, [weak = owner.weak_from_this(), run, termination] {
+        if (std::shared_ptr<Server> server = weak.lock())
+            server->m_impl->endHandled(run, termination);
+    });
+    if (!database)
+        endHandled(run, termination);
+}
+
+void Server::Impl::endHandled(std::uint64_t run, Termination termination)
+{
+    if (!process || process->run != run)
+        return;
+    const bool startAgain = process->startWhenEnded;
     process.reset();
     if (whenStopped) {
         std::function<void()> then = std::exchange(whenStopped, nullptr);
         then();
+        return;
+    }
+    // A start asked for meanwhile (Try Again on an error message read while
+    // the end was handled) replaces the report of this end.
+    if (startAgain) {
+        owner.start();
         return;
     }
     if (reportedFailure)
@@ -487,6 +675,11 @@ void Server::stop(std::function<void()> then)
         return;
     }
     impl.whenStopped = std::move(then);
+    // An ended launcher's end is being handled; `then` follows that.
+    if (impl.process->exited) {
+        impl.process->startWhenEnded = false;
+        return;
+    }
     // The launcher stops what it started, in order.
     ::kill(impl.process->pid, SIGTERM);
 

@@ -21,9 +21,12 @@ namespace corvala {
 //
 // The launcher runs as the leader of its own process group. A Ctrl+C in the
 // terminal that started Corvala therefore reaches Corvala only, which then
-// stops the launcher in order; and when the launcher outlives the grace
-// period, the SIGKILL goes to its whole group, so that nothing it started (a
-// database server holding the data folder) survives the stop.
+// stops the launcher in order. Nothing the launcher started survives its end:
+// when it outlives the grace period, the SIGKILL goes to its whole group; once
+// it has ended, however it ended, whatever is left in its group is killed;
+// and a database server still running on the data folder (named in its
+// postgres/postmaster.pid, and checked to be that folder's) is stopped, fast
+// shutdown first, before the end counts as handled.
 class Server : public std::enable_shared_from_this<Server> {
 public:
     struct Status {
@@ -63,11 +66,14 @@ public:
     Server& operator=(const Server&) = delete;
 
     // Starts the launcher unless it runs; failures arrive as Failed events.
+    // While the end of an ended launcher is still being handled, the start
+    // follows that (and the end is then not reported).
     void start();
     // Ends the launcher and calls `then` once its end has been handled; calls
     // `then` before returning when nothing runs. A second stop replaces the
     // continuation of the first.
     void stop(std::function<void()> then);
+    // Whether a launcher runs or the end of one is still being handled.
     bool isRunning() const;
 
     // The single listener; events are delivered synchronously, on the main

@@ -240,6 +240,213 @@ TEST_F(ServerProcess, KillReachesWhatTheLauncherStarted)
     EXPECT_TRUE(runUntil([&] { return !processAlive(grandchild); }, 2s));
 }
 
+// Something in the launcher's group that ignores SIGTERM outlives a launcher
+// that obeys it at once: the group is killed once its leader has ended.
+TEST_F(ServerProcess, GrandchildIgnoringTermDiesWhenLauncherExitsPromptly)
+{
+    script("(trap '' TERM; exec sleep 30) &\necho $! > \"$2/grandchild\"\n"
+           "trap 'exit 0' TERM\necho '{\"status\":\"up\"}'\nwhile :; do sleep 0.05; done");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
+    const pid_t grandchild = std::stoi(seen("grandchild"));
+    ASSERT_TRUE(processAlive(grandchild));
+    stopAndWait();
+    EXPECT_TRUE(runUntil([&] { return !processAlive(grandchild); }, 2s));
+    EXPECT_EQ(events.size(), 1u) << "a stop that was asked for reports nothing";
+}
+
+// A launcher that ends on its own leaves nothing of its group behind either:
+// what is left would hold the data folder against the next start.
+TEST_F(ServerProcess, GroupKilledWhenLauncherEndsOnItsOwn)
+{
+    script("(trap '' TERM; exec sleep 30) &\necho $! > \"$2/grandchild\"\nexit 4");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(events[0], Server::Event(Server::Ended { Termination::exited(4) }));
+    EXPECT_TRUE(runUntil([&] { return !processAlive(std::stoi(seen("grandchild"))); }, 2s));
+}
+
+// A launcher frozen by SIGSTOP never acts on the SIGTERM; the kill after the
+// grace period takes it and its group, and the database server it started in
+// a session of its own is stopped as well.
+TEST_F(ServerProcess, FrozenLauncherIsKilledWithEverythingItStarted)
+{
+    script("mkdir -p \"$2/postgres\"\n"
+           "setsid -f sh -c 'cd \"$1\" && printf \"%s\\n%s\\n\" $$ \"$1\" > postmaster.pid && exec sleep 30' sh \"$2/postgres\"\n"
+           "sleep 30 &\necho $! > \"$2/grandchild\"\n"
+           "while [ ! -s \"$2/postgres/postmaster.pid\" ]; do sleep 0.01; done\n"
+           "echo '{\"status\":\"up\"}'\nkill -STOP $$\nexec sleep 30");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
+    const pid_t grandchild = std::stoi(seen("grandchild"));
+    const pid_t database = std::stoi(readFile(data() / "postgres/postmaster.pid"));
+    ASSERT_TRUE(processAlive(grandchild));
+    ASSERT_TRUE(processAlive(database));
+    stopAndWait();
+    EXPECT_FALSE(processAlive(database)) << "the stop ends once the database server has";
+    EXPECT_TRUE(runUntil([&] { return !processAlive(grandchild); }, 2s));
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_EQ(events.size(), 1u);
+}
+
+// A launcher that closes its standard output is still running: the end of its
+// output is not its end, and a stop still ends it.
+TEST_F(ServerProcess, LauncherClosingItsOutputStaysSupervised)
+{
+    script("echo $$ > \"$2/pid\"\necho '{\"status\":\"up\"}'\nexec >&-\ntrap 'exit 0' TERM\nwhile :; do sleep 0.05; done");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
+    runFor(200ms);
+    EXPECT_TRUE(server->isRunning());
+    const pid_t pid = std::stoi(seen("pid"));
+    EXPECT_TRUE(processAlive(pid));
+    stopAndWait();
+    EXPECT_FALSE(processAlive(pid));
+    EXPECT_EQ(events.size(), 1u) << "neither the closed output nor the asked-for stop is reported";
+    // And a launcher that closes its output and then ignores SIGTERM is
+    // still killed after the grace period.
+    script("echo '{\"status\":\"again\"}'\nexec >&-\ntrap '' TERM\nexec sleep 30");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return sawStatus("again"); }));
+    stopAndWait();
+    EXPECT_FALSE(server->isRunning());
+}
+
+struct DatabaseCase {
+    const char* name;
+    // The fake database server's signal handling, as shell traps.
+    const char* traps;
+    // The folder it runs in and the folder its postmaster.pid names, under
+    // the data folder.
+    const char* runsIn;
+    const char* names;
+    bool stopped;
+    // The signals it saw, in order.
+    const char* signals;
+};
+
+class ServerProcessDatabase : public ServerProcess, public ::testing::WithParamInterface<DatabaseCase> { };
+
+// The launcher ends without stopping the database server it started in a
+// session of its own (as pg_ctl does): the postmaster.pid in the data folder's
+// postgres folder names it, and it is stopped (fast shutdown, then immediate,
+// then a kill) when it is really that folder's server, and left alone when the
+// file names any other process.
+TEST_P(ServerProcessDatabase, ServerLeftRunningIsStoppedWhenItIsThisFolders)
+{
+    const DatabaseCase& row = GetParam();
+    script(std::string("mkdir -p \"$2/postgres\" \"$2/elsewhere\"\n"
+                       "setsid -f sh -c 'cd \"$1\" && ")
+        + row.traps + " && printf \"%s\\n%s\\n\" $$ \"$2\" > \"$3/postmaster.pid\" && while :; do sleep 0.05; done' sh \"$2/" + row.runsIn
+        + "\" \"$2/" + row.names
+        + "\" \"$2/postgres\"\n"
+          "while [ ! -s \"$2/postgres/postmaster.pid\" ]; do sleep 0.01; done\n"
+          "echo '{\"status\":\"up\"}'\ntrap 'exit 0' TERM\nwhile :; do sleep 0.05; done");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
+    const pid_t database = std::stoi(readFile(data() / "postgres/postmaster.pid"));
+    ASSERT_TRUE(processAlive(database));
+    bool stopped = false;
+    server->stop([&] { stopped = true; });
+    ASSERT_TRUE(runUntil([&] { return stopped; }, 10s));
+    EXPECT_EQ(!processAlive(database), row.stopped);
+    runFor(100ms);
+    EXPECT_EQ(hasSeen("signals") ? seen("signals") : std::string(), row.signals);
+    ::kill(database, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessDatabase,
+    ::testing::Values(
+        DatabaseCase { "ObeysFastShutdown", "trap \"echo INT >> ../signals; exit 0\" INT", "postgres", "postgres", true, "INT\n" },
+        DatabaseCase { "IgnoresFastShutdown", "trap \"echo INT >> ../signals\" INT && trap \"echo QUIT >> ../signals; exit 0\" QUIT",
+            "postgres", "postgres", true, "INT\nQUIT\n" },
+        DatabaseCase { "IgnoresImmediateShutdownToo", "trap \"echo INT >> ../signals\" INT && trap \"echo QUIT >> ../signals\" QUIT",
+            "postgres", "postgres", true, "INT\nQUIT\n" },
+        DatabaseCase { "ProcessOfAnotherFolder", "trap \"echo INT >> ../signals; exit 0\" INT", "elsewhere", "postgres", false, "" },
+        DatabaseCase { "FileNamesAnotherFolder", "trap \"echo INT >> ../signals; exit 0\" INT", "postgres", "elsewhere", false, "" }),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ServerProcess, StalePostmasterFileIsLeftAlone)
+{
+    // A number that names no process, then text that is no process id.
+    for (const char* contents : { "999999999\n/nowhere\n", "not a number\n", "" }) {
+        std::filesystem::create_directories(data() / "postgres");
+        writeFile(data() / "postgres/postmaster.pid", contents);
+        events.clear();
+        script("exit 2");
+        server->start();
+        ASSERT_TRUE(runUntil([&] { return !events.empty(); })) << contents;
+        EXPECT_EQ(events[0], Server::Event(Server::Ended { Termination::exited(2) })) << contents;
+        EXPECT_EQ(readFile(data() / "postgres/postmaster.pid"), contents);
+    }
+}
+
+// A launcher that ends on its own with its database server still running:
+// the end is reported once that server has been stopped, so that Try Again
+// finds the data folder free.
+TEST_F(ServerProcess, EndOnItsOwnIsReportedAfterTheDatabaseServerStopped)
+{
+    script("mkdir -p \"$2/postgres\"\n"
+           "setsid -f sh -c 'cd \"$1\" && printf \"%s\\n%s\\n\" $$ \"$1\" > postmaster.pid && exec sleep 30' sh \"$2/postgres\"\n"
+           "while [ ! -s \"$2/postgres/postmaster.pid\" ]; do sleep 0.01; done\nexit 5");
+    pid_t database = 0;
+    bool aliveAtReport = true;
+    server->onEvent = [&](const Server::Event& event) {
+        events.push_back(event);
+        database = std::stoi(readFile(data() / "postgres/postmaster.pid"));
+        aliveAtReport = processAlive(database);
+    };
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(events, (std::vector<Server::Event> { Server::Ended { Termination::exited(5) } }));
+    EXPECT_FALSE(aliveAtReport);
+    EXPECT_FALSE(processAlive(database));
+}
+
+// While a database server the launcher left is being stopped, the launcher's
+// end is still being handled: a start waits for it (and replaces its report),
+// and so does a stop's continuation.
+TEST_F(ServerProcess, StartAndStopWaitForTheDatabaseServerToEnd)
+{
+    const std::string leavesDatabase
+        = "echo start >> \"$2/launches\"\n"
+          "[ -s \"$2/postgres/postmaster.pid\" ] && exec sleep 30\n"
+          "mkdir -p \"$2/postgres\"\n"
+          "setsid -f sh -c 'cd \"$1\" && trap \"echo INT >> ../signals\" INT && printf \"%s\\n%s\\n\" $$ \"$1\" > "
+          "postmaster.pid && while :; do sleep 0.05; done' sh \"$2/postgres\"\n"
+          "while [ ! -s \"$2/postgres/postmaster.pid\" ]; do sleep 0.01; done\nexit 3";
+    script(leavesDatabase);
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return hasSeen("signals"); }));
+    const pid_t database = std::stoi(readFile(data() / "postgres/postmaster.pid"));
+    EXPECT_TRUE(server->isRunning());
+    server->start();
+    EXPECT_TRUE(runUntil([&] { return seen("launches") == "start\nstart\n"; }));
+    EXPECT_FALSE(processAlive(database)) << "the second launch came after the database server's end";
+    EXPECT_TRUE(events.empty()) << "the restart replaces the report of the first end";
+
+    // The second launch found the pid file and runs on; its own end is
+    // handled like the first, and a stop asked for meanwhile waits for it.
+    std::filesystem::remove(data() / "postgres/postmaster.pid");
+    std::filesystem::remove(data() / "signals");
+    stopAndWait();
+    script(leavesDatabase);
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return hasSeen("signals"); }));
+    const pid_t second = std::stoi(readFile(data() / "postgres/postmaster.pid"));
+    bool stopped = false;
+    bool aliveWhenStopped = true;
+    server->stop([&] {
+        stopped = true;
+        aliveWhenStopped = processAlive(second);
+    });
+    EXPECT_FALSE(stopped);
+    ASSERT_TRUE(runUntil([&] { return stopped; }));
+    EXPECT_FALSE(aliveWhenStopped);
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(ServerProcess, LauncherLeadsItsOwnProcessGroup)
 {
     script("echo $$ > \"$2/pid\"\ncut -d' ' -f5 /proc/$$/stat > \"$2/group\"\nexit 0");
