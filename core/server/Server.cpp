@@ -97,9 +97,17 @@ FileDescriptor aboveStandardStreams(FileDescriptor fd)
 // The launcher's error output goes to logs/desktop-errors.log, appended after
 // what earlier runs wrote. Nobody can act on a log that cannot be opened, so
 // that case silently gives the null device (an invalid descriptor here).
+//
+// The log is rotated only here, at the start of a run, so that a run's lines
+// are never split between two files or lost to a rotation while the launcher
+// writes; a log that has reached the bound becomes the one older log.
 FileDescriptor openErrorLog()
 {
     const std::string path = (Paths::logs() / "desktop-errors.log").string();
+    GStatBuf status;
+    if (g_lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)
+        && static_cast<std::uintmax_t>(status.st_size) >= Server::errorLogBound)
+        ::rename(path.c_str(), (path + ".1").c_str());
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd >= 0) {
         // The creation mode passes through the umask; the file gets 0600 exactly.

@@ -56,6 +56,11 @@ public:
     // cannot exhaust memory. Launcher messages are far shorter.
     static constexpr std::size_t maxLineLength = 4 * 1024 * 1024;
 
+    // At the start of a run, a logs/desktop-errors.log (the launcher's error
+    // output) of at least this size becomes desktop-errors.log.1, replacing
+    // the older one, so that the run writes into a new log.
+    static constexpr std::uintmax_t errorLogBound = 10 * 1024 * 1024;
+
     // Always held by a shared_ptr: the process callbacks hold it weakly.
     static std::shared_ptr<Server> create(std::chrono::milliseconds gracePeriod = productGracePeriod);
     // Leaves a running launcher alone; what is still being read from it is

@@ -599,6 +599,55 @@ TEST_F(ServerProcess, ErrorLogAppendedAcrossRuns)
     EXPECT_EQ(modeOf(data() / "logs/desktop-errors.log"), 0600);
 }
 
+struct ErrorLogRotationCase {
+    const char* name;
+    // The size of the log before the run, and whether an older log exists.
+    std::uintmax_t size;
+    bool olderExists;
+    bool rotated;
+};
+
+class ServerProcessErrorLog : public ServerProcess, public ::testing::WithParamInterface<ErrorLogRotationCase> { };
+
+// At the start of a run a log that has reached the bound becomes the one
+// older log (replacing an earlier one), so the logs stay within about twice
+// the bound, and the run's own lines are all in the current log.
+TEST_P(ServerProcessErrorLog, RotatedAtTheBoundAtTheStartOfARun)
+{
+    const ErrorLogRotationCase& row = GetParam();
+    const auto log = data() / "logs/desktop-errors.log";
+    const auto older = data() / "logs/desktop-errors.log.1";
+    std::filesystem::create_directories(log.parent_path());
+    writeFile(log, "earlier run\n", 0600);
+    std::filesystem::resize_file(log, row.size);
+    if (row.olderExists)
+        writeFile(older, "much earlier run\n", 0600);
+
+    script("echo 'this run' >&2\nexit 0");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
+
+    const std::string current = readFile(log);
+    if (row.rotated) {
+        EXPECT_EQ(current, "this run\n");
+        EXPECT_EQ(std::filesystem::file_size(older), row.size);
+        EXPECT_EQ(readFile(older).substr(0, 12), "earlier run\n");
+    } else {
+        EXPECT_EQ(current.size(), row.size + 9);
+        EXPECT_EQ(current.substr(0, 12), "earlier run\n");
+        EXPECT_EQ(current.substr(current.size() - 9), "this run\n");
+        EXPECT_EQ(row.olderExists ? readFile(older) : std::string(), row.olderExists ? "much earlier run\n" : "");
+    }
+    EXPECT_EQ(modeOf(log), 0600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessErrorLog,
+    ::testing::Values(ErrorLogRotationCase { "BelowTheBound", Server::errorLogBound - 1, false, false },
+        ErrorLogRotationCase { "BelowTheBoundWithAnOlderLog", Server::errorLogBound - 1, true, false },
+        ErrorLogRotationCase { "AtTheBound", Server::errorLogBound, false, true },
+        ErrorLogRotationCase { "OverTheBoundReplacingTheOlderLog", Server::errorLogBound + 4096, true, true }),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(ServerProcess, UnopenableErrorLogGoesToNullDevice)
 {
     std::filesystem::create_directories(data() / "logs/desktop-errors.log");
