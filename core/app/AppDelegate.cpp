@@ -64,21 +64,37 @@ std::optional<std::string> avahiHostName()
 
 } // namespace
 
-std::shared_ptr<AppDelegate> AppDelegate::create(Desktop& desktop)
+std::shared_ptr<AppDelegate> AppDelegate::create(Desktop& desktop, std::chrono::milliseconds slowStartDelay)
 {
-    return std::shared_ptr<AppDelegate>(new AppDelegate(desktop));
+    return std::shared_ptr<AppDelegate>(new AppDelegate(desktop, slowStartDelay));
 }
 
-AppDelegate::AppDelegate(Desktop& desktop)
+AppDelegate::AppDelegate(Desktop& desktop, std::chrono::milliseconds slowStartDelay)
     : m_desktop(desktop)
     , m_offline(Paths::carriesApp())
     , m_server(Server::create())
+    // The notice is a member: its timer ends with the controller.
+    , m_slowStart(slowStartDelay, [this] { showStatus(m_status); })
 {
 }
 
 Menu AppDelegate::mainMenu() const
 {
     return Menus::build(m_offline);
+}
+
+void AppDelegate::showStatus(const std::string& text)
+{
+    m_status = text;
+    if (m_main)
+        m_main->showStatus(text, m_slowStart.detail());
+}
+
+void AppDelegate::startServer()
+{
+    m_slowStart.startWaiting();
+    showStatus("Starting Corvala");
+    m_server->start();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -98,9 +114,7 @@ void AppDelegate::applicationDidFinishLaunching()
         if (auto self = weak.lock())
             self->serverSaid(event);
     };
-    if (m_main)
-        m_main->showStatus("Starting Corvala");
-    m_server->start();
+    startServer();
 }
 
 int AppDelegate::applicationShouldTerminate()
@@ -108,8 +122,8 @@ int AppDelegate::applicationShouldTerminate()
     if (!m_server->isRunning())
         return terminateNow;
     m_quitting = true;
-    if (m_main)
-        m_main->showStatus("Stopping Corvala");
+    m_slowStart.stopWaiting();
+    showStatus("Stopping Corvala");
     m_server->stop([weak = weak_from_this()] {
         auto self = weak.lock();
         if (self && self->onTerminateReply)
@@ -189,15 +203,13 @@ void AppDelegate::openOnline()
 
 void AppDelegate::restart()
 {
-    if (m_main)
-        m_main->showStatus("Starting Corvala again");
+    m_slowStart.stopWaiting();
+    showStatus("Starting Corvala again");
     m_server->stop([weak = weak_from_this()] {
         auto self = weak.lock();
         if (!self)
             return;
-        if (self->m_main)
-            self->m_main->showStatus("Starting Corvala");
-        self->m_server->start();
+        self->startServer();
     });
 }
 
@@ -245,9 +257,9 @@ URL AppDelegate::firstPage(const URL& standard)
 
 void AppDelegate::serverSaid(const Server::Event& event)
 {
+    m_slowStart.serverSaid(event);
     if (auto* status = std::get_if<Server::Status>(&event)) {
-        if (m_main)
-            m_main->showStatus(status->text);
+        showStatus(status->text);
     } else if (auto* ready = std::get_if<Server::Ready>(&event)) {
         setBase(ready->url);
         setNetwork(ready->network);
@@ -268,13 +280,10 @@ void AppDelegate::problem(const std::string& text)
     auto self = shared_from_this();
     const std::string informative = text + "\n\nIts logs are in " + Paths::logs().string() + ".";
     for (;;) {
-        if (m_main)
-            m_main->showStatus(notRunning);
+        showStatus(notRunning);
         const int answer = m_desktop.runAlert(notRunning, informative, { "Try Again", "Show Logs", "Settings…", "Quit" });
         if (answer == ProblemAlert::tryAgain) {
-            if (m_main)
-                m_main->showStatus("Starting Corvala");
-            m_server->start();
+            startServer();
             return;
         }
         if (answer == ProblemAlert::showLogs) {

@@ -3,9 +3,11 @@
 #include "core/app/AppWindow.h"
 #include "core/app/Desktop.h"
 #include "core/app/Menus.h"
+#include "core/app/SlowStartNotice.h"
 #include "core/base/URL.h"
 #include "core/server/Server.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,8 +23,10 @@ namespace corvala {
 // settings forms hold it weakly.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 public:
-    // The desktop must outlive the controller.
-    static std::shared_ptr<AppDelegate> create(Desktop& desktop);
+    // The desktop must outlive the controller. A start of the local server
+    // that has neither become ready nor failed after the slow-start delay
+    // gets a second line on the cover that says so.
+    static std::shared_ptr<AppDelegate> create(Desktop& desktop, std::chrono::milliseconds slowStartDelay = SlowStartNotice::productDelay);
 
     // What applicationShouldTerminate answers.
     static constexpr int terminateNow = 1;
@@ -102,7 +106,12 @@ public:
     std::function<void(bool shouldTerminate)> onTerminateReply;
 
 private:
-    explicit AppDelegate(Desktop& desktop);
+    AppDelegate(Desktop& desktop, std::chrono::milliseconds slowStartDelay);
+
+    // Shows the main window's cover with the text, and with the slow-start
+    // notice under it while that is due.
+    void showStatus(const std::string& text);
+    void startServer();
 
     void setBase(const std::optional<URL>& base);
     void setNetwork(const std::optional<URL>& network);
@@ -127,6 +136,9 @@ private:
     // that settings window goes without a save.
     std::optional<std::string> m_setAsideProblem;
     bool m_quitting = false;
+    // What the cover says, so that the slow-start notice can join it.
+    std::string m_status;
+    SlowStartNotice m_slowStart;
 };
 
 } // namespace corvala

@@ -41,6 +41,12 @@ public:
     virtual void load(const URL& url) = 0;
     // Shows the cover, busy, with the text.
     virtual void showStatus(const std::string& text) = 0;
+    // The same with a second, quieter line under the text (none when empty).
+    virtual void showStatus(const std::string& text, const std::string& detail)
+    {
+        (void)detail;
+        showStatus(text);
+    }
 
     virtual void showWindow() = 0;
     virtual bool isVisible() const = 0;

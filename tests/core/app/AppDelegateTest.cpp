@@ -1,5 +1,6 @@
 #include "core/app/AppDelegate.h"
 #include "core/app/Menus.h"
+#include "core/app/SlowStartNotice.h"
 #include "core/base/Paths.h"
 #include "core/base/UserDefaults.h"
 #include "core/settings/AddressModel.h"
@@ -61,10 +62,10 @@ protected:
         UserDefaults::remove("address");
     }
 
-    void make(std::optional<std::string> launcher)
+    void make(std::optional<std::string> launcher, std::chrono::milliseconds slowStartDelay = SlowStartNotice::productDelay)
     {
         makePackage(std::move(launcher));
-        delegate = AppDelegate::create(desktop);
+        delegate = AppDelegate::create(desktop, slowStartDelay);
         delegate->onQuitRequested = [this] { ++terminations; };
         delegate->onTerminateReply = [this](bool shouldTerminate) { replies.push_back(shouldTerminate); };
     }
@@ -287,6 +288,75 @@ TEST_F(AppDelegateTest, EventsMoveBaseNetworkHomesAndOnlyTheMainWindow)
     EXPECT_EQ(desktop.alerts[0].informative,
         "Corvala stopped unexpectedly (signal 9).\n\nIts logs are in " + (folder.path() / "home/Corvala/logs").string() + ".");
 }
+
+// A launcher that never reports ready: after the delay the cover says so under
+// its status and names the logs folder, while Corvala goes on waiting; the
+// line stays with later progress and goes with the ready or a quit.
+TEST_F(AppDelegateTest, SlowStartSaysSoUnderTheStatusWhileStillWaiting)
+{
+    using namespace std::chrono_literals;
+    make(std::string(quietLauncher), 100ms);
+    delegate->applicationDidFinishLaunching();
+    auto main = fake(delegate->main());
+    const std::string overdue = SlowStartNotice::overdueText(Paths::logs());
+    EXPECT_EQ(main->lastStatus(), "Starting Corvala");
+    EXPECT_EQ(main->lastDetail(), "");
+    ASSERT_TRUE(runUntil([&] { return main->lastDetail() == overdue; }));
+    EXPECT_EQ(main->lastStatus(), "Starting Corvala");
+    EXPECT_TRUE(main->coverShown);
+    EXPECT_TRUE(delegate->server().isRunning());
+    EXPECT_TRUE(desktop.alerts.empty());
+
+    delegate->serverSaid(Server::Status { "Migrating" });
+    EXPECT_EQ(main->lastStatus(), "Migrating");
+    EXPECT_EQ(main->lastDetail(), overdue);
+
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
+    EXPECT_EQ(main->lastLoad(), "http://127.0.0.1:8123/start");
+    EXPECT_FALSE(main->coverShown);
+
+    // A restart waits afresh; a quit while it is overdue takes the line away.
+    delegate->restart();
+    ASSERT_TRUE(runUntil([&] { return main->lastDetail() == overdue; }));
+    EXPECT_EQ(main->lastStatus(), "Starting Corvala");
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    EXPECT_EQ(main->lastStatus(), "Stopping Corvala");
+    EXPECT_EQ(main->lastDetail(), "");
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    runFor(200ms);
+    EXPECT_EQ(main->lastDetail(), "");
+}
+
+struct SettledStartCase {
+    const char* name;
+    std::function<void(AppDelegate&)> settle;
+};
+
+class AppDelegateSettledStart : public AppDelegateTest, public ::testing::WithParamInterface<SettledStartCase> { };
+
+// A start that becomes ready, fails, ends or is quit in time never gets the line.
+TEST_P(AppDelegateSettledStart, GetsNoSlowStartLine)
+{
+    using namespace std::chrono_literals;
+    make(std::string(quietLauncher), 150ms);
+    delegate->applicationDidFinishLaunching();
+    GetParam().settle(*delegate);
+    runFor(450ms);
+    for (std::size_t index = 0; index < desktop.made.size(); ++index) {
+        if (auto window = desktop.window(index)) {
+            for (const std::string& detail : window->details)
+                EXPECT_EQ(detail, "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppDelegateSettledStart,
+    ::testing::Values(
+        SettledStartCase { "Ready", [](AppDelegate& app) { app.serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/")); } },
+        SettledStartCase { "Failed", [](AppDelegate& app) { app.serverSaid(Server::Failed { "The database did not start." }); } },
+        SettledStartCase { "Ended", [](AppDelegate& app) { app.serverSaid(Server::Ended { Termination::exited(1) }); } },
+        SettledStartCase { "Quit", [](AppDelegate& app) { app.applicationShouldTerminate(); } }),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(AppDelegateTest, EndedWhileQuittingBringsNoAlert)
 {

@@ -24,9 +24,11 @@ public:
         loads.push_back(url.absoluteString());
         coverShown = false;
     }
-    void showStatus(const std::string& text) override
+    void showStatus(const std::string& text) override { showStatus(text, std::string()); }
+    void showStatus(const std::string& text, const std::string& detail) override
     {
         statuses.push_back(text);
+        details.push_back(detail);
         coverShown = true;
     }
     void showWindow() override
@@ -45,6 +47,7 @@ public:
     }
 
     std::string lastStatus() const { return statuses.empty() ? std::string() : statuses.back(); }
+    std::string lastDetail() const { return details.empty() ? std::string() : details.back(); }
     std::string lastLoad() const { return loads.empty() ? std::string() : loads.back(); }
 
     std::optional<URL> m_home;
@@ -53,6 +56,8 @@ public:
     std::function<void(AppWindow&)> onClose;
     std::vector<std::string> loads;
     std::vector<std::string> statuses;
+    // The second line shown with each status.
+    std::vector<std::string> details;
     bool coverShown = true;
     bool visible = false;
     int shown = 0;
