@@ -39,14 +39,10 @@ public:
 
     // Hides the cover and loads the address.
     virtual void load(const URL& url) = 0;
-    // Shows the cover, busy, with the text.
-    virtual void showStatus(const std::string& text) = 0;
-    // The same with a second, quieter line under the text (none when empty).
-    virtual void showStatus(const std::string& text, const std::string& detail)
-    {
-        (void)detail;
-        showStatus(text);
-    }
+    // Shows the cover, busy, with the text and, when the detail is not
+    // empty, a second, quieter line under it.
+    virtual void showStatus(const std::string& text, const std::string& detail) = 0;
+    void showStatus(const std::string& text) { showStatus(text, std::string()); }
 
     virtual void showWindow() = 0;
     virtual bool isVisible() const = 0;

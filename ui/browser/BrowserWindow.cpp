@@ -203,9 +203,9 @@ void BrowserWindowController::load(const URL& url)
     loadAddress(url);
 }
 
-void BrowserWindowController::showStatus(const std::string& text)
+void BrowserWindowController::showStatus(const std::string& text, const std::string& detail)
 {
-    m_cover->busy(text);
+    m_cover->busy(text, detail);
 }
 
 void BrowserWindowController::showProblem(const std::string& text, std::function<void()> retry)

@@ -60,7 +60,8 @@ public:
     // AppWindow
     void setHome(std::optional<URL> home) override;
     void load(const URL& url) override;
-    void showStatus(const std::string& text) override;
+    using AppWindow::showStatus;
+    void showStatus(const std::string& text, const std::string& detail) override;
     void showWindow() override;
     bool isVisible() const override;
     void center() override;

@@ -13,8 +13,11 @@ constexpr const char* startingText = "Starting Corvala";
 
 const char* coverCSS = R"css(
 .corvala-cover-text { font-size: 15pt; }
+.corvala-cover-detail { font-size: 11pt; }
 .corvala-cover.light .corvala-cover-text, .corvala-cover.light spinner { color: rgba(0, 0, 0, 0.5); }
 .corvala-cover.dark .corvala-cover-text, .corvala-cover.dark spinner { color: rgba(255, 255, 255, 0.55); }
+.corvala-cover.light .corvala-cover-detail { color: rgba(0, 0, 0, 0.45); }
+.corvala-cover.dark .corvala-cover-detail { color: rgba(255, 255, 255, 0.5); }
 .corvala-cover.dark button.corvala-cover-button { background-image: none; background-color: rgba(255, 255, 255, 0.12); color: rgba(255, 255, 255, 0.85);
     border-color: rgba(255, 255, 255, 0.18); box-shadow: none; text-shadow: none; -gtk-icon-shadow: none; }
 .corvala-cover.dark button.corvala-cover-button:hover { background-color: rgba(255, 255, 255, 0.18); }
@@ -69,6 +72,17 @@ CoverView::CoverView()
     gtk_widget_set_halign(m_label, GTK_ALIGN_FILL);
     gtk_style_context_add_class(gtk_widget_get_style_context(m_label), "corvala-cover-text");
 
+    // A path in the second line may be long and without spaces; it wraps
+    // anywhere rather than widen the window.
+    m_detail = gtk_label_new(nullptr);
+    gtk_label_set_justify(GTK_LABEL(m_detail), GTK_JUSTIFY_CENTER);
+    gtk_label_set_line_wrap(GTK_LABEL(m_detail), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(m_detail), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_xalign(GTK_LABEL(m_detail), 0.5);
+    gtk_widget_set_halign(m_detail, GTK_ALIGN_FILL);
+    gtk_widget_set_no_show_all(m_detail, TRUE);
+    gtk_style_context_add_class(gtk_widget_get_style_context(m_detail), "corvala-cover-detail");
+
     m_button = gtk_button_new_with_label("Try Again");
     gtk_style_context_add_class(gtk_widget_get_style_context(m_button), "corvala-cover-button");
     gtk_widget_set_halign(m_button, GTK_ALIGN_CENTER);
@@ -76,6 +90,7 @@ CoverView::CoverView()
 
     gtk_box_pack_start(GTK_BOX(stack), m_spinner, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(stack), m_label, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(stack), m_detail, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(stack), m_button, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(root), stack);
     gtk_widget_show(stack);
@@ -159,9 +174,11 @@ void CoverView::clicked(GtkButton*, gpointer data)
     static_cast<CoverView*>(data)->tryAgain();
 }
 
-void CoverView::busy(const std::string& text)
+void CoverView::busy(const std::string& text, const std::string& detail)
 {
     gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
+    gtk_label_set_text(GTK_LABEL(m_detail), detail.c_str());
+    gtk_widget_set_visible(m_detail, !detail.empty());
     m_retry = nullptr;
     gtk_widget_hide(m_button);
     gtk_widget_show(m_spinner);
@@ -173,6 +190,8 @@ void CoverView::busy(const std::string& text)
 void CoverView::problem(const std::string& text, std::function<void()> retry)
 {
     gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
+    gtk_label_set_text(GTK_LABEL(m_detail), "");
+    gtk_widget_hide(m_detail);
     m_retry = std::move(retry);
     gtk_spinner_stop(GTK_SPINNER(m_spinner));
     gtk_widget_hide(m_spinner);
@@ -210,6 +229,11 @@ bool CoverView::isShown() const
 std::string CoverView::text() const
 {
     return gtk_label_get_text(GTK_LABEL(m_label));
+}
+
+std::string CoverView::detail() const
+{
+    return gtk_widget_get_visible(m_detail) ? gtk_label_get_text(GTK_LABEL(m_detail)) : "";
 }
 
 bool CoverView::isSpinning() const

@@ -10,8 +10,9 @@
 
 namespace corvala::ui {
 
-// The opaque panel over a window's page: busy (spinner and text) while the
-// server starts or stops, problem (text and Try Again) when a page cannot be
+// The opaque panel over a window's page: busy (spinner and text, and a
+// quieter second line when there is more to say) while the server starts or
+// stops, problem (text and Try Again) when a page cannot be
 // reached. While it is shown nothing reaches the page beneath.
 class CoverView {
 public:
@@ -27,7 +28,7 @@ public:
 
     GtkWidget* widget() const { return m_root.get(); }
 
-    void busy(const std::string& text);
+    void busy(const std::string& text, const std::string& detail = std::string());
     void problem(const std::string& text, std::function<void()> retry);
     void show();
     void hide();
@@ -35,6 +36,8 @@ public:
     bool isShown() const;
     State state() const { return m_state; }
     std::string text() const;
+    // The second line, empty when none shows.
+    std::string detail() const;
     bool isSpinning() const;
     bool isButtonShown() const;
     GtkWidget* button() const { return m_button; }
@@ -56,6 +59,7 @@ private:
 
     GObjectPtr<GtkWidget> m_root;
     GtkWidget* m_label = nullptr;
+    GtkWidget* m_detail = nullptr;
     GtkWidget* m_spinner = nullptr;
     GtkWidget* m_button = nullptr;
     std::function<void()> m_retry;

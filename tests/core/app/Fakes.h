@@ -24,7 +24,7 @@ public:
         loads.push_back(url.absoluteString());
         coverShown = false;
     }
-    void showStatus(const std::string& text) override { showStatus(text, std::string()); }
+    using AppWindow::showStatus;
     void showStatus(const std::string& text, const std::string& detail) override
     {
         statuses.push_back(text);

@@ -78,8 +78,26 @@ TEST_F(BrowserWindow, CoverStatesAndRetry)
     EXPECT_EQ(cover.state(), CoverView::State::Busy);
     EXPECT_TRUE(cover.isSpinning());
     EXPECT_FALSE(cover.isButtonShown());
+    EXPECT_EQ(cover.detail(), "");
     cover.tryAgain();
     EXPECT_EQ(second, 1);
+
+    // A second line under a busy text, still busy; a status without one, or a
+    // problem, takes it away.
+    const std::string detail = "This is taking longer than usual. The logs may say why: /home/ada/.local/share/Corvala/logs";
+    window->showStatus("Starting Corvala", detail);
+    EXPECT_EQ(cover.state(), CoverView::State::Busy);
+    EXPECT_EQ(cover.text(), "Starting Corvala");
+    EXPECT_EQ(cover.detail(), detail);
+    EXPECT_TRUE(cover.isSpinning());
+    EXPECT_FALSE(cover.isButtonShown());
+    window->showStatus("Migrating", detail);
+    EXPECT_EQ(cover.detail(), detail);
+    window->showStatus("Migrating");
+    EXPECT_EQ(cover.detail(), "");
+    window->showStatus("Starting Corvala", detail);
+    window->showProblem("Three", [] {});
+    EXPECT_EQ(cover.detail(), "");
 
     // A load hides a problem at once, before anything arrives.
     server.route("/", "<title>Home</title>");
@@ -332,6 +350,9 @@ TEST_F(BrowserWindow, CoverIsOpaqueInThePageColourLightAndDark)
     screenshot("cover-problem-dark");
     window->showStatus("Stopping Corvala");
     screenshot("cover-busy-dark");
+    window->showStatus(
+        "Starting Corvala", "This is taking longer than usual. The logs may say why: /var/lib/corvala/.local/share/Corvala/logs");
+    screenshot("cover-busy-slow-dark");
 
     // A long text wraps onto centred lines, never closer than 24 points to an edge.
     std::string longText = "127.0.0.1 cannot be reached.\n";
