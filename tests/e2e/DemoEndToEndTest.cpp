@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,4 +154,48 @@ TEST(DemoEndToEnd, FirstRunAccountSignInWithKeepExportAndQuitWithoutLeftovers)
     EXPECT_FALSE(std::filesystem::exists(data / "postgres" / "postmaster.pid")) << "the database was shut down cleanly";
     std::error_code ignored;
     EXPECT_FALSE(std::filesystem::is_empty(data / "backups", ignored)) << "a backup was taken at the stop";
+}
+
+// The run script clears the environment, but a sanitized Corvala must still
+// get its sanitizers' settings, and a suppressions file they name must be
+// one the user it runs as can read. A stand-in for Corvala records what it got.
+TEST(DemoEndToEnd, RunScriptPassesTheSanitizersSettings)
+{
+    TemporaryFolder folder;
+    const auto stage = folder.path() / "stage";
+    const auto home = folder.path() / "home";
+    writeFile(stage / "bin/corvala", "#!/bin/sh\ntr '\\0' '\\n' < /proc/$$/environ > \"$HOME/environment\"\n", 0755);
+    writeFile(stage / "share/corvala/app/bin/desktop.php", "<?php\n");
+    writeFile(folder.path() / "leaks.supp", "leak:libfontconfig.so\n", 0600);
+    const std::string lsan = "suppressions=" + (folder.path() / "leaks.supp").string() + ":print_suppressions=0";
+    g_setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1", TRUE);
+    g_setenv("UBSAN_OPTIONS", "halt_on_error=1", TRUE);
+    g_setenv("LSAN_OPTIONS", lsan.c_str(), TRUE);
+    Process run(
+        { (std::filesystem::path(CORVALA_TEST_SOURCE_DIR) / "tests/e2e/DemoRunCorvala.sh").string(), stage.string(), home.string() });
+    g_unsetenv("LSAN_OPTIONS");
+    g_unsetenv("UBSAN_OPTIONS");
+    g_unsetenv("ASAN_OPTIONS");
+    ASSERT_TRUE(run.waitForEnd(30s));
+    EXPECT_TRUE(run.succeeded()) << run.status();
+
+    std::vector<std::string> settings;
+    std::string line;
+    std::istringstream lines(readFile(home / "environment"));
+    while (std::getline(lines, line)) {
+        if (line.find("SAN_OPTIONS=") != std::string::npos)
+            settings.push_back(line);
+    }
+    std::sort(settings.begin(), settings.end());
+    ASSERT_EQ(settings.size(), 3u) << readFile(home / "environment");
+    EXPECT_EQ(settings[0], "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1");
+    EXPECT_EQ(settings[2], "UBSAN_OPTIONS=halt_on_error=1");
+    // Under root the file is copied where the unprivileged user can read it.
+    const std::string named = settings[1].substr(settings[1].find("suppressions=") + 13);
+    const std::string file = named.substr(0, named.find(':'));
+    EXPECT_EQ(named.substr(named.find(':')), ":print_suppressions=0");
+    EXPECT_EQ(readFile(file), "leak:libfontconfig.so\n");
+    if (::getuid() == 0) {
+        EXPECT_EQ(std::filesystem::path(file).parent_path(), home);
+    }
 }

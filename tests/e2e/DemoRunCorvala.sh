@@ -7,6 +7,10 @@
 #   DemoRunCorvala.sh STAGE HOME
 #
 # STAGE holds bin/corvala and share/corvala; HOME is made the user's.
+#
+# The environment is cleared, but a sanitized Corvala gets its sanitizers'
+# settings (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS), so that it reports and
+# stops as the rest of the suite does.
 set -euo pipefail
 stage=$1
 home=$2
@@ -18,6 +22,9 @@ printf 'XDG_DOWNLOAD_DIR="%s/Downloads"\n' "$home" > "$home/config/user-dirs.dir
 environment=(HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
   XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8
   GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory)
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+  [ -z "${!name:-}" ] || environment+=("$name=${!name}")
+done
 
 if [ "$(id -u)" -ne 0 ]; then
   [ -z "${XAUTHORITY:-}" ] || environment+=(XAUTHORITY="$XAUTHORITY")
@@ -42,6 +49,18 @@ if ! runuser -u "$user" -- test -x "$stage/bin/corvala" -a -r "$stage/share/corv
   cp -a "$stage/share" "$home/stage/"
   stage=$home/stage
 fi
+# A suppressions file that the sanitizers' settings name must be readable by
+# the user, or the sanitizer stops the program at its start.
+for index in "${!environment[@]}"; do
+  entry=${environment[$index]}
+  [[ $entry == *_OPTIONS=*suppressions=* ]] || continue
+  file=${entry#*suppressions=}
+  file=${file%%:*}
+  if [ -r "$file" ] && ! runuser -u "$user" -- test -r "$file"; then
+    cp "$file" "$home/$(basename "$file")"
+    environment[$index]=${entry/suppressions=$file/suppressions=$home/$(basename "$file")}
+  fi
+done
 cookie=$(xauth -f "${XAUTHORITY:-/nonexistent}" nlist "$DISPLAY" 2>/dev/null || true)
 if [ -n "$cookie" ]; then
   printf '%s\n' "$cookie" | xauth -q -f "$home/.Xauthority" nmerge -
