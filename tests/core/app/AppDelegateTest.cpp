@@ -332,6 +332,11 @@ struct SettledStartCase {
     std::function<void(AppDelegate&)> settle;
 };
 
+void PrintTo(const SettledStartCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class AppDelegateSettledStart : public AppDelegateTest, public ::testing::WithParamInterface<SettledStartCase> { };
 
 // A start that becomes ready, fails, ends or is quit in time never gets the line.

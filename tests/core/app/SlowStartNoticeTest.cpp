@@ -47,6 +47,11 @@ struct NoticeCase {
     int changes;
 };
 
+void PrintTo(const NoticeCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class SlowStartNoticeSteps : public ::testing::TestWithParam<NoticeCase> { };
 
 TEST_P(SlowStartNoticeSteps, DetailAfterTheSteps)

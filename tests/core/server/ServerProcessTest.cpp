@@ -325,6 +325,11 @@ struct DatabaseCase {
     const char* signals;
 };
 
+void PrintTo(const DatabaseCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class ServerProcessDatabase : public ServerProcess, public ::testing::WithParamInterface<DatabaseCase> { };
 
 // The launcher ends without stopping the database server it started in a
@@ -606,6 +611,11 @@ struct ErrorLogRotationCase {
     bool olderExists;
     bool rotated;
 };
+
+void PrintTo(const ErrorLogRotationCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ServerProcessErrorLog : public ServerProcess, public ::testing::WithParamInterface<ErrorLogRotationCase> { };
 

@@ -15,6 +15,11 @@ struct TerminationCase {
     const char* text;
 };
 
+void PrintTo(const TerminationCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class TerminationReading : public ::testing::TestWithParam<TerminationCase> { };
 
 // An exit code and a signal number never read as each other: a launcher that
