@@ -3,6 +3,7 @@
 #include "ui/base/Appearance.h"
 #include "ui/base/Compat.h"
 #include "ui/base/Rendering.h"
+#include "ui/browser/CertificateTrust.h"
 #include "ui/browser/PageDialogs.h"
 #include "ui/browser/PageScripts.h"
 #include "ui/browser/WebContext.h"
@@ -115,6 +116,7 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     connect(view, "ready-to-show", readyToShow);
     connect(view, "close", pageClosed);
     connect(view, "load-failed", loadFailed);
+    connect(view, "load-failed-with-tls-errors", certificateRefused);
     connect(view, "load-changed", loadChanged);
     connect(view, "web-process-terminated", processTerminated);
     connect(view, "permission-request", permissionRequested);
@@ -194,6 +196,7 @@ void BrowserWindowController::loadAddress(const URL& url)
 {
     // WebKitGTK gives a page request no cache policy or time-out of its own:
     // the protocol's cache rules and the network layer's time-outs apply.
+    CertificateTrust::allowTrusted(url, isOurs(url));
     webkit_web_view_load_uri(m_webView.get(), url.absoluteString().c_str());
 }
 
@@ -568,11 +571,17 @@ gboolean BrowserWindowController::loadFailed(WebKitWebView*, WebKitLoadEvent eve
     // error page is not wanted either way.
     if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED)
         return TRUE;
-    if (!showsLoadFailure(loadErrorKind(error)))
+    if (!showsLoadFailure(loadErrorKind(error)) || CertificateTrust::retriedRefusal(*self, failingURI, error))
         return TRUE;
     const auto address = failingAddress(parseURI(failingURI), self->currentURL(), self->m_home);
     self->showProblem(failedLoadText(address, error ? error->message : ""), self->retryLoading(address));
     return TRUE;
+}
+
+gboolean BrowserWindowController::certificateRefused(
+    WebKitWebView*, char* failingURI, GTlsCertificate* certificate, GTlsCertificateFlags errors, gpointer data)
+{
+    return CertificateTrust::refused(*static_cast<BrowserWindowController*>(data), failingURI, certificate, errors);
 }
 
 void BrowserWindowController::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)

@@ -109,6 +109,7 @@ private:
     static void readyToShow(WebKitWebView*, gpointer);
     static void pageClosed(WebKitWebView*, gpointer);
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer);
+    static gboolean certificateRefused(WebKitWebView*, char*, GTlsCertificate*, GTlsCertificateFlags, gpointer);
     static void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
     static gboolean permissionRequested(WebKitWebView*, WebKitPermissionRequest*, gpointer);
     static gboolean printRequested(WebKitWebView*, WebKitPrintOperation*, gpointer);

@@ -87,11 +87,19 @@ CoverView::CoverView()
     gtk_style_context_add_class(gtk_widget_get_style_context(m_button), "corvala-cover-button");
     gtk_widget_set_halign(m_button, GTK_ALIGN_CENTER);
     gtk_widget_set_no_show_all(m_button, TRUE);
+    m_trustButton = gtk_button_new_with_label("Trust This Certificate");
+    gtk_style_context_add_class(gtk_widget_get_style_context(m_trustButton), "corvala-cover-button");
+    gtk_widget_set_no_show_all(m_trustButton, TRUE);
+    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    gtk_widget_set_halign(buttons, GTK_ALIGN_CENTER);
+    gtk_box_pack_start(GTK_BOX(buttons), m_button, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(buttons), m_trustButton, FALSE, FALSE, 0);
+    gtk_widget_show(buttons);
 
     gtk_box_pack_start(GTK_BOX(stack), m_spinner, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(stack), m_label, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(stack), m_detail, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(stack), m_button, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(stack), buttons, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(root), stack);
     gtk_widget_show(stack);
     gtk_widget_show(m_label);
@@ -104,6 +112,7 @@ CoverView::CoverView()
         m_connections.emplace_back(root, g_signal_connect(root, signal, G_CALLBACK(swallow), this));
     m_connections.emplace_back(root, g_signal_connect(root, "key-press-event", G_CALLBACK(keyPressed), this));
     m_connections.emplace_back(m_button, g_signal_connect(m_button, "clicked", G_CALLBACK(clicked), this));
+    m_connections.emplace_back(m_trustButton, g_signal_connect(m_trustButton, "clicked", G_CALLBACK(trustClicked), this));
     if (GtkSettings* settings = gtk_settings_get_default()) {
         m_connections.emplace_back(
             settings, g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(appearanceChanged), this));
@@ -163,6 +172,11 @@ gboolean CoverView::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
         gtk_widget_activate(self->m_button);
         return TRUE;
     }
+    // With two buttons, Tab and the arrows move between them.
+    const bool movesFocus = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab || event->keyval == GDK_KEY_Left
+        || event->keyval == GDK_KEY_Right;
+    if (movesFocus && gtk_widget_get_visible(self->m_trustButton))
+        return FALSE;
     // Keys with Control are the window's shortcuts; let the window have them.
     if (modifiers & GDK_CONTROL_MASK)
         return FALSE;
@@ -174,13 +188,20 @@ void CoverView::clicked(GtkButton*, gpointer data)
     static_cast<CoverView*>(data)->tryAgain();
 }
 
+void CoverView::trustClicked(GtkButton*, gpointer data)
+{
+    static_cast<CoverView*>(data)->trust();
+}
+
 void CoverView::busy(const std::string& text, const std::string& detail)
 {
     gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
     gtk_label_set_text(GTK_LABEL(m_detail), detail.c_str());
     gtk_widget_set_visible(m_detail, !detail.empty());
     m_retry = nullptr;
+    m_trust = nullptr;
     gtk_widget_hide(m_button);
+    gtk_widget_hide(m_trustButton);
     gtk_widget_show(m_spinner);
     gtk_spinner_start(GTK_SPINNER(m_spinner));
     m_state = State::Busy;
@@ -193,10 +214,30 @@ void CoverView::problem(const std::string& text, std::function<void()> retry)
     gtk_label_set_text(GTK_LABEL(m_detail), "");
     gtk_widget_hide(m_detail);
     m_retry = std::move(retry);
+    m_trust = nullptr;
+    gtk_button_set_label(GTK_BUTTON(m_button), "Try Again");
     gtk_spinner_stop(GTK_SPINNER(m_spinner));
     gtk_widget_hide(m_spinner);
     gtk_widget_show(m_button);
+    gtk_widget_hide(m_trustButton);
     m_state = State::Problem;
+    show();
+}
+
+void CoverView::untrusted(const std::string& text, std::function<void()> showCertificate, std::function<void()> trust)
+{
+    gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
+    gtk_label_set_text(GTK_LABEL(m_detail), "");
+    gtk_widget_hide(m_detail);
+    // Return shows the certificate: trusting one is never a key press away.
+    m_retry = std::move(showCertificate);
+    m_trust = std::move(trust);
+    gtk_button_set_label(GTK_BUTTON(m_button), "Show Certificate");
+    gtk_spinner_stop(GTK_SPINNER(m_spinner));
+    gtk_widget_hide(m_spinner);
+    gtk_widget_show(m_button);
+    gtk_widget_show(m_trustButton);
+    m_state = State::Untrusted;
     show();
 }
 
@@ -255,6 +296,14 @@ void CoverView::tryAgain()
     // The callback may replace the stored one (a new problem); run a copy.
     auto retry = m_retry;
     retry();
+}
+
+void CoverView::trust()
+{
+    if (!m_trust)
+        return;
+    auto trust = m_trust;
+    trust();
 }
 
 } // namespace corvala::ui

@@ -12,13 +12,16 @@ namespace corvala::ui {
 
 // The opaque panel over a window's page: busy (spinner and text, and a
 // quieter second line when there is more to say) while the server starts or
-// stops, problem (text and Try Again) when a page cannot be
-// reached. While it is shown nothing reaches the page beneath.
+// stops, problem (text and Try Again) when a page cannot be reached,
+// untrusted (text, Show Certificate and Trust This Certificate) when the
+// server's certificate is refused. While it is shown nothing reaches the page
+// beneath.
 class CoverView {
 public:
     enum class State {
         Busy,
         Problem,
+        Untrusted,
     };
 
     CoverView();
@@ -30,6 +33,8 @@ public:
 
     void busy(const std::string& text, const std::string& detail = std::string());
     void problem(const std::string& text, std::function<void()> retry);
+    // The first button (Return's) shows the certificate; the second trusts it.
+    void untrusted(const std::string& text, std::function<void()> showCertificate, std::function<void()> trust);
     void show();
     void hide();
 
@@ -41,8 +46,11 @@ public:
     bool isSpinning() const;
     bool isButtonShown() const;
     GtkWidget* button() const { return m_button; }
-    // The button's action: runs the stored callback, and nothing else.
+    // The second button, shown in the untrusted state alone.
+    GtkWidget* trustButton() const { return m_trustButton; }
+    // The buttons' actions: each runs its stored callback, and nothing else.
     void tryAgain();
+    void trust();
 
     // Told whenever the cover is shown or hidden.
     std::function<void(bool shown)> onShownChanged;
@@ -55,6 +63,7 @@ private:
     static gboolean swallow(GtkWidget*, GdkEvent*, gpointer);
     static gboolean keyPressed(GtkWidget*, GdkEventKey*, gpointer);
     static void clicked(GtkButton*, gpointer);
+    static void trustClicked(GtkButton*, gpointer);
     static void appearanceChanged(GObject*, GParamSpec*, gpointer);
 
     GObjectPtr<GtkWidget> m_root;
@@ -62,7 +71,9 @@ private:
     GtkWidget* m_detail = nullptr;
     GtkWidget* m_spinner = nullptr;
     GtkWidget* m_button = nullptr;
+    GtkWidget* m_trustButton = nullptr;
     std::function<void()> m_retry;
+    std::function<void()> m_trust;
     State m_state = State::Busy;
     bool m_dark = false;
     std::vector<SignalConnection> m_connections;

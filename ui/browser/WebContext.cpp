@@ -7,6 +7,8 @@
 #include "ui/browser/Downloads.h"
 
 #include <filesystem>
+#include <set>
+#include <utility>
 
 namespace corvala::ui::WebContext {
 
@@ -75,6 +77,15 @@ GObjectPtr<WebKitWebView> makeWebView(WebKitWebView* related, WebKitUserContentM
 void setDownloads(WebKitWebView* view, WindowDownloads* downloads)
 {
     g_object_set_data(G_OBJECT(view), downloadsKey, downloads);
+}
+
+bool allowCertificate(const std::string& host, GTlsCertificate* certificate, const std::string& fingerprint)
+{
+    static std::set<std::pair<std::string, std::string>> allowed;
+    if (!certificate || !allowed.emplace(host, fingerprint).second)
+        return false;
+    webkit_web_context_allow_tls_certificate_for_host(shared(), certificate, host.c_str());
+    return true;
 }
 
 } // namespace corvala::ui::WebContext

@@ -4,6 +4,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace corvala::ui {
 
 class WindowDownloads;
@@ -24,6 +26,11 @@ GObjectPtr<WebKitWebView> makeWebView(WebKitWebView* related, WebKitUserContentM
 // Where the downloads that pages in the view start are handed; null stops the
 // hand-off, and a download nobody takes is cancelled.
 void setDownloads(WebKitWebView* view, WindowDownloads* downloads);
+
+// Accepts the certificate for the host in every web view from now on; the
+// engine cannot take this back before the process ends. Answers false when
+// it was accepted already.
+bool allowCertificate(const std::string& host, GTlsCertificate* certificate, const std::string& fingerprint);
 
 } // namespace WebContext
 

@@ -35,22 +35,26 @@ void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTabl
 
 } // namespace
 
-LocalServer::LocalServer(unsigned port)
+LocalServer::LocalServer(unsigned port, const std::string& certificate)
     : m_impl(std::make_unique<Impl>())
 {
-    m_impl->server = soup_server_new("server-header", "CorvalaTest", nullptr);
-    soup_server_add_handler(m_impl->server, nullptr, handle, m_impl.get(), nullptr);
     g_autoptr(GError) error = nullptr;
+    g_autoptr(GTlsCertificate) tls = nullptr;
+    if (!certificate.empty() && !(tls = g_tls_certificate_new_from_file(certificate.c_str(), &error)))
+        throw std::runtime_error(error->message);
+    m_impl->server = soup_server_new("server-header", "CorvalaTest", "tls-certificate", tls, nullptr);
+    soup_server_add_handler(m_impl->server, nullptr, handle, m_impl.get(), nullptr);
     g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
-    if (!soup_server_listen(m_impl->server, address, static_cast<SoupServerListenOptions>(0), &error))
+    const auto options = static_cast<SoupServerListenOptions>(tls ? SOUP_SERVER_LISTEN_HTTPS : 0);
+    if (!soup_server_listen(m_impl->server, address, options, &error))
         throw std::runtime_error(error->message);
     GSList* uris = soup_server_get_uris(m_impl->server);
     if (!uris)
         throw std::runtime_error("the test server listens nowhere");
     m_port = static_cast<unsigned>(g_uri_get_port(static_cast<GUri*>(uris->data)));
     g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    m_base = "http://127.0.0.1:" + std::to_string(m_port);
+    m_base = (tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port);
 }
 
 LocalServer::~LocalServer()

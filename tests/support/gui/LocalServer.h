@@ -19,8 +19,9 @@ public:
         unsigned status = 200;
     };
 
-    // port: 0 picks a free port.
-    explicit LocalServer(unsigned port = 0);
+    // port: 0 picks a free port. certificate: a PEM file with a certificate
+    // and its key, which makes it an https server.
+    explicit LocalServer(unsigned port = 0, const std::string& certificate = {});
     ~LocalServer();
     LocalServer(const LocalServer&) = delete;
     LocalServer& operator=(const LocalServer&) = delete;
@@ -29,7 +30,7 @@ public:
     void route(const std::string& path, Response response);
     void route(const std::string& path, const std::string& html);
 
-    // "http://127.0.0.1:<port>" without a trailing slash.
+    // "http://127.0.0.1:<port>" (https with a certificate) without a trailing slash.
     const std::string& baseURL() const { return m_base; }
     // The base address with the path appended.
     std::string url(const std::string& path) const { return m_base + path; }

@@ -81,7 +81,7 @@ std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<W
 
 bool Owner::isOurs(const URL& url) const
 {
-    return url.lowerScheme() == "http" && url.lowerHost() == "127.0.0.1" && url.port() == static_cast<long>(m_port);
+    return url.lowerScheme() == m_scheme && url.lowerHost() == "127.0.0.1" && url.port() == static_cast<long>(m_port);
 }
 
 void BrowserTest::SetUp()

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvala::testing {
@@ -24,8 +25,9 @@ bool waitForPage(WebKitWebView* webView, const std::string& url);
 // window as its hooks.
 class Owner : public std::enable_shared_from_this<Owner> {
 public:
-    explicit Owner(unsigned ourPort)
+    explicit Owner(unsigned ourPort, std::string ourScheme = "http")
         : m_port(ourPort)
+        , m_scheme(std::move(ourScheme))
     {
     }
     std::shared_ptr<ui::BrowserWindowController> makeWindow(std::shared_ptr<WindowConfiguration> configuration = nullptr);
@@ -40,6 +42,7 @@ public:
 
 private:
     unsigned m_port;
+    std::string m_scheme;
 };
 
 // Browser windows made by an Owner whose own addresses are the test server's.

@@ -361,7 +361,8 @@ TEST_F(BrowserWindow, CoverIsOpaqueInThePageColourLightAndDark)
     window->showProblem(longText, [] {});
     gtk_window_resize(window->window(), 600, 500);
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_allocated_width(window->cover().widget()) <= 600; }));
-    GtkWidget* stack = gtk_widget_get_parent(window->cover().button());
+    // The button sits in the row of the cover's buttons, inside the stack.
+    GtkWidget* stack = gtk_widget_get_parent(gtk_widget_get_parent(window->cover().button()));
     // The wrapped text settles a layout pass after the cover's own size.
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_allocated_height(stack) > 100; }));
     screenshot("cover-long-dark");

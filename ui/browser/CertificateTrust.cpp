@@ -1,0 +1,169 @@
+#include "ui/browser/CertificateTrust.h"
+
+#include "core/base/GObjectPtr.h"
+#include "core/browser/TrustedCertificates.h"
+#include "ui/browser/BrowserWindow.h"
+#include "ui/browser/WebContext.h"
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvala::ui::CertificateTrust {
+
+namespace {
+
+CertificateProblems problemsOf(GTlsCertificateFlags errors)
+{
+    CertificateProblems problems;
+    problems.unknownAuthority = errors & G_TLS_CERTIFICATE_UNKNOWN_CA;
+    problems.wrongHost = errors & G_TLS_CERTIFICATE_BAD_IDENTITY;
+    problems.notYetValid = errors & G_TLS_CERTIFICATE_NOT_ACTIVATED;
+    problems.expired = errors & G_TLS_CERTIFICATE_EXPIRED;
+    problems.revoked = errors & G_TLS_CERTIFICATE_REVOKED;
+    problems.insecure = errors & G_TLS_CERTIFICATE_INSECURE;
+    problems.other = errors & G_TLS_CERTIFICATE_GENERIC_ERROR;
+    return problems;
+}
+
+std::string pemOf(GTlsCertificate* certificate)
+{
+    g_autofree char* pem = nullptr;
+    g_object_get(certificate, "certificate-pem", &pem, nullptr);
+    return pem ? pem : "";
+}
+
+// A dialog over the window that goes when answered; the answer is handed on.
+void ask(GtkWindow* parent, GtkMessageType type, const std::string& message, const std::string& informative,
+    const std::vector<std::pair<const char*, int>>& buttons, int defaultResponse, std::function<void(int)> answered)
+{
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", message.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", informative.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), message.c_str());
+    // The fingerprint can be copied, to compare it with what the server's
+    // people give.
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+    GList* labels = gtk_container_get_children(GTK_CONTAINER(area));
+    if (GList* secondary = g_list_nth(labels, 1); secondary && GTK_IS_LABEL(secondary->data))
+        gtk_label_set_selectable(GTK_LABEL(secondary->data), TRUE);
+    g_list_free(labels);
+    for (const auto& [title, response] : buttons)
+        gtk_dialog_add_button(GTK_DIALOG(dialog), title, response);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), defaultResponse);
+    auto* callback = new std::function<void(int)>(std::move(answered));
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer data) {
+            const auto answer = *static_cast<std::function<void(int)>*>(data);
+            gtk_widget_destroy(GTK_WIDGET(self));
+            answer(response);
+        }),
+        callback, [](gpointer data, GClosure*) { delete static_cast<std::function<void(int)>*>(data); }, GConnectFlags(0));
+    gtk_widget_show(dialog);
+    // The default button holds the focus, so that Return answers it.
+    if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), defaultResponse))
+        gtk_widget_grab_focus(button);
+}
+
+constexpr const char* retriedKey = "corvala-certificate-retried";
+
+void forgetRetry(BrowserWindowController& window)
+{
+    g_object_set_data(G_OBJECT(window.webView()), retriedKey, nullptr);
+}
+
+struct Refusal {
+    std::weak_ptr<BrowserWindowController> window;
+    URL address;
+    std::string host;
+    GObjectPtr<GTlsCertificate> certificate;
+    std::string pem;
+    CertificateDetails details;
+};
+
+void trust(const std::shared_ptr<Refusal>& refusal)
+{
+    TrustedCertificates store = TrustedCertificates::load();
+    store.add({ refusal->host, refusal->details.fingerprint, refusal->pem });
+    // A store that cannot be written still lets the page open now; only the
+    // next start does not remember the choice.
+    if (Result<void> saved = store.save(); !saved)
+        g_warning("%s", saved.error().description.c_str());
+    WebContext::allowCertificate(refusal->host, refusal->certificate.get(), refusal->details.fingerprint);
+    if (auto window = refusal->window.lock(); window && window->window())
+        window->load(refusal->address);
+}
+
+} // namespace
+
+void allowTrusted(const URL& url, bool isOurs)
+{
+    if (!mayTrustCertificate(url, isOurs))
+        return;
+    for (const auto& trusted : TrustedCertificates::load().forHost(*url.lowerHost())) {
+        g_autoptr(GTlsCertificate) certificate = g_tls_certificate_new_from_pem(trusted.pem.c_str(), -1, nullptr);
+        if (certificate)
+            WebContext::allowCertificate(trusted.host, certificate, trusted.fingerprint);
+    }
+}
+
+bool retriedRefusal(BrowserWindowController& window, const char* failingURI, const GError* error)
+{
+    const auto address = failingURI ? URL::parse(failingURI) : std::nullopt;
+    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) || !mayTrustCertificate(address, address && window.isOurs(*address))
+        || g_object_get_data(G_OBJECT(window.webView()), retriedKey)) {
+        forgetRetry(window);
+        return false;
+    }
+    g_object_set_data(G_OBJECT(window.webView()), retriedKey, GINT_TO_POINTER(1));
+    window.load(*address);
+    return true;
+}
+
+bool refused(BrowserWindowController& window, const char* failingURI, GTlsCertificate* certificate, GTlsCertificateFlags errors)
+{
+    forgetRetry(window);
+    const auto address = failingURI ? URL::parse(failingURI) : std::nullopt;
+    if (!mayTrustCertificate(address, address && window.isOurs(*address)) || !certificate)
+        return false;
+    auto refusal = std::make_shared<Refusal>(Refusal {
+        window.weak_from_this(), *address, *address->lowerHost(), GObjectPtr<GTlsCertificate>::ref(certificate), pemOf(certificate), {} });
+    const auto details = Certificates::describe(refusal->pem);
+    if (!details)
+        return false;
+    refusal->details = *details;
+
+    // A certificate the user trusts in a file this process has not told the
+    // engine of yet (written by another window's load a moment ago, say).
+    if (TrustedCertificates::load().contains(refusal->host, details->fingerprint)
+        && WebContext::allowCertificate(refusal->host, certificate, details->fingerprint)) {
+        window.load(*address);
+        return true;
+    }
+
+    const auto parent = [refusal]() -> GtkWindow* {
+        auto controller = refusal->window.lock();
+        return controller ? controller->window() : nullptr;
+    };
+    auto showCertificate = [refusal, parent] {
+        if (GtkWindow* over = parent())
+            ask(over, GTK_MESSAGE_INFO, "Certificate of " + refusal->host, Certificates::detailsText(refusal->details),
+                { { "Close", GTK_RESPONSE_CLOSE } }, GTK_RESPONSE_CLOSE, [](int) {});
+    };
+    auto trustCertificate = [refusal, parent] {
+        if (GtkWindow* over = parent())
+            ask(over, GTK_MESSAGE_WARNING, Certificates::trustQuestion(refusal->host),
+                Certificates::trustExplanation(refusal->host, refusal->details.fingerprint),
+                { { "Cancel", GTK_RESPONSE_CANCEL }, { "Trust", GTK_RESPONSE_ACCEPT } }, GTK_RESPONSE_CANCEL, [refusal](int response) {
+                    if (response == GTK_RESPONSE_ACCEPT)
+                        trust(refusal);
+                });
+    };
+    window.cover().untrusted(Certificates::untrustedText(refusal->host, problemsOf(errors)), showCertificate, trustCertificate);
+    return true;
+}
+
+} // namespace corvala::ui::CertificateTrust
