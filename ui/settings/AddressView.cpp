@@ -2,6 +2,7 @@
 
 #include "core/base/Product.h"
 #include "ui/settings/FormParts.h"
+#include "ui/settings/TrustedCertificatesSection.h"
 
 namespace corvala::ui {
 
@@ -52,6 +53,7 @@ void AddressView::build()
     GtkWidget* note = FormParts::addNote(section, "address-note");
     gtk_label_set_text(GTK_LABEL(note), addressNote().c_str());
     gtk_container_add(GTK_CONTAINER(root), section);
+    gtk_container_add(GTK_CONTAINER(root), trustedCertificatesSection());
 
     m_problem = FormParts::problemLine();
     gtk_container_add(GTK_CONTAINER(root), m_problem);

@@ -1,0 +1,137 @@
+// The hosted form lists the certificates the user trusts and forgets each at
+// its Remove button.
+#include "core/base/Paths.h"
+#include "core/browser/TrustedCertificates.h"
+#include "core/settings/AddressModel.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/gui/Screenshot.h"
+#include "ui/settings/SettingsWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+#include <handy.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace corvala;
+using corvala::testing::readFile;
+using corvala::testing::runUntil;
+using corvala::testing::TemporaryFolder;
+
+constexpr const char* firstFingerprint = "74:0A:43:3F:1D:27:42:AC:5C:C9:8B:28:5D:36:7D:CD:DD:2B:8B:C8:13:D1:55:3E:08:98:F9:0F:43:C5:8C:5A";
+constexpr const char* secondFingerprint = "2C:6E:A6:D8:A8:36:0C:A9:35:D7:17:79:CF:CE:48:77:64:E3:66:43:9C:D1:BF:06:D3:B9:7D:2D:52:DB:29:8C";
+
+std::string certificate(const std::string& name)
+{
+    const std::string text = readFile(std::filesystem::path(CORVALA_TEST_SOURCE_DIR) / "tests/fixtures/tls" / ("server-" + name + ".pem"));
+    return text.substr(0, text.find("-----BEGIN PRIVATE KEY"));
+}
+
+void collectNamed(GtkWidget* widget, const char* name, std::vector<GtkWidget*>& found)
+{
+    if (g_strcmp0(gtk_widget_get_name(widget), name) == 0)
+        found.push_back(widget);
+    if (!GTK_IS_CONTAINER(widget))
+        return;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child; child = child->next)
+        collectNamed(GTK_WIDGET(child->data), name, found);
+    g_list_free(children);
+}
+
+std::vector<GtkWidget*> named(GtkWidget* widget, const char* name)
+{
+    std::vector<GtkWidget*> found;
+    collectNamed(widget, name, found);
+    return found;
+}
+
+GtkWidget* settingsWindow()
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        if (gtk_widget_get_visible(GTK_WIDGET(item->data)) && g_strcmp0(gtk_window_get_title(GTK_WINDOW(item->data)), "Settings") == 0)
+            found = GTK_WIDGET(item->data);
+    }
+    g_list_free(windows);
+    return found;
+}
+
+// Each row's title and subtitle: the host and the fingerprint.
+std::vector<std::pair<std::string, std::string>> rows(GtkWidget* window)
+{
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (GtkWidget* button : named(window, "remove-certificate")) {
+        if (!gtk_widget_get_mapped(button))
+            continue;
+        GtkWidget* row = gtk_widget_get_ancestor(button, HDY_TYPE_ACTION_ROW);
+        shown.emplace_back(hdy_preferences_row_get_title(HDY_PREFERENCES_ROW(row)), hdy_action_row_get_subtitle(HDY_ACTION_ROW(row)));
+    }
+    return shown;
+}
+
+class TrustedCertificatesForm : public ::testing::Test {
+protected:
+    void SetUp() override { Paths::overrideRootsForTesting(root.path() / "package", root.path() / "support"); }
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        runUntil([] { return settingsWindow() == nullptr; });
+    }
+    void open()
+    {
+        window = ui::openAddressSettingsWindow(
+            nullptr, std::make_shared<AddressModel>(), [] {}, [] {});
+        ASSERT_TRUE(runUntil([] { return settingsWindow() && gtk_widget_get_mapped(settingsWindow()); }));
+    }
+
+    TemporaryFolder root;
+    std::shared_ptr<SettingsWindow> window;
+};
+
+TEST_F(TrustedCertificatesForm, ListsEachTrustedCertificateAndRemovesItAtOnce)
+{
+    TrustedCertificates store;
+    ASSERT_TRUE(store.add({ "records.example", firstFingerprint, certificate("first") }));
+    ASSERT_TRUE(store.add({ "records.example", secondFingerprint, certificate("second") }));
+    ASSERT_TRUE(store.save());
+    open();
+    GtkWidget* shown = settingsWindow();
+    ASSERT_TRUE(runUntil([&] { return rows(shown).size() == 2; }));
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(rows(shown), (Rows { { "records.example", firstFingerprint }, { "records.example", secondFingerprint } }));
+    corvala::testing::screenshot("settings-trusted-certificates");
+
+    gtk_button_clicked(GTK_BUTTON(named(shown, "remove-certificate").front()));
+    ASSERT_TRUE(runUntil([&] { return rows(shown).size() == 1; }));
+    EXPECT_EQ(rows(shown), (Rows { { "records.example", secondFingerprint } }));
+    const auto left = TrustedCertificates::load();
+    EXPECT_FALSE(left.contains("records.example", firstFingerprint)) << "removed from the file at once";
+    EXPECT_TRUE(left.contains("records.example", secondFingerprint));
+
+    gtk_button_clicked(GTK_BUTTON(named(shown, "remove-certificate").front()));
+    GtkWidget* section = named(shown, "trusted-certificates").front();
+    ASSERT_TRUE(runUntil([&] { return !gtk_widget_get_visible(section); })) << "an empty section goes";
+    EXPECT_TRUE(TrustedCertificates::load().entries().empty());
+    EXPECT_EQ(corvala::testing::modeOf(TrustedCertificates::file()), 0600);
+}
+
+TEST_F(TrustedCertificatesForm, HasNoSectionWhileNothingIsTrusted)
+{
+    open();
+    GtkWidget* shown = settingsWindow();
+    const auto sections = named(shown, "trusted-certificates");
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_FALSE(gtk_widget_get_visible(sections.front()));
+    EXPECT_TRUE(gtk_widget_get_mapped(named(shown, "address").front()));
+}
+
+} // namespace
