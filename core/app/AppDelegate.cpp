@@ -119,6 +119,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
 int AppDelegate::applicationShouldTerminate()
 {
+    m_desktop.withdrawNotification(sharingNotificationID);
     if (!m_server->isRunning())
         return terminateNow;
     m_quitting = true;
@@ -137,6 +138,20 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
     return !m_network;
 }
 
+void AppDelegate::applicationDidKeepRunningAfterLastWindowClosed()
+{
+    if (m_network && !m_quitting)
+        m_desktop.sendNotification(sharingNotification());
+}
+
+Notification AppDelegate::sharingNotification() const
+{
+    const std::string address = m_network ? m_network->absoluteString() : std::string("its network address");
+    return { sharingNotificationID, "Corvala keeps sharing on the network",
+        "Others on your network can still reach it at " + address + ". Open Corvala to see it again, or quit it to stop sharing.",
+        { { "Open Corvala", std::string("app.") + reopenAction }, { "Quit", "app.terminate" } } };
+}
+
 bool AppDelegate::hasVisibleWindows() const
 {
     return std::any_of(m_windows.begin(), m_windows.end(), [](const auto& window) { return window->isVisible(); });
@@ -144,6 +159,8 @@ bool AppDelegate::hasVisibleWindows() const
 
 bool AppDelegate::applicationShouldHandleReopen()
 {
+    // A window is about to be in view again: the notice has said its piece.
+    m_desktop.withdrawNotification(sharingNotificationID);
     if (hasVisibleWindows())
         return true;
     auto window = mainOrNewWindow();

@@ -46,6 +46,15 @@ public:
     void applicationDidFinishLaunching();
     int applicationShouldTerminate();
     bool applicationShouldTerminateAfterLastWindowClosed() const;
+    // The last window has closed and Corvala keeps running, because its
+    // server is shared on the network: the user hears of it in a notification
+    // whose buttons reopen a window or quit.
+    void applicationDidKeepRunningAfterLastWindowClosed();
+    // The notification that the server is still shared; its buttons activate
+    // the application actions reopenAction and "app.terminate" (Quit).
+    Notification sharingNotification() const;
+    static constexpr const char* sharingNotificationID = "sharing";
+    static constexpr const char* reopenAction = "reopen";
     // A second launch: with none of the windows visible, shows the main
     // window (or a new one) on base.
     bool applicationShouldHandleReopen();

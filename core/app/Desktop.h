@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvala {
@@ -21,6 +22,17 @@ constexpr int alertAnswer(std::size_t button)
 {
     return 1000 + static_cast<int>(button);
 }
+
+// A desktop notification. Each button names the application action it
+// activates ("app.<name>"); the id lets a later one replace or withdraw it.
+struct Notification {
+    std::string id;
+    std::string title;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> buttons; // label, action
+
+    bool operator==(const Notification&) const = default;
+};
 
 // A settings window that the controller can close again.
 class SettingsWindow {
@@ -56,6 +68,10 @@ public:
     // Puts the text on the clipboard as plain text, replacing what was there.
     virtual void setClipboardText(const std::string& text) = 0;
     virtual void showAboutPanel(const std::string& credits) = 0;
+    // Sends a notification through the desktop's notification service,
+    // replacing one with the same id; withdrawing one that is gone does nothing.
+    virtual void sendNotification(const Notification& notification) = 0;
+    virtual void withdrawNotification(const std::string& id) = 0;
 
     virtual std::shared_ptr<SettingsWindow> showServerSettings(
         std::shared_ptr<SettingsModel> model, const std::string& computerName, std::function<void()> onSave, std::function<void()> onCancel)

@@ -154,6 +154,14 @@ void Application::startup()
     g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(present));
     g_object_unref(present);
 
+    // The sharing notification's Open Corvala: a window comes back as it does
+    // for a second launch.
+    GSimpleAction* reopen = g_simple_action_new(AppDelegate::reopenAction, nullptr);
+    g_signal_connect(reopen, "activate",
+        G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) { static_cast<Application*>(data)->activate(); }), this);
+    g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(reopen));
+    g_object_unref(reopen);
+
     for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
         m_signalSources.push_back(g_unix_signal_add(
             signal,
@@ -421,6 +429,8 @@ void Application::windowRemoved(GtkWindow* window)
         return;
     if (m_delegate->applicationShouldTerminateAfterLastWindowClosed())
         requestQuit();
+    else
+        m_delegate->applicationDidKeepRunningAfterLastWindowClosed();
 }
 
 } // namespace corvala::ui

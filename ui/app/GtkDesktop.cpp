@@ -131,6 +131,27 @@ void GtkDesktop::showAboutPanel(const std::string& credits)
     gtk_window_present(GTK_WINDOW(m_about));
 }
 
+void GtkDesktop::sendNotification(const Notification& notification)
+{
+    if (!m_application)
+        return;
+    // GIO hands it to the desktop portal, org.gtk.Notifications or
+    // org.freedesktop.Notifications, whichever the session has.
+    g_autoptr(GNotification) sent = g_notification_new(notification.title.c_str());
+    g_notification_set_body(sent, notification.body.c_str());
+    g_autoptr(GIcon) icon = g_themed_icon_new(Product::identifier);
+    g_notification_set_icon(sent, icon);
+    for (const auto& [label, action] : notification.buttons)
+        g_notification_add_button(sent, label.c_str(), action.c_str());
+    g_application_send_notification(G_APPLICATION(m_application), notification.id.c_str(), sent);
+}
+
+void GtkDesktop::withdrawNotification(const std::string& id)
+{
+    if (m_application)
+        g_application_withdraw_notification(G_APPLICATION(m_application), id.c_str());
+}
+
 std::shared_ptr<SettingsWindow> GtkDesktop::showServerSettings(
     std::shared_ptr<SettingsModel> model, const std::string& computerName, std::function<void()> onSave, std::function<void()> onCancel)
 {

@@ -22,6 +22,8 @@ public:
     void openFolder(const std::filesystem::path& folder) override;
     void setClipboardText(const std::string& text) override;
     void showAboutPanel(const std::string& credits) override;
+    void sendNotification(const Notification& notification) override;
+    void withdrawNotification(const std::string& id) override;
     std::shared_ptr<SettingsWindow> showServerSettings(std::shared_ptr<SettingsModel> model, const std::string& computerName,
         std::function<void()> onSave, std::function<void()> onCancel) override;
     std::shared_ptr<SettingsWindow> showAddressSettings(

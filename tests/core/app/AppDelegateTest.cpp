@@ -753,4 +753,41 @@ TEST_F(AppDelegateTest, FolderClipboardAndDocumentationCommands)
     EXPECT_EQ(docs.substr(docs.size() - 6), "/docs/");
 }
 
+TEST_F(AppDelegateTest, KeepingRunningWithoutWindowsTellsOfTheSharingWhileShared)
+{
+    make(std::string(readyLauncher));
+    const Notification expected { "sharing", "Corvala keeps sharing on the network",
+        "Others on your network can still reach it at http://studio.local:8123/. Open Corvala to see it again, or quit it to stop sharing.",
+        { { "Open Corvala", "app.reopen" }, { "Quit", "app.terminate" } } };
+    struct Step {
+        const char* name;
+        std::optional<const char*> network;
+        std::vector<Notification> sent;
+    };
+    for (const auto& step : std::vector<Step> {
+             { "not shared", std::nullopt, {} },
+             { "shared", "http://studio.local:8123/", { expected } },
+             { "no longer shared", std::nullopt, {} },
+         }) {
+        desktop.notifications.clear();
+        delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/page", step.network));
+        delegate->applicationDidKeepRunningAfterLastWindowClosed();
+        EXPECT_EQ(desktop.notifications, step.sent) << step.name;
+    }
+
+    // A window coming back, and a quit, take the notice away.
+    desktop.withdrawn.clear();
+    delegate->applicationShouldHandleReopen();
+    EXPECT_EQ(desktop.withdrawn, (std::vector<std::string> { "sharing" }));
+    // The launcher reports ready with its network address; while it runs a quit waits for it.
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(runUntil([&] { return delegate->network().has_value() && delegate->server().isRunning(); }));
+    ASSERT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    EXPECT_EQ(desktop.withdrawn, (std::vector<std::string> { "sharing", "sharing" }));
+    desktop.notifications.clear();
+    delegate->applicationDidKeepRunningAfterLastWindowClosed();
+    EXPECT_TRUE(desktop.notifications.empty()) << "nothing is said while Corvala quits";
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+}
+
 } // namespace

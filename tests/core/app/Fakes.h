@@ -118,6 +118,8 @@ public:
     }
     void setClipboardText(const std::string& text) override { clipboard = text; }
     void showAboutPanel(const std::string& text) override { credits.push_back(text); }
+    void sendNotification(const Notification& notification) override { notifications.push_back(notification); }
+    void withdrawNotification(const std::string& id) override { withdrawn.push_back(id); }
     std::shared_ptr<SettingsWindow> showServerSettings(
         std::shared_ptr<SettingsModel>, const std::string& name, std::function<void()> save, std::function<void()> cancel) override
     {
@@ -142,6 +144,8 @@ public:
     std::vector<bool> folderExistedWhenOpened;
     std::optional<std::string> clipboard;
     std::vector<std::string> credits;
+    std::vector<Notification> notifications;
+    std::vector<std::string> withdrawn;
     std::string computerName;
     std::shared_ptr<AddressModel> addressModel;
     std::vector<std::shared_ptr<FakeSettingsWindow>> settingsWindows;
