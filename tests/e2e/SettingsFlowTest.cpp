@@ -87,8 +87,16 @@ TEST(SettingsFlow, LocalSaveWritesTheSettingsAndRestartsTheLauncherWhileARefused
     ASSERT_TRUE(runUntil([] { return hasWindow("Settings"); }, 10s));
     const std::vector<std::string> firstWindow = windowsNamed("Settings");
     drive("Local Page", { "<ctrl+comma>" });
-    ASSERT_TRUE(runUntil([&] { return hasWindow("Settings") && windowsNamed("Settings") != firstWindow; }, 10s));
-    EXPECT_EQ(windowsNamed("Settings").size(), 1u);
+    // One look at the windows for both checks: a window that is still being
+    // mapped can be missing from a second look under a slow (sanitized) build.
+    std::vector<std::string> secondWindow;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            secondWindow = windowsNamed("Settings");
+            return !secondWindow.empty() && secondWindow != firstWindow;
+        },
+        10s));
+    EXPECT_EQ(secondWindow.size(), 1u);
     drive("Settings", { "<space>", "<Escape>" });
     ASSERT_TRUE(runUntil([] { return !hasWindow("Settings"); }, 10s));
     runFor(500ms);
