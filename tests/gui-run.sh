@@ -20,6 +20,10 @@ printf 'XDG_DOWNLOAD_DIR="%s/Downloads"\n' "$home" > "$home/config/user-dirs.dir
 mkdir -p "$home/config/gtk-3.0"
 printf '[Settings]\ngtk-enable-animations=false\n' > "$home/config/gtk-3.0/settings.ini"
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+# Corvala's own texts stay English whatever the machine's language, so that
+# tests compare them as written; a test that wants German asks for it itself.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE LC_MESSAGES
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
 # The server picks a free display itself and tells it on a pipe, so tests

@@ -4,6 +4,7 @@
 #include "core/app/Menus.h"
 #include "core/base/Paths.h"
 #include "core/base/Product.h"
+#include "core/base/Translation.h"
 #include "core/settings/AddressModel.h"
 #include "core/settings/SettingsModel.h"
 
@@ -18,7 +19,7 @@ namespace corvala {
 
 namespace {
 
-constexpr const char* notRunning = "Corvala is not running";
+constexpr const char* notRunning = N_("Corvala is not running");
 
 // Drops the last references to closed windows on the next turn of the main
 // loop: the window is still inside its own close handler when it reports the
@@ -93,7 +94,7 @@ void AppDelegate::showStatus(const std::string& text)
 void AppDelegate::startServer()
 {
     m_slowStart.startWaiting();
-    showStatus("Starting Corvala");
+    showStatus(tr("Starting Corvala"));
     m_server->start();
 }
 
@@ -124,7 +125,7 @@ int AppDelegate::applicationShouldTerminate()
         return terminateNow;
     m_quitting = true;
     m_slowStart.stopWaiting();
-    showStatus("Stopping Corvala");
+    showStatus(tr("Stopping Corvala"));
     m_server->stop([weak = weak_from_this()] {
         auto self = weak.lock();
         if (self && self->onTerminateReply)
@@ -221,7 +222,7 @@ void AppDelegate::openOnline()
 void AppDelegate::restart()
 {
     m_slowStart.stopWaiting();
-    showStatus("Starting Corvala again");
+    showStatus(tr("Starting Corvala again"));
     m_server->stop([weak = weak_from_this()] {
         auto self = weak.lock();
         if (!self)
@@ -254,8 +255,10 @@ void AppDelegate::openAddress(const URL& address)
         break;
     case AddressRoute::Refuse:
         // Told on standard error, where a launch from a terminal shows it.
-        g_printerr("Corvala does not open %s: only its own pages and web, mail and telephone addresses open from the command line.\n",
-            address.absoluteString().c_str());
+        g_printerr("%s\n",
+            fill(tr("Corvala does not open {1}: only its own pages and web, mail and telephone addresses open from the command line."),
+                { address.absoluteString() })
+                .c_str());
         break;
     }
 }
@@ -295,10 +298,12 @@ void AppDelegate::problem(const std::string& text)
 {
     // The alert's modal loop runs other work; keep the controller for its answer.
     auto self = shared_from_this();
-    const std::string informative = text + "\n\nIts logs are in " + Paths::logs().string() + ".";
+    // The text itself is shown as it came: the launcher's own error is not Corvala's to translate.
+    const std::string informative = text + "\n\n" + fill(tr("Its logs are in {1}."), { Paths::logs().string() });
     for (;;) {
-        showStatus(notRunning);
-        const int answer = m_desktop.runAlert(notRunning, informative, { "Try Again", "Show Logs", "Settings…", "Quit" });
+        showStatus(tr(notRunning));
+        const int answer
+            = m_desktop.runAlert(tr(notRunning), informative, { tr("Try Again"), tr("Show Logs"), tr("Settings…"), tr("Quit") });
         if (answer == ProblemAlert::tryAgain) {
             startServer();
             return;
@@ -375,8 +380,8 @@ std::string AppDelegate::computerName(const NameSource& localHostName, const Nam
 std::string AppDelegate::aboutCredits() const
 {
     if (m_offline)
-        return "Runs on this Mac with a database of its own. Nothing leaves it unless you turn on AI or set up connections.\n\nYour data: "
-            + Paths::data().string();
+        return tr("Runs on this Mac with a database of its own. Nothing leaves it unless you turn on AI or set up connections.") + "\n\n"
+            + fill(tr("Your data: {1}"), { Paths::data().string() });
 
     std::optional<std::string> host;
     if (m_base)
@@ -385,8 +390,9 @@ std::string AppDelegate::aboutCredits() const
         host = AddressModel::current().host();
     if (!host)
         host = std::string(Product::hostedHost);
-    return "Your Corvala at " + *host
-        + ", in a window of its own. You sign in as you do in a browser, and everything here is your account there.";
+    return fill(tr("Your Corvala at {1}, in a window of its own. You sign in as you do in a browser, and everything here is your account "
+                   "there."),
+        { *host });
 }
 
 void AppDelegate::showAbout()

@@ -1,6 +1,7 @@
 #include "core/app/SlowStartNotice.h"
 
 #include "core/base/Paths.h"
+#include "core/base/Translation.h"
 
 #include <glib.h>
 
@@ -56,7 +57,7 @@ bool SlowStartNotice::settlesStart(const Server::Event& event)
 
 std::string SlowStartNotice::overdueText(const std::filesystem::path& logs)
 {
-    return "This is taking longer than usual. The logs may say why: " + logs.string();
+    return fill(tr("This is taking longer than usual. The logs may say why: {1}"), { logs.string() });
 }
 
 void SlowStartNotice::cancelTimer()

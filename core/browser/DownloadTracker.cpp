@@ -1,12 +1,14 @@
 #include "core/browser/DownloadTracker.h"
 
+#include "core/base/Translation.h"
+
 #include <glib.h>
 
 namespace corvala {
 
 namespace {
 
-constexpr const char* failureMessage = "The download did not finish";
+constexpr const char* failureMessage = N_("The download did not finish");
 
 } // namespace
 
@@ -32,7 +34,7 @@ Result<std::filesystem::path> DownloadTracker::chooseDestination(
 
 DownloadFailure DownloadTracker::failed(Id id, std::string_view errorMessage)
 {
-    DownloadFailure failure { failureMessage, std::string(errorMessage) };
+    DownloadFailure failure { tr(failureMessage), std::string(errorMessage) };
     if (auto it = m_records.find(id); it != m_records.end()) {
         it->second.failed = true;
         if (it->second.refusal)

@@ -1,5 +1,7 @@
 #include "core/browser/NavigationPolicy.h"
 
+#include "core/base/Translation.h"
+
 #include <utility>
 
 namespace corvala {
@@ -91,12 +93,15 @@ std::string hostOrProduct(const std::optional<URL>& address)
 
 std::string failedLoadText(const std::optional<URL>& address, const std::string& description)
 {
-    return hostOrProduct(address) + " cannot be reached.\n" + description;
+    // Translators: {1} is a host name, as corvala.example, or Corvala. WebKit's
+    // description of the failure follows on the next line.
+    return fill(tr("{1} cannot be reached."), { hostOrProduct(address) }) + "\n" + description;
 }
 
 std::string crashedPageText(const std::optional<URL>& address)
 {
-    return "The page on " + hostOrProduct(address) + " stopped working.\nIt stopped again right after it was reloaded.";
+    return fill(tr("The page on {1} stopped working."), { hostOrProduct(address) }) + "\n"
+        + tr("It stopped again right after it was reloaded.");
 }
 
 } // namespace corvala

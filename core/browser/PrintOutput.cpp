@@ -1,5 +1,7 @@
 #include "core/browser/PrintOutput.h"
 
+#include "core/base/Translation.h"
+
 #include <algorithm>
 
 namespace corvala::PrintOutput {
@@ -18,7 +20,7 @@ std::string fileName(std::string_view title)
     // A title that reduces to nothing (empty, only dots or control
     // characters) gets a name of its own; a page is not a download.
     if (DownloadNames::safeName(name) == DownloadNames::emptyName())
-        name = "Corvala page";
+        name = tr("Corvala page");
     // Made safe with its extension, so a long title is cut before ".pdf".
     return DownloadNames::safeName(name + ".pdf");
 }

@@ -1,5 +1,7 @@
 #include "core/server/Termination.h"
 
+#include "core/base/Translation.h"
+
 #include <sys/wait.h>
 
 namespace corvala {
@@ -16,16 +18,16 @@ Termination Termination::fromWaitStatus(int waitStatus)
 
 std::string unexpectedEndText(const Termination& termination)
 {
-    const std::string prefix = "Corvala stopped unexpectedly";
+    // Translators: {1} is a number, the launcher's exit status or the signal that ended it.
     switch (termination.kind) {
     case Termination::Kind::Exited:
-        return prefix + " (exit " + std::to_string(termination.number) + ").";
+        return fill(tr("Corvala stopped unexpectedly (exit {1})."), { std::to_string(termination.number) });
     case Termination::Kind::Signalled:
-        return prefix + " (signal " + std::to_string(termination.number) + ").";
+        return fill(tr("Corvala stopped unexpectedly (signal {1})."), { std::to_string(termination.number) });
     case Termination::Kind::Other:
         break;
     }
-    return prefix + ".";
+    return tr("Corvala stopped unexpectedly.");
 }
 
 } // namespace corvala

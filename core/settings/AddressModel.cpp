@@ -1,6 +1,7 @@
 #include "core/settings/AddressModel.h"
 
 #include "core/base/Product.h"
+#include "core/base/Translation.h"
 #include "core/base/UserDefaults.h"
 #include "core/settings/Text.h"
 
@@ -87,7 +88,8 @@ bool AddressModel::save()
         }
     }
     if (!stored || !isReachable(*stored)) {
-        setProblem("That is not a web address. It looks like " + shortStandard());
+        // Translators: {1} is the default address, as https://corvala.example.
+        setProblem(fill(tr("That is not a web address. It looks like {1}"), { shortStandard() }));
         return false;
     }
     UserDefaults::setString(addressKey, stored->absoluteString());

@@ -2,7 +2,8 @@
 # One packaging check, named by the first argument:
 #   desktop-files  the staged desktop entry, metainfo, icons and man page, as
 #                  desktop-file-validate, appstreamcli, ImageMagick and man read them
-#   install        `cmake --install` into a scratch root (DESTDIR), and the tree it makes
+#   install        `cmake --install` into a scratch root (DESTDIR), and the tree it makes,
+#                  translations included
 #   deb            `cpack -G DEB`, and the package's files and control fields
 set -euo pipefail
 check=$1
@@ -70,6 +71,13 @@ check_tree() {
   said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$top/bin/corvala" --version) || fail "$prefix/bin/corvala --version failed"
   [ "$said" = "Corvala $version" ] || fail "--version said '$said'"
   check_desktop_files "$top/share"
+  # The German catalogue beside the resources, where Corvala finds it: its
+  # command-line help then speaks German.
+  local catalogue=$top/share/locale/de/LC_MESSAGES/corvala.mo
+  [ -s "$catalogue" ] || fail "no $prefix/share/locale/de/LC_MESSAGES/corvala.mo"
+  msgunfmt "$catalogue" 2>/dev/null | grep -q '^msgstr "Fenster schließen"$' || fail "the German catalogue has no Close Window"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u LC_MESSAGES LC_ALL=C.UTF-8 LANGUAGE=de "$top/bin/corvala" --help 2>/dev/null |
+    grep -q 'Name und Version' || fail "$prefix/bin/corvala --help is not German under LANGUAGE=de"
   if [ "$with_demo" = 1 ]; then
     [ -f "$top/share/corvala/app/bin/desktop.php" ] || fail "no launcher in $prefix/share/corvala/app"
     # The package's programs are the system's, at their system paths.
@@ -114,7 +122,7 @@ deb)
     contents=$(dpkg-deb -c "$deb")
     for path in ./usr/bin/corvala ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
       ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/icons/hicolor/symbolic/apps/$id-symbolic.svg \
-      ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/corvala.1.gz; do
+      ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/corvala.1.gz ./usr/share/locale/de/LC_MESSAGES/corvala.mo; do
       echo "$contents" | grep -qE " $path( |$)" || fail "the package lacks $path"
     done
     if [ "$with_demo" = 1 ]; then

@@ -4,6 +4,7 @@
 #include "ui/app/SessionClient.h"
 
 #include "core/base/Paths.h"
+#include "core/base/Translation.h"
 
 #include <glib-unix.h>
 #include <webkit2/webkit2.h>
@@ -80,14 +81,17 @@ Application::Application()
     m_application = GObjectPtr<GtkApplication>::adopt(gtk_application_new(identifier, G_APPLICATION_HANDLES_OPEN));
     GApplication* application = G_APPLICATION(m_application.get());
     const GOptionEntry entries[] = {
-        { "version", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, nullptr, "Show the name and version and quit", nullptr },
+        { "version", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, nullptr, N_("Show the name and version and quit"), nullptr },
         {},
     };
+    // GApplication translates its options' descriptions in the program's
+    // text domain, which main() has set; the summary it shows as given.
     g_application_add_main_option_entries(application, entries);
-    g_application_set_option_context_parameter_string(application, "[ADDRESS…]");
+    g_application_set_option_context_parameter_string(application, tr("[ADDRESS…]").c_str());
     g_application_set_option_context_summary(application,
-        "Shows Corvala in windows of its own. An address of Corvala's own opens in a window; a web, mail or telephone address goes to "
-        "the desktop's default application for it. A running Corvala takes the addresses of a later launch.");
+        tr("Shows Corvala in windows of its own. An address of Corvala's own opens in a window; a web, mail or telephone address goes to "
+           "the desktop's default application for it. A running Corvala takes the addresses of a later launch.")
+            .c_str());
     g_signal_connect(application, "handle-local-options", G_CALLBACK(+[](GApplication*, GVariantDict* options, gpointer data) {
         return static_cast<Application*>(data)->handleLocalOptions(options);
     }),
@@ -199,7 +203,7 @@ void Application::open(GFile** files, int count)
         if (auto address = URL::parse(uri ? uri : ""))
             addresses.push_back(*address);
         else
-            g_printerr("Corvala does not open %s: it is no address.\n", uri ? uri : "");
+            g_printerr("%s\n", fill(tr("Corvala does not open {1}: it is no address."), { uri ? uri : "" }).c_str());
     }
     // Before the launch they wait in the controller for the base address.
     m_delegate->openAddresses(addresses);
@@ -373,7 +377,7 @@ void Application::requestQuit()
     m_waitingForServer = true;
     // Keep the session from ending before the server has stopped.
     if (m_session && m_session->isRegistered())
-        m_inhibit = gtk_application_inhibit(m_application.get(), nullptr, GTK_APPLICATION_INHIBIT_LOGOUT, "Stopping Corvala");
+        m_inhibit = gtk_application_inhibit(m_application.get(), nullptr, GTK_APPLICATION_INHIBIT_LOGOUT, tr("Stopping Corvala").c_str());
 }
 
 void Application::reply(bool shouldTerminate)

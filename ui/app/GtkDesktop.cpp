@@ -1,6 +1,7 @@
 #include "ui/app/GtkDesktop.h"
 
 #include "core/base/Product.h"
+#include "core/base/Translation.h"
 #include "core/browser/NavigationPolicy.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/settings/SettingsWindow.h"
@@ -123,7 +124,7 @@ void GtkDesktop::showAboutPanel(const std::string& credits)
     gtk_about_dialog_set_version(about, Product::version);
     gtk_about_dialog_set_comments(about, credits.c_str());
     gtk_about_dialog_set_logo_icon_name(about, Product::identifier);
-    gtk_window_set_title(GTK_WINDOW(m_about), ("About " + name).c_str());
+    gtk_window_set_title(GTK_WINDOW(m_about), fill(tr("About {1}"), { name }).c_str());
     if (GtkWindow* parent = activeWindow())
         gtk_window_set_transient_for(GTK_WINDOW(m_about), parent);
     dimLabel(m_about, credits.c_str());

@@ -1,4 +1,5 @@
 #include "core/base/Product.h"
+#include "core/base/Translation.h"
 #include "ui/app/Application.h"
 #include "ui/base/Rendering.h"
 
@@ -8,6 +9,9 @@ int main(int argc, char** argv)
 {
     // Before GTK, WebKit or any thread starts: it may set their variables.
     corvala::ui::chooseRendering();
+    // The user's language from the environment, before the first text is
+    // made: the menus, the options' help and every window's texts.
+    corvala::Translation::start();
     // Dialogs without a title of their own, and GTK's messages, name the
     // application rather than its command.
     g_set_application_name(corvala::Product::name().c_str());

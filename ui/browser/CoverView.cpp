@@ -1,5 +1,6 @@
 #include "ui/browser/CoverView.h"
 
+#include "core/base/Translation.h"
 #include "ui/base/Appearance.h"
 #include "ui/base/ProcessState.h"
 
@@ -9,7 +10,7 @@ namespace corvala::ui {
 
 namespace {
 
-constexpr const char* startingText = "Starting Corvala";
+constexpr const char* startingText = N_("Starting Corvala");
 
 const char* coverCSS = R"css(
 .corvala-cover-text { font-size: 15pt; }
@@ -62,7 +63,7 @@ CoverView::CoverView()
     gtk_widget_set_halign(m_spinner, GTK_ALIGN_CENTER);
     gtk_widget_set_no_show_all(m_spinner, TRUE);
 
-    m_label = gtk_label_new(startingText);
+    m_label = gtk_label_new(tr(startingText).c_str());
     gtk_label_set_justify(GTK_LABEL(m_label), GTK_JUSTIFY_CENTER);
     gtk_label_set_line_wrap(GTK_LABEL(m_label), TRUE);
     gtk_label_set_line_wrap_mode(GTK_LABEL(m_label), PANGO_WRAP_WORD_CHAR);
@@ -83,7 +84,7 @@ CoverView::CoverView()
     gtk_widget_set_no_show_all(m_detail, TRUE);
     gtk_style_context_add_class(gtk_widget_get_style_context(m_detail), "corvala-cover-detail");
 
-    m_button = gtk_button_new_with_label("Try Again");
+    m_button = gtk_button_new_with_label(tr("Try Again").c_str());
     gtk_style_context_add_class(gtk_widget_get_style_context(m_button), "corvala-cover-button");
     gtk_widget_set_halign(m_button, GTK_ALIGN_CENTER);
     gtk_widget_set_no_show_all(m_button, TRUE);

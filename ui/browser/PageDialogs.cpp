@@ -1,6 +1,7 @@
 #include "ui/browser/PageDialogs.h"
 
 #include "core/base/GObjectPtr.h"
+#include "core/base/Translation.h"
 
 #include <memory>
 #include <string>
@@ -172,24 +173,25 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, gpoin
     const auto type = webkit_script_dialog_get_dialog_type(request);
     // Browsers word the question before leaving a page themselves, since the
     // page's text could pretend to be anything.
+    const std::string leaveQuestion = tr("Leave this page?");
     const char* message
-        = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ? "Leave this page?" : webkit_script_dialog_get_message(request);
+        = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ? leaveQuestion.c_str() : webkit_script_dialog_get_message(request);
 
     GtkWidget* dialog
         = gtk_message_dialog_new(parent, GtkDialogFlags(0), GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message ? message : "");
     GtkEntry* field = nullptr;
     switch (type) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
-        gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("OK").c_str(), GTK_RESPONSE_OK);
         break;
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-        gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancel", GTK_RESPONSE_CANCEL);
-        gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("Cancel").c_str(), GTK_RESPONSE_CANCEL);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("OK").c_str(), GTK_RESPONSE_OK);
         break;
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "Changes you made may not be saved.");
-        gtk_dialog_add_button(GTK_DIALOG(dialog), "Stay on Page", GTK_RESPONSE_CANCEL);
-        gtk_dialog_add_button(GTK_DIALOG(dialog), "Leave Page", GTK_RESPONSE_OK);
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", tr("Changes you made may not be saved.").c_str());
+        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("Stay on Page").c_str(), GTK_RESPONSE_CANCEL);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("Leave Page").c_str(), GTK_RESPONSE_OK);
         break;
     case WEBKIT_SCRIPT_DIALOG_PROMPT: {
         field = GTK_ENTRY(gtk_entry_new());
@@ -200,8 +202,8 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, gpoin
         gtk_widget_set_halign(GTK_WIDGET(field), GTK_ALIGN_CENTER);
         gtk_widget_show(GTK_WIDGET(field));
         gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), GTK_WIDGET(field));
-        gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancel", GTK_RESPONSE_CANCEL);
-        gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("Cancel").c_str(), GTK_RESPONSE_CANCEL);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("OK").c_str(), GTK_RESPONSE_OK);
         break;
     }
     }

@@ -1,6 +1,7 @@
 #include "ui/settings/AddressView.h"
 
 #include "core/base/Product.h"
+#include "core/base/Translation.h"
 #include "ui/settings/FormParts.h"
 #include "ui/settings/TrustedCertificatesSection.h"
 
@@ -34,8 +35,9 @@ AddressView::~AddressView()
 
 std::string AddressView::addressNote()
 {
-    return std::string("Where your Corvala is. Leave it as ") + Product::hostedHost
-        + " unless your business runs Corvala on a server of its own.";
+    // Translators: {1} is the host of the hosted service, as corvala.example.
+    return fill(
+        tr("Where your Corvala is. Leave it as {1} unless your business runs Corvala on a server of its own."), { Product::hostedHost });
 }
 
 void AddressView::build()
@@ -49,7 +51,7 @@ void AddressView::build()
     const std::string placeholder = std::string("https://") + Product::hostedHost;
     m_address = FormParts::entry("address", placeholder.c_str());
     gtk_entry_set_input_purpose(GTK_ENTRY(m_address), GTK_INPUT_PURPOSE_URL);
-    FormParts::addRow(section, "Address", m_address);
+    FormParts::addRow(section, tr("Address").c_str(), m_address);
     GtkWidget* note = FormParts::addNote(section, "address-note");
     gtk_label_set_text(GTK_LABEL(note), addressNote().c_str());
     gtk_container_add(GTK_CONTAINER(root), section);
@@ -57,7 +59,7 @@ void AddressView::build()
 
     m_problem = FormParts::problemLine();
     gtk_container_add(GTK_CONTAINER(root), m_problem);
-    gtk_container_add(GTK_CONTAINER(root), FormParts::buttonRow("Save", &m_cancel, &m_save));
+    gtk_container_add(GTK_CONTAINER(root), FormParts::buttonRow(tr("Save").c_str(), &m_cancel, &m_save));
 
     redraw();
     m_addressHandler = g_signal_connect(m_address, "changed", G_CALLBACK(addressChanged), this);

@@ -1,5 +1,7 @@
 #include "ui/settings/FormParts.h"
 
+#include "core/base/Translation.h"
+
 #include <handy.h>
 
 namespace corvala::ui::FormParts {
@@ -51,6 +53,9 @@ GtkWidget* section(const char* header)
     installStyle();
     GtkWidget* group = hdy_preferences_group_new();
     hdy_preferences_group_set_title(HDY_PREFERENCES_GROUP(group), header);
+    // The title's label is the group's own and hidden from assistive
+    // technologies; the group takes its text as its name instead.
+    atk_object_set_name(gtk_widget_get_accessible(group), header);
     gtk_widget_set_margin_start(group, 20);
     gtk_widget_set_margin_end(group, 20);
     gtk_widget_set_margin_top(group, 20);
@@ -65,6 +70,8 @@ GtkWidget* addRow(GtkWidget* section, const char* label, GtkWidget* control)
     hdy_action_row_set_title_lines(HDY_ACTION_ROW(row), 0);
     gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), FALSE);
     gtk_widget_set_valign(control, GTK_ALIGN_CENTER);
+    // Likewise the row's title label: a screen reader names the control by it.
+    atk_object_set_name(gtk_widget_get_accessible(control), label);
     gtk_container_add(GTK_CONTAINER(row), control);
     gtk_container_add(GTK_CONTAINER(section), row);
     return row;
@@ -137,7 +144,7 @@ GtkWidget* buttonRow(const char* saveTitle, GtkWidget** cancel, GtkWidget** save
     gtk_widget_set_margin_top(row, 20);
     gtk_widget_set_margin_bottom(row, 20);
 
-    *cancel = gtk_button_new_with_label("Cancel");
+    *cancel = gtk_button_new_with_label(tr("Cancel").c_str());
     gtk_widget_set_name(*cancel, "cancel");
     *save = gtk_button_new_with_label(saveTitle);
     gtk_widget_set_name(*save, "save");

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsWindow.h"
 
 #include "core/base/GObjectPtr.h"
+#include "core/base/Translation.h"
 #include "ui/settings/AddressView.h"
 #include "ui/settings/SettingsView.h"
 
@@ -55,7 +56,7 @@ private:
 template <typename View> std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::shared_ptr<View> view)
 {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "Settings");
+    gtk_window_set_title(GTK_WINDOW(window), tr("Settings").c_str());
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     // A dialog-type window gets a close button only: window managers offer
     // no minimising or maximising for it.

@@ -1,0 +1,20 @@
+#pragma once
+
+// What a screen reader reads of the running applications: their accessible
+// objects on the session's accessibility bus (AT-SPI), walked as an assistive
+// technology walks them. It lets a test read texts that no window title
+// carries, such as the cover's line or a form's labels, in another process.
+// An application is on the bus only when its environment lets GTK load its
+// accessibility bridge, which tests/gui-run.sh turns off for the others
+// (NO_AT_BRIDGE=1): a test that reads texts starts Corvala without it.
+#include <string>
+#include <vector>
+
+namespace corvala::testing {
+
+// The names (for a label, its text) of every accessible object of the
+// applications whose accessible name is application, depth first; empty when
+// there is no accessibility bus or no such application yet.
+std::vector<std::string> accessibleNames(const std::string& application);
+
+} // namespace corvala::testing
