@@ -100,22 +100,56 @@ void AppDelegate::startServer()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    auto window = newWindow(nullptr);
-    window->center();
-    window->setFrameAutosaveName("Corvala");
-    window->showWindow();
-    m_main = window;
-
-    if (!m_offline) {
-        openOnline();
-        return;
+    // The launcher starts before anything else is built: the window, its web
+    // process and the launcher's database then start side by side. Its
+    // events arrive through the main loop, after the window exists; one that
+    // start() reports at once (a launch that failed) waits here until then.
+    std::vector<Server::Event> early;
+    bool launching = m_offline;
+    if (m_offline) {
+        m_server->onEvent = [weak = weak_from_this(), &early, &launching](const Server::Event& event) {
+            if (launching) {
+                early.push_back(event);
+                return;
+            }
+            if (auto self = weak.lock())
+                self->serverSaid(event);
+        };
+        m_slowStart.startWaiting();
+        m_server->start();
     }
 
+    auto window = newWindow(nullptr);
+    m_main = window;
+    if (!m_offline) {
+        // The address is known before the window shows: its page's request and
+        // the web process start while the window is placed and shown.
+        const URL address = AddressModel::current();
+        setBase(address);
+        std::vector<URL> others;
+        window->load(firstPage(address, others));
+        placeAndShow(*window);
+        for (const auto& other : others)
+            openAddress(other);
+        return;
+    }
+    showStatus("Starting Corvala");
+    placeAndShow(*window);
+
+    launching = false;
     m_server->onEvent = [weak = weak_from_this()](const Server::Event& event) {
         if (auto self = weak.lock())
             self->serverSaid(event);
     };
-    startServer();
+    for (const auto& event : early)
+        serverSaid(event);
+}
+
+void AppDelegate::placeAndShow(AppWindow& window)
+{
+    window.center();
+    window.setFrameAutosaveName("Corvala");
+    window.showWindow();
 }
 
 int AppDelegate::applicationShouldTerminate()
@@ -265,12 +299,21 @@ void AppDelegate::openAddress(const URL& address)
 
 URL AppDelegate::firstPage(const URL& standard)
 {
+    std::vector<URL> others;
+    const URL first = firstPage(standard, others);
+    for (const auto& address : others)
+        openAddress(address);
+    return first;
+}
+
+URL AppDelegate::firstPage(const URL& standard, std::vector<URL>& others)
+{
     std::optional<URL> first;
     for (const auto& address : std::exchange(m_waitingAddresses, {})) {
         if (!first && routeAddress(address, isOurs(address)) == AddressRoute::Window)
             first = address;
         else
-            openAddress(address);
+            others.push_back(address);
     }
     return first.value_or(standard);
 }

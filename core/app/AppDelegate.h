@@ -130,7 +130,12 @@ private:
     void closeSettingsWindow();
     void problemAgainAfter(SettingsWindow* closed);
     void openAddress(const URL& address);
+    // The page the main window opens first: the first waiting address of the
+    // application's own, else `standard`. The other waiting addresses are
+    // opened, or, given `others`, handed back in their order to be opened later.
     URL firstPage(const URL& standard);
+    URL firstPage(const URL& standard, std::vector<URL>& others);
+    void placeAndShow(AppWindow& window);
 
     Desktop& m_desktop;
     const bool m_offline;

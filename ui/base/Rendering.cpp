@@ -48,40 +48,6 @@ void setUnlessSet(const char* name, const char* value)
     g_setenv(name, value, FALSE);
 }
 
-// The hidden view that starts a web process, holding itself until its blank
-// page has loaded or failed or its process has ended.
-struct BlankView {
-    GObjectPtr<WebKitWebView> view;
-    std::vector<SignalConnection> connections;
-};
-
-void letGo(BlankView* blank)
-{
-    blank->connections.clear();
-    // Not from within the view's own signal: the reference goes on the next
-    // turn of the main loop.
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, blank,
-        [](gpointer data) { delete static_cast<BlankView*>(data); });
-}
-
-void blankLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
-{
-    if (event == WEBKIT_LOAD_FINISHED)
-        letGo(static_cast<BlankView*>(data));
-}
-
-gboolean blankLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer data)
-{
-    letGo(static_cast<BlankView*>(data));
-    return FALSE;
-}
-
-void blankProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
-{
-    letGo(static_cast<BlankView*>(data));
-}
-
 } // namespace
 
 RenderingPath chooseRenderingPath(
@@ -127,17 +93,12 @@ void applyRendering(WebKitSettings* settings)
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
-GObjectPtr<WebKitWebView> startWebProcess(WebKitWebContext* context)
+void startWebProcess(WebKitWebView* view)
 {
-    auto view = GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr)));
-    applyRendering(webkit_web_view_get_settings(view.get()));
-    auto* blank = new BlankView { GObjectPtr<WebKitWebView>::ref(view.get()), {} };
-    WebKitWebView* hidden = view.get();
-    blank->connections.emplace_back(hidden, g_signal_connect(hidden, "load-changed", G_CALLBACK(blankLoadChanged), blank));
-    blank->connections.emplace_back(hidden, g_signal_connect(hidden, "load-failed", G_CALLBACK(blankLoadFailed), blank));
-    blank->connections.emplace_back(hidden, g_signal_connect(hidden, "web-process-terminated", G_CALLBACK(blankProcessEnded), blank));
-    webkit_web_view_load_uri(view.get(), "about:blank");
-    return view;
+    // The related view takes the view's settings and scripts, so the process
+    // starts as the view's page needs it; dropping it closes its empty page.
+    const auto related
+        = GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr)));
 }
 
 } // namespace corvala::ui

@@ -45,13 +45,11 @@ RenderingPath renderingPath();
 // WEBKIT_DISABLE_COMPOSITING_MODE themselves.
 void applyRendering(WebKitSettings* settings);
 
-// Starts a web process on `context` ahead of a page: a hidden web view that
-// loads about:blank. A view made with it as its "related-view" shares that
-// process, so its first page finds the engine running (about 30 ms to a local
-// page instead of about 200 ms) without having been given an address. The
-// hidden view lets go of itself once its blank page has loaded or failed, or
-// its process has ended; the answer is a reference for making the related
-// view, to be dropped afterwards.
-GObjectPtr<WebKitWebView> startWebProcess(WebKitWebContext* context);
+// Starts the web process of `view`, which has not loaded anything yet, ahead
+// of its first page: a page then finds the engine running (about 30 ms to a
+// local page instead of about 200 ms). The view is given no address, and no
+// other page stays in its process: WebKit starts a view's process as soon as
+// another view is made related to it, and that one goes at once.
+void startWebProcess(WebKitWebView* view);
 
 } // namespace corvala::ui

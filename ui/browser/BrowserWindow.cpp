@@ -52,15 +52,15 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
 {
     const bool fromPage = configuration && configuration->webView;
     if (fromPage) {
+        // WebKit loads the page into the view, in its opener's running process.
+        m_engineStarted = true;
         m_webView = std::move(configuration->webView);
         m_contentManager = GObjectPtr<WebKitUserContentManager>::ref(webkit_web_view_get_user_content_manager(m_webView.get()));
     } else {
-        // A window of its own starts its web process now, while it is built
-        // and while the cover shows; its view shares the process without
-        // being given an address before its first page.
-        const GObjectPtr<WebKitWebView> started = startWebProcess(WebContext::shared());
+        // Its web process starts with its first page, or, when the window
+        // waits for one (see startEngine), as soon as it shows or covers itself.
         m_contentManager = PageScripts::makeContentManager();
-        m_webView = WebContext::makeWebView(started.get(), m_contentManager.get());
+        m_webView = WebContext::makeWebView(nullptr, m_contentManager.get());
     }
     GtkWidget* view = GTK_WIDGET(m_webView.get());
     m_printHandler = std::make_unique<PrintHandler>(m_contentManager.get(), m_webView.get());
@@ -206,9 +206,21 @@ void BrowserWindowController::load(const URL& url)
     loadAddress(url);
 }
 
+void BrowserWindowController::startEngine()
+{
+    // A window that shows or covers itself before its first page is known
+    // (the local server still starts) starts the engine now, so that the page
+    // finds it running; one given its page at once never needs this.
+    if (m_engineStarted || webkit_web_view_get_uri(m_webView.get()))
+        return;
+    m_engineStarted = true;
+    startWebProcess(m_webView.get());
+}
+
 void BrowserWindowController::showStatus(const std::string& text, const std::string& detail)
 {
     m_cover->busy(text, detail);
+    startEngine();
 }
 
 void BrowserWindowController::showProblem(const std::string& text, std::function<void()> retry)
@@ -220,6 +232,11 @@ void BrowserWindowController::showWindow()
 {
     if (isClosed())
         return;
+    startEngine();
+    // A page given before the window showed takes the focus as it would have
+    // when its cover went.
+    if (!m_cover->isShown() && !gtk_widget_get_visible(GTK_WIDGET(m_window.get())))
+        gtk_widget_grab_focus(GTK_WIDGET(m_webView.get()));
     gtk_widget_show(GTK_WIDGET(m_window.get()));
     gtk_window_present(m_window.get());
 }

@@ -99,6 +99,7 @@ private:
     std::function<void()> retryLoading(std::optional<URL> address);
     std::function<GtkWindow*()> windowGetter();
     void coverShownChanged(bool shown);
+    void startEngine();
     void applyPageColor();
 
     template <typename Callback> void connect(gpointer instance, const char* signal, Callback callback);
@@ -134,6 +135,7 @@ private:
     std::map<WindowCommand, GObjectPtr<GSimpleAction>> m_actions;
     std::optional<URL> m_home;
     CrashLoopGuard m_crashLoopGuard;
+    bool m_engineStarted = false;
     DownloadLinkReport m_downloadLink;
     std::vector<SignalConnection> m_connections;
 };

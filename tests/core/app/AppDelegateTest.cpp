@@ -123,6 +123,57 @@ TEST_F(AppDelegateTest, HostedLaunchOpensTheAddressInForceAndQuitsAtOnce)
     EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
 }
 
+// What a start waits for begins first: in local mode the launcher runs
+// before the main window is asked for, and the window covers itself before
+// it is placed and shown; in hosted mode the first page is given to the
+// window before it is placed and shown. A launch that fails at once is told
+// only once the window shows.
+TEST_F(AppDelegateTest, LaunchStartsWhatItWaitsForBeforeTheWindowIsBuiltAndShown)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> launcher;
+        bool runningWhenWindowMade;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases {
+        { "local", std::string(quietLauncher), true, { "status", "center", "autosave", "show" } },
+        { "hosted", std::nullopt, false, { "load", "center", "autosave", "show" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(c.launcher);
+        std::vector<bool> running;
+        desktop.beforeMake = [&] { running.push_back(delegate->server().isRunning()); };
+        delegate->applicationDidFinishLaunching();
+        desktop.beforeMake = nullptr;
+        EXPECT_EQ(running, std::vector<bool> { c.runningWhenWindowMade });
+        auto window = desktop.window(desktop.made.size() - 1);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->calls, c.calls);
+        if (c.launcher) {
+            EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+        }
+        TearDown();
+    }
+
+    // A launcher that cannot be started: its failure comes once the window
+    // shows "Starting Corvala", not before it exists.
+    makePackage(std::string(quietLauncher));
+    std::filesystem::remove(Paths::php());
+    delegate = AppDelegate::create(desktop);
+    std::vector<std::string> callsDuringAlert;
+    desktop.duringAlert = [&] {
+        auto main = fake(delegate->main());
+        callsDuringAlert = main ? main->calls : std::vector<std::string> {};
+    };
+    delegate->onQuitRequested = [] {};
+    delegate->applicationDidFinishLaunching();
+    ASSERT_EQ(desktop.alerts.size(), 1u);
+    EXPECT_NE(desktop.alerts[0].informative.find("Corvala could not start"), std::string::npos) << desktop.alerts[0].informative;
+    EXPECT_EQ(callsDuringAlert, (std::vector<std::string> { "status", "center", "autosave", "show", "status" }));
+}
+
 TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheLauncher)
 {
     make(std::string(readyLauncher));

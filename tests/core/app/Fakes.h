@@ -22,6 +22,7 @@ public:
     void load(const URL& url) override
     {
         loads.push_back(url.absoluteString());
+        calls.push_back("load");
         coverShown = false;
     }
     using AppWindow::showStatus;
@@ -29,16 +30,26 @@ public:
     {
         statuses.push_back(text);
         details.push_back(detail);
+        calls.push_back("status");
         coverShown = true;
     }
     void showWindow() override
     {
         ++shown;
+        calls.push_back("show");
         visible = true;
     }
     bool isVisible() const override { return visible; }
-    void center() override { ++centered; }
-    void setFrameAutosaveName(const std::string& name) override { autosaveName = name; }
+    void center() override
+    {
+        ++centered;
+        calls.push_back("center");
+    }
+    void setFrameAutosaveName(const std::string& name) override
+    {
+        autosaveName = name;
+        calls.push_back("autosave");
+    }
     void close() override
     {
         visible = false;
@@ -58,6 +69,8 @@ public:
     std::vector<std::string> statuses;
     // The second line shown with each status.
     std::vector<std::string> details;
+    // load, status, show, center and autosave, in the order they came.
+    std::vector<std::string> calls;
     bool coverShown = true;
     bool visible = false;
     int shown = 0;
@@ -90,6 +103,8 @@ class FakeDesktop : public Desktop {
 public:
     std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks) override
     {
+        if (beforeMake)
+            beforeMake();
         auto window = std::make_shared<FakeWindow>();
         window->configuration = std::move(configuration);
         window->isOurs = std::move(hooks.isOurs);
@@ -136,6 +151,8 @@ public:
     std::shared_ptr<FakeWindow> window(std::size_t index) const { return index < made.size() ? made[index].lock() : nullptr; }
 
     std::vector<std::weak_ptr<FakeWindow>> made;
+    // Called as each window is asked for, before it exists.
+    std::function<void()> beforeMake;
     std::deque<int> answers;
     std::function<void()> duringAlert;
     std::vector<Alert> alerts;

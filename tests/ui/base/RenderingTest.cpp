@@ -109,34 +109,39 @@ TEST(Rendering, SoftwarePathSetsOnlyWhatTheUserLeftUnset)
     }
 }
 
-// The hidden view starts the process that a related view's first page then
-// uses, gives the related view no address, and lets itself go once its blank
-// page is in.
-TEST(Rendering, StartedWebProcessIsSharedAndTheHiddenViewLetsGo)
+// A view's process starts ahead of its first page, with no page given to the
+// view: ending the process is seen before anything was loaded, where a view
+// left alone has no process to end. A started view then loads its first page
+// as any other does.
+TEST(Rendering, StartedWebProcessRunsBeforeThePageAndThePageLoadsIntoTheView)
 {
     LocalServer server;
     server.route("/", "<!doctype html><title>Page</title><p>page</p>");
     g_autoptr(WebKitWebContext) context = webkit_web_context_new();
+    const auto makeView = [&] {
+        return GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr)));
+    };
+    const auto countEnds = [](WebKitWebView* view, int* ends) {
+        g_signal_connect(view, "web-process-terminated",
+            G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) { ++*static_cast<int*>(data); }), ends);
+    };
 
-    GObjectPtr<WebKitWebView> warm = startWebProcess(context);
-    ASSERT_TRUE(warm);
-    bool blankLoaded = false;
-    bool warmEnded = false;
-    g_signal_connect(warm.get(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-        if (event == WEBKIT_LOAD_FINISHED)
-            *static_cast<bool*>(data) = true;
-    }),
-        &blankLoaded);
-    g_signal_connect(warm.get(), "web-process-terminated",
-        G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) { *static_cast<bool*>(data) = true; }),
-        &warmEnded);
+    auto idle = makeView();
+    int idleEnds = 0;
+    countEnds(idle.get(), &idleEnds);
+    auto started = makeView();
+    int startedEnds = 0;
+    countEnds(started.get(), &startedEnds);
 
-    auto view = GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", warm.get(), nullptr)));
-    EXPECT_EQ(webkit_web_view_get_context(view.get()), context);
-    ASSERT_TRUE(runUntil([&] { return blankLoaded; }));
-    EXPECT_STREQ(webkit_web_view_get_uri(warm.get()), "about:blank");
-    EXPECT_EQ(webkit_web_view_get_uri(view.get()), nullptr);
+    startWebProcess(started.get());
+    EXPECT_EQ(webkit_web_view_get_uri(started.get()), nullptr);
+    webkit_web_view_terminate_web_process(idle.get());
+    webkit_web_view_terminate_web_process(started.get());
+    ASSERT_TRUE(runUntil([&] { return startedEnds == 1; }));
+    EXPECT_EQ(webkit_web_view_get_uri(started.get()), nullptr);
 
+    auto view = makeView();
+    startWebProcess(view.get());
     bool pageLoaded = false;
     g_signal_connect(view.get(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         if (event == WEBKIT_LOAD_FINISHED)
@@ -149,20 +154,10 @@ TEST(Rendering, StartedWebProcessIsSharedAndTheHiddenViewLetsGo)
         const char* title = webkit_web_view_get_title(view.get());
         return title && std::string(title) == "Page";
     }));
-
-    // One process: ending the page's ends the hidden view's.
-    webkit_web_view_terminate_web_process(view.get());
-    EXPECT_TRUE(runUntil([&] { return warmEnded; }));
-
-    // Ours is the last reference: the hidden view let go of its own.
-    WebKitWebView* hidden = warm.get();
-    g_object_add_weak_pointer(G_OBJECT(hidden), reinterpret_cast<gpointer*>(&hidden));
-    g_signal_handlers_disconnect_matched(warm.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &blankLoaded);
-    g_signal_handlers_disconnect_matched(warm.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &warmEnded);
-    warm.reset();
-    EXPECT_TRUE(runUntil([&] { return hidden == nullptr; }));
-    if (hidden)
-        g_object_remove_weak_pointer(G_OBJECT(hidden), reinterpret_cast<gpointer*>(&hidden));
+    EXPECT_EQ(webkit_web_view_get_uri(view.get()), server.url("/"));
+    // By now the started view's end has long been told; the idle one had none.
+    EXPECT_EQ(idleEnds, 0);
+    EXPECT_EQ(startedEnds, 1);
 }
 
 } // namespace
