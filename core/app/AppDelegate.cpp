@@ -157,7 +157,9 @@ int AppDelegate::applicationShouldTerminate()
     m_desktop.withdrawNotification(sharingNotificationID);
     if (!m_server->isRunning())
         return terminateNow;
+    const ValidationWatch watch(*this);
     m_quitting = true;
+    setServerReady(false);
     m_slowStart.stopWaiting();
     showStatus(tr("Stopping Corvala"));
     m_server->stop([weak = weak_from_this()] {
@@ -244,8 +246,24 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
     return window;
 }
 
+std::shared_ptr<AppWindow> AppDelegate::openNewWindow(const AppWindow* current)
+{
+    if (!validate("newWindow"))
+        return nullptr;
+    const bool isOurs = current && std::any_of(m_windows.begin(), m_windows.end(), [&](const auto& w) { return w.get() == current; });
+    auto window = newWindow(nullptr);
+    if (isOurs)
+        window->placeBeside(*current);
+    else
+        window->center();
+    window->load(*m_base);
+    window->showWindow();
+    return window;
+}
+
 void AppDelegate::openOnline()
 {
+    const ValidationWatch watch(*this);
     const URL address = AddressModel::current();
     setBase(address);
     auto window = mainOrNewWindow();
@@ -255,6 +273,10 @@ void AppDelegate::openOnline()
 
 void AppDelegate::restart()
 {
+    {
+        const ValidationWatch watch(*this);
+        setServerReady(false);
+    }
     m_slowStart.stopWaiting();
     showStatus(tr("Starting Corvala again"));
     m_server->stop([weak = weak_from_this()] {
@@ -321,17 +343,25 @@ URL AppDelegate::firstPage(const URL& standard, std::vector<URL>& others)
 void AppDelegate::serverSaid(const Server::Event& event)
 {
     m_slowStart.serverSaid(event);
+    // Announced once the event is handled; the problem alert below first
+    // announces what its own failure changed.
+    std::optional<ValidationWatch> watch(std::in_place, *this);
     if (auto* status = std::get_if<Server::Status>(&event)) {
         showStatus(status->text);
     } else if (auto* ready = std::get_if<Server::Ready>(&event)) {
         setBase(ready->url);
         setNetwork(ready->network);
+        setServerReady(true);
         auto window = mainOrNewWindow();
         window->load(firstPage(ready->open));
         window->showWindow();
     } else if (auto* failed = std::get_if<Server::Failed>(&event)) {
+        setServerReady(false);
+        watch.reset();
         problem(failed->text);
     } else if (auto* ended = std::get_if<Server::Ended>(&event)) {
+        setServerReady(false);
+        watch.reset();
         if (!m_quitting)
             problem(unexpectedEndText(ended->termination));
     }
@@ -519,6 +549,8 @@ bool AppDelegate::validate(const std::string& action) const
 {
     if (action == "copyNetworkAddress")
         return m_network.has_value();
+    if (action == "newWindow")
+        return m_base.has_value() && !m_quitting && (!m_offline || m_serverReady);
     return true;
 }
 
@@ -563,10 +595,29 @@ void AppDelegate::setBase(const std::optional<URL>& base)
 
 void AppDelegate::setNetwork(const std::optional<URL>& network)
 {
-    const bool changed = network.has_value() != m_network.has_value();
     m_network = network;
-    if (changed && onValidationChanged)
-        onValidationChanged();
+}
+
+void AppDelegate::setServerReady(bool ready)
+{
+    m_serverReady = ready;
+}
+
+std::vector<bool> AppDelegate::validation() const
+{
+    return { validate("copyNetworkAddress"), validate("newWindow") };
+}
+
+AppDelegate::ValidationWatch::ValidationWatch(AppDelegate& delegate)
+    : m_delegate(delegate)
+    , m_before(delegate.validation())
+{
+}
+
+AppDelegate::ValidationWatch::~ValidationWatch()
+{
+    if (m_delegate.validation() != m_before && m_delegate.onValidationChanged)
+        m_delegate.onValidationChanged();
 }
 
 std::shared_ptr<AppWindow> AppDelegate::mainOrNewWindow()

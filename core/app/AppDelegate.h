@@ -61,6 +61,10 @@ public:
 
     // A registered window, not shown.
     std::shared_ptr<AppWindow> newWindow(std::shared_ptr<WindowConfiguration> configuration);
+    // File > New Window: a registered window on home, shown, beside the
+    // current window when that is one of ours (else centred). Nothing before
+    // home is known (in local mode, while the server is not ready).
+    std::shared_ptr<AppWindow> openNewWindow(const AppWindow* current);
     void openOnline();
     void restart();
 
@@ -102,10 +106,14 @@ public:
     const std::optional<URL>& base() const { return m_base; }
     const std::optional<URL>& network() const { return m_network; }
     bool quitting() const { return m_quitting; }
+    // In local mode, whether the server reported ready and has not stopped
+    // or failed since.
+    bool serverReady() const { return m_serverReady; }
 
     // What the controller tells the application; each may be left empty.
-    // Told whenever network changes, so that the display keeps the enabled
-    // state of "Copy Network Address" current.
+    // Told whenever network or the server's readiness changes, so that the
+    // display keeps the enabled state of "Copy Network Address" and "New
+    // Window" current.
     std::function<void()> onValidationChanged;
     // The problem alert's Quit: the application runs its quit protocol, which
     // asks applicationShouldTerminate.
@@ -124,6 +132,22 @@ private:
 
     void setBase(const std::optional<URL>& base);
     void setNetwork(const std::optional<URL>& network);
+    void setServerReady(bool ready);
+    // The enabled state of every command that validate() may disable.
+    std::vector<bool> validation() const;
+    // Tells onValidationChanged, when it ends, if the enabled states changed
+    // while it lasted.
+    class ValidationWatch {
+    public:
+        explicit ValidationWatch(AppDelegate& delegate);
+        ~ValidationWatch();
+        ValidationWatch(const ValidationWatch&) = delete;
+        ValidationWatch& operator=(const ValidationWatch&) = delete;
+
+    private:
+        AppDelegate& m_delegate;
+        std::vector<bool> m_before;
+    };
     std::shared_ptr<AppWindow> mainOrNewWindow();
     bool hasVisibleWindows() const;
     void reveal(const std::filesystem::path& folder);
@@ -153,6 +177,7 @@ private:
     // What the cover says, so that the slow-start notice can join it.
     std::string m_status;
     SlowStartNotice m_slowStart;
+    bool m_serverReady = false;
 };
 
 } // namespace corvala

@@ -47,6 +47,9 @@ public:
     virtual void showWindow() = 0;
     virtual bool isVisible() const = 0;
     virtual void center() = 0;
+    // Takes the other window's size and, where the desktop allows, stands
+    // offset from it, as a window a page opens stands beside its opener.
+    virtual void placeBeside(const AppWindow& other) = 0;
     // Restores the frame saved under the name by an earlier run, and saves it
     // whenever it changes.
     virtual void setFrameAutosaveName(const std::string& name) = 0;

@@ -46,6 +46,8 @@ Menu build(bool offline)
     main.items.push_back(carrying(std::move(application)));
 
     Menu file { tr("File") };
+    file.items.push_back(item(tr("New Window"), "newWindow", "n", Command));
+    file.items.push_back(MenuItem::separator());
     file.items.push_back(item(tr("Open in Browser"), "openInBrowser"));
     if (offline) {
         file.items.push_back(item(tr("Copy Network Address"), "copyNetworkAddress"));
@@ -68,6 +70,10 @@ Menu build(bool offline)
     edit.items.push_back(item(tr("Paste and Match Style"), "pasteAsPlainText", "v", Option | Shift | Command));
     edit.items.push_back(item(tr("Delete"), "delete"));
     edit.items.push_back(item(tr("Select All"), "selectAll", "a", Command));
+    edit.items.push_back(MenuItem::separator());
+    edit.items.push_back(item(tr("Find\u2026"), "find", "f", Command));
+    edit.items.push_back(item(tr("Find Next"), "findNext", "g", Command));
+    edit.items.push_back(item(tr("Find Previous"), "findPrevious", "g", Shift | Command));
     main.items.push_back(carrying(std::move(edit)));
 
     Menu view { tr("View") };
@@ -89,6 +95,8 @@ Menu build(bool offline)
     Menu window { tr("Window"), Menu::Role::Windows };
     window.items.push_back(item(tr("Minimize"), "performMiniaturize", "m", Command));
     window.items.push_back(item(tr("Zoom"), "performZoom"));
+    window.items.push_back(MenuItem::separator());
+    window.items.push_back(item(tr("Downloads"), "showDownloads", "y", Shift | Command));
     window.items.push_back(MenuItem::separator());
     window.items.push_back(item(tr("Bring All to Front"), "arrangeInFront"));
     main.items.push_back(carrying(std::move(window)));

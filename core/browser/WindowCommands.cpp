@@ -33,6 +33,12 @@ std::string_view actionName(WindowCommand command)
         return "performZoom";
     case WindowCommand::ToggleFullScreen:
         return "toggleFullScreen";
+    case WindowCommand::Find:
+        return "find";
+    case WindowCommand::FindNext:
+        return "findNext";
+    case WindowCommand::FindPrevious:
+        return "findPrevious";
     }
     return {};
 }
@@ -59,6 +65,10 @@ bool isEnabled(WindowCommand command, const WindowCommandState& state)
         return state.canGoForward;
     case WindowCommand::GoHome:
         return state.hasHome;
+    case WindowCommand::Find:
+    case WindowCommand::FindNext:
+    case WindowCommand::FindPrevious:
+        return state.hasURL && !state.coverShown;
     default:
         return true;
     }

@@ -22,6 +22,9 @@ enum class WindowCommand {
     PerformMiniaturize,
     PerformZoom,
     ToggleFullScreen,
+    Find,
+    FindNext,
+    FindPrevious,
 };
 
 inline constexpr std::array allWindowCommands {
@@ -38,6 +41,9 @@ inline constexpr std::array allWindowCommands {
     WindowCommand::PerformMiniaturize,
     WindowCommand::PerformZoom,
     WindowCommand::ToggleFullScreen,
+    WindowCommand::Find,
+    WindowCommand::FindNext,
+    WindowCommand::FindPrevious,
 };
 
 // The action name, as the menu names it ("reloadPage", "goBack", ...).
@@ -50,6 +56,8 @@ struct WindowCommandState {
     bool canGoBack = false;
     bool canGoForward = false;
     bool hasHome = false;
+    // The cover hides the page: there is nothing to search in.
+    bool coverShown = false;
 };
 
 bool isEnabled(WindowCommand command, const WindowCommandState& state);

@@ -2,6 +2,8 @@
 
 #include "ui/app/MenuBar.h"
 #include "ui/app/SessionClient.h"
+#include "ui/browser/BrowserWindow.h"
+#include "ui/browser/DownloadViews.h"
 
 #include "core/base/Paths.h"
 #include "core/base/Translation.h"
@@ -331,6 +333,8 @@ void Application::performApplicationCommand(const std::string& action)
 {
     if (action == "terminate")
         requestQuit();
+    else if (action == "showDownloads")
+        DownloadsWindow::present(gtk_application_get_active_window(m_application.get()));
     else if (action == "arrangeInFront") {
         for (GList* window = gtk_application_get_windows(m_application.get()); window; window = window->next) {
             if (gtk_widget_get_visible(GTK_WIDGET(window->data)))
@@ -345,6 +349,8 @@ void Application::performControllerCommand(const std::string& action)
         return;
     if (action == "showAbout")
         m_delegate->showAbout();
+    else if (action == "newWindow")
+        m_delegate->openNewWindow(BrowserWindowController::fromWindow(gtk_application_get_active_window(m_application.get())));
     else if (action == "showSettings")
         m_delegate->showSettings();
     else if (action == "copyNetworkAddress")

@@ -19,7 +19,8 @@ const std::set<std::string>& editCommands()
 
 const std::set<std::string>& applicationCommands()
 {
-    static const std::set<std::string> commands { "terminate", "hide", "hideOtherApplications", "unhideAllApplications", "arrangeInFront" };
+    static const std::set<std::string> commands { "terminate", "hide", "hideOtherApplications", "unhideAllApplications", "arrangeInFront",
+        "showDownloads" };
     return commands;
 }
 

@@ -84,9 +84,20 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     // The overlay would size the cover by what a long text asks for; it takes
     // exactly the page's area instead, and the text wraps within it.
     connect(overlay, "get-child-position", coverPosition);
-    gtk_container_add(GTK_CONTAINER(window), overlay);
+    // The find bar over the page's top edge and the downloads along the
+    // window's bottom edge take their room from the page, never cover it.
+    m_findBar = std::make_unique<FindBar>(m_webView.get());
+    m_findBar->onClosed = [this] {
+        if (m_window && !m_cover->isShown())
+            gtk_widget_grab_focus(GTK_WIDGET(m_webView.get()));
+    };
+    m_content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(m_content), m_findBar->widget(), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(m_content), overlay, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), m_content);
     gtk_widget_show(view);
     gtk_widget_show(overlay);
+    gtk_widget_show(m_content);
     applyPageColor();
     m_cover->onShownChanged = [this](bool shown) { coverShownChanged(shown); };
     m_cover->onAppearanceChanged = [this] { applyPageColor(); };
@@ -137,6 +148,8 @@ void BrowserWindowController::attach()
 {
     m_downloads = std::make_unique<WindowDownloads>(windowGetter());
     WebContext::setDownloads(m_webView.get(), m_downloads.get());
+    m_downloadBar = std::make_unique<DownloadBar>(m_downloads->origin());
+    gtk_box_pack_end(GTK_BOX(m_content), m_downloadBar->widget(), FALSE, FALSE, 0);
     attachPageDialogs(m_webView.get(), windowGetter());
 }
 
@@ -155,6 +168,8 @@ BrowserWindowController::~BrowserWindowController()
         m_cover->onShownChanged = nullptr;
         m_cover->onAppearanceChanged = nullptr;
     }
+    if (m_findBar)
+        m_findBar->onClosed = nullptr;
     if (m_webView)
         WebContext::setDownloads(m_webView.get(), nullptr);
     if (m_window) {
@@ -182,6 +197,10 @@ void BrowserWindowController::coverShownChanged(bool shown)
 {
     // An insensitive view takes no click, scroll or key, whatever has focus.
     gtk_widget_set_sensitive(GTK_WIDGET(m_webView.get()), !shown);
+    // There is nothing to find in a page nobody can see.
+    if (shown && m_findBar)
+        m_findBar->close();
+    updateCommands();
     if (!shown && m_window && gtk_widget_get_visible(GTK_WIDGET(m_window.get())))
         gtk_widget_grab_focus(GTK_WIDGET(m_webView.get()));
 }
@@ -249,6 +268,13 @@ bool BrowserWindowController::isVisible() const
 void BrowserWindowController::center()
 {
     m_frame->center();
+}
+
+void BrowserWindowController::placeBeside(const AppWindow& other)
+{
+    const auto* opener = dynamic_cast<const BrowserWindowController*>(&other);
+    if (opener && opener->window())
+        m_frame->placeBeside(opener->window());
 }
 
 void BrowserWindowController::setFrameAutosaveName(const std::string& name)
@@ -319,6 +345,21 @@ void BrowserWindowController::openInBrowser()
         openOutside(*url);
 }
 
+void BrowserWindowController::find()
+{
+    m_findBar->open();
+}
+
+void BrowserWindowController::findNext()
+{
+    m_findBar->next();
+}
+
+void BrowserWindowController::findPrevious()
+{
+    m_findBar->previous();
+}
+
 void BrowserWindowController::perform(WindowCommand command)
 {
     if (isClosed())
@@ -350,6 +391,15 @@ void BrowserWindowController::perform(WindowCommand command)
         return m_frame->toggleMaximized();
     case WindowCommand::ToggleFullScreen:
         return m_frame->toggleFullScreen();
+    case WindowCommand::Find:
+    case WindowCommand::FindNext:
+    case WindowCommand::FindPrevious:
+        // The rule holds for the keys as for the menu: nothing is found under the cover.
+        if (!isEnabled(command))
+            return;
+        if (command == WindowCommand::Find)
+            return find();
+        return command == WindowCommand::FindNext ? findNext() : findPrevious();
     }
 }
 
@@ -371,6 +421,7 @@ void BrowserWindowController::updateCommands()
     state.canGoBack = webkit_web_view_can_go_back(m_webView.get());
     state.canGoForward = webkit_web_view_can_go_forward(m_webView.get());
     state.hasHome = m_home.has_value();
+    state.coverShown = m_cover && m_cover->isShown();
     for (auto& [command, action] : m_actions)
         g_simple_action_set_enabled(action.get(), corvala::isEnabled(command, state) && !isClosed());
 }
@@ -406,9 +457,12 @@ void BrowserWindowController::historyChanged(WebKitBackForwardList*, WebKitBackF
     static_cast<BrowserWindowController*>(data)->updateCommands();
 }
 
-void BrowserWindowController::loadChanged(WebKitWebView*, WebKitLoadEvent, gpointer data)
+void BrowserWindowController::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
-    static_cast<BrowserWindowController*>(data)->updateCommands();
+    auto* self = static_cast<BrowserWindowController*>(data);
+    self->updateCommands();
+    if (event == WEBKIT_LOAD_FINISHED && self->m_findBar)
+        self->m_findBar->pageLoaded();
 }
 
 // ---- navigation

@@ -6,7 +6,9 @@
 #include "core/browser/NavigationPolicy.h"
 #include "core/browser/WindowCommands.h"
 #include "ui/browser/CoverView.h"
+#include "ui/browser/DownloadViews.h"
 #include "ui/browser/Downloads.h"
+#include "ui/browser/FindBar.h"
 #include "ui/browser/PrintHandler.h"
 #include "ui/browser/WindowFrame.h"
 
@@ -56,6 +58,8 @@ public:
     // Null once the window has closed.
     GtkWindow* window() const { return m_window.get(); }
     CoverView& cover() { return *m_cover; }
+    FindBar& findBar() { return *m_findBar; }
+    DownloadBar& downloadBar() { return *m_downloadBar; }
 
     // AppWindow
     void setHome(std::optional<URL> home) override;
@@ -65,6 +69,7 @@ public:
     void showWindow() override;
     bool isVisible() const override;
     void center() override;
+    void placeBeside(const AppWindow& other) override;
     void setFrameAutosaveName(const std::string& name) override;
     void close() override;
 
@@ -81,6 +86,10 @@ public:
     void zoomOut();
     void printPage();
     void openInBrowser();
+    // Edit > Find…, Find Next and Find Previous, through the find bar.
+    void find();
+    void findNext();
+    void findPrevious();
     void perform(WindowCommand command);
     bool isEnabled(WindowCommand command) const;
     // The window's action group ("win" in the window), holding one action per command.
@@ -132,6 +141,9 @@ private:
     std::unique_ptr<CoverView> m_cover;
     std::unique_ptr<PrintHandler> m_printHandler;
     std::unique_ptr<WindowDownloads> m_downloads;
+    std::unique_ptr<FindBar> m_findBar;
+    std::unique_ptr<DownloadBar> m_downloadBar;
+    GtkWidget* m_content = nullptr;
     std::map<WindowCommand, GObjectPtr<GSimpleAction>> m_actions;
     std::optional<URL> m_home;
     CrashLoopGuard m_crashLoopGuard;

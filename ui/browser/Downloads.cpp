@@ -3,6 +3,7 @@
 #include "core/base/GObjectPtr.h"
 #include "core/browser/DownloadTracker.h"
 #include "ui/base/Compat.h"
+#include "ui/browser/DownloadViews.h"
 #include "ui/browser/PageDialogs.h"
 
 #include <map>
@@ -82,15 +83,13 @@ void runStep(std::unique_ptr<Revealing> revealing)
     }
 }
 
-// Shows the file selected in the desktop's file manager, or opens its folder
-// where no file manager answers on the session bus.
-void reveal(const std::filesystem::path& file)
+} // namespace
+
+void revealDownloadedFile(const std::filesystem::path& file)
 {
     if (auto addresses = Reveal::addressesOf(file))
         runStep(std::make_unique<Revealing>(Revealing { Reveal::first, std::move(*addresses) }));
 }
-
-} // namespace
 
 struct WindowDownloads::Impl {
     // What keeps a download and its handlers while the engine reports on it;
@@ -121,11 +120,15 @@ void WindowDownloads::Impl::decideDestination(WebKitDownload* download, const ch
     // WebKit writes, the download fails rather than overwrite it.
     webkit_download_set_allow_overwrite(download, FALSE);
     compat::setDownloadDestination(download, destination.value().c_str());
+    RunDownloads::shared().chose(download, destination.value());
 }
 
 void WindowDownloads::Impl::failed(WebKitDownload* download, const GError* error)
 {
-    showFailure(tracker.failed(idOf(download), error && error->message ? error->message : ""));
+    const DownloadFailure failure = tracker.failed(idOf(download), error && error->message ? error->message : "");
+    // The user's own cancel is no failure to tell of.
+    if (!RunDownloads::shared().wasCancelled(download))
+        showFailure(failure);
 }
 
 void WindowDownloads::Impl::finished(WebKitDownload* download)
@@ -133,7 +136,7 @@ void WindowDownloads::Impl::finished(WebKitDownload* download)
     const auto file = tracker.finished(idOf(download));
     watches.erase(idOf(download));
     if (file)
-        reveal(*file);
+        revealDownloadedFile(*file);
 }
 
 void WindowDownloads::Impl::showFailure(const DownloadFailure& failure)
@@ -159,6 +162,7 @@ void WindowDownloads::track(WebKitDownload* download)
 {
     if (!download || !m_impl->tracker.start(idOf(download)))
         return;
+    RunDownloads::shared().add(download, origin());
     using WeakImpl = std::weak_ptr<Impl>;
     Impl::Watch watch;
     watch.download = GObjectPtr<WebKitDownload>::ref(download);

@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -20,10 +22,16 @@ public:
     WindowDownloads& operator=(const WindowDownloads&) = delete;
 
     void track(WebKitDownload* download);
+    // The name its downloads go by in the run's list (RunDownloads).
+    std::uintptr_t origin() const { return reinterpret_cast<std::uintptr_t>(this); }
 
 private:
     struct Impl;
     std::shared_ptr<Impl> m_impl;
 };
+
+// Shows the file selected in the desktop's file manager, or opens its folder
+// where no file manager answers on the session bus.
+void revealDownloadedFile(const std::filesystem::path& file);
 
 } // namespace corvala::ui

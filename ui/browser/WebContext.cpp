@@ -2,13 +2,18 @@
 
 #include "core/base/Paths.h"
 #include "core/base/PrivateFolders.h"
+#include "core/browser/SpellChecking.h"
 #include "ui/base/ProcessState.h"
 #include "ui/base/Rendering.h"
 #include "ui/browser/Downloads.h"
 
+#include <enchant.h>
+
 #include <filesystem>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace corvala::ui::WebContext {
 
@@ -26,6 +31,32 @@ void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
         return;
     }
     downloads->track(download);
+}
+
+// The locale's languages with an installed dictionary, asked of enchant,
+// which WebKit checks the spelling with.
+std::vector<std::string> spellCheckingLanguages()
+{
+    std::vector<std::string> localeNames;
+    for (const char* const* name = g_get_language_names(); name && *name; ++name)
+        localeNames.emplace_back(*name);
+    EnchantBroker* broker = enchant_broker_init();
+    const auto languages = SpellChecking::languages(
+        localeNames, [broker](const std::string& language) { return broker && enchant_broker_dict_exists(broker, language.c_str()) == 1; });
+    if (broker)
+        enchant_broker_free(broker);
+    return languages;
+}
+
+void enableSpellChecking(WebKitWebContext* context)
+{
+    const auto languages = spellCheckingLanguages();
+    std::vector<const char*> list;
+    for (const auto& language : languages)
+        list.push_back(language.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_spell_checking_languages(context, list.data());
+    webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
 GObjectPtr<WebKitWebContext> makeContext()
@@ -46,6 +77,7 @@ GObjectPtr<WebKitWebContext> makeContext()
     auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager));
     // Must happen before the context's first web view exists.
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+    enableSpellChecking(context.get());
     // The context lives as long as the process, so the handler never outlives it.
     g_signal_connect(context.get(), "download-started", G_CALLBACK(downloadStarted), nullptr);
     return context;

@@ -841,4 +841,104 @@ TEST_F(AppDelegateTest, KeepingRunningWithoutWindowsTellsOfTheSharingWhileShared
     ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
 }
 
+TEST_F(AppDelegateTest, HostedNewWindowOpensTheAddressInForceBesideTheCurrentWindow)
+{
+    make(std::nullopt);
+    UserDefaults::setString("address", "https://books.example/");
+    EXPECT_FALSE(delegate->validate("newWindow")) << "before the launch there is no address";
+    EXPECT_EQ(delegate->openNewWindow(nullptr), nullptr);
+    EXPECT_TRUE(desktop.made.empty());
+
+    int validationChanges = 0;
+    delegate->onValidationChanged = [&] { ++validationChanges; };
+    delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(delegate->validate("newWindow"));
+    EXPECT_EQ(validationChanges, 1);
+    auto main = desktop.window(0);
+
+    // The same two ways a window is placed whether it was asked for by a
+    // page or by the menu: beside the current one, or centred without one.
+    const auto beside = fake(delegate->openNewWindow(main.get()));
+    ASSERT_TRUE(beside);
+    EXPECT_EQ(beside->placedBeside, main.get());
+    EXPECT_EQ(beside->centered, 0);
+    EXPECT_EQ(beside->loads, (std::vector<std::string> { "https://books.example/" }));
+    EXPECT_EQ(beside->home()->absoluteString(), "https://books.example/");
+    EXPECT_TRUE(beside->visible);
+    EXPECT_TRUE(beside->autosaveName.empty()) << "only the main window keeps its frame";
+    EXPECT_EQ(delegate->windows().back(), beside) << "registered like a page's window";
+    EXPECT_EQ(delegate->main(), main);
+
+    const auto alone = fake(delegate->openNewWindow(nullptr));
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->placedBeside, nullptr);
+    EXPECT_EQ(alone->centered, 1);
+    FakeWindow stranger;
+    const auto besideStranger = fake(delegate->openNewWindow(&stranger));
+    ASSERT_TRUE(besideStranger);
+    EXPECT_EQ(besideStranger->placedBeside, nullptr) << "a window that is not ours is no opener";
+    EXPECT_EQ(besideStranger->centered, 1);
+
+    // Settings change the address in force; later windows open there.
+    UserDefaults::setString("address", "https://ledger.example/");
+    delegate->openOnline();
+    const auto later = fake(delegate->openNewWindow(beside.get()));
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->lastLoad(), "https://ledger.example/");
+    EXPECT_EQ(later->placedBeside, beside.get());
+    EXPECT_EQ(validationChanges, 1) << "the command stayed enabled";
+
+    // A closed window is let go as any other.
+    const std::size_t before = delegate->windows().size();
+    beside->close();
+    EXPECT_EQ(delegate->windows().size(), before - 1);
+}
+
+TEST_F(AppDelegateTest, LocalNewWindowWaitsForTheServerAndOpensItsHome)
+{
+    make(std::string(quietLauncher));
+    int validationChanges = 0;
+    delegate->onValidationChanged = [&] { ++validationChanges; };
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    auto main = desktop.window(0);
+    EXPECT_FALSE(delegate->validate("newWindow")) << "the server is not ready yet";
+    EXPECT_EQ(delegate->openNewWindow(main.get()), nullptr);
+    EXPECT_EQ(desktop.made.size(), 1u);
+
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
+    EXPECT_TRUE(delegate->validate("newWindow"));
+    EXPECT_EQ(validationChanges, 1);
+    const auto opened = fake(delegate->openNewWindow(main.get()));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->loads, (std::vector<std::string> { "http://127.0.0.1:8123/" })) << "home, not the first page";
+    EXPECT_EQ(opened->placedBeside, main.get());
+    EXPECT_TRUE(opened->visible);
+
+    // A failure takes the command away before its alert shows, and a ready
+    // after Try Again gives it back.
+    std::vector<bool> enabledDuringAlert;
+    desktop.duringAlert = [&] { enabledDuringAlert.push_back(delegate->validate("newWindow")); };
+    desktop.answers = { AppDelegate::ProblemAlert::tryAgain };
+    delegate->serverSaid(Server::Failed { "The database would not start." });
+    EXPECT_EQ(enabledDuringAlert, (std::vector<bool> { false }));
+    EXPECT_EQ(validationChanges, 2);
+    EXPECT_EQ(delegate->openNewWindow(main.get()), nullptr);
+    delegate->serverSaid(ready("http://127.0.0.1:8124/", "http://127.0.0.1:8124/"));
+    EXPECT_TRUE(delegate->validate("newWindow"));
+    EXPECT_EQ(validationChanges, 3);
+
+    // A restart and a quit each take it away until the next ready.
+    delegate->restart();
+    EXPECT_FALSE(delegate->validate("newWindow"));
+    EXPECT_EQ(validationChanges, 4);
+    delegate->serverSaid(ready("http://127.0.0.1:8125/", "http://127.0.0.1:8125/"));
+    EXPECT_EQ(validationChanges, 5);
+    ASSERT_TRUE(runUntil([&] { return delegate->server().isRunning(); }));
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    EXPECT_FALSE(delegate->validate("newWindow"));
+    EXPECT_EQ(validationChanges, 6);
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+}
+
 } // namespace

@@ -45,6 +45,7 @@ public:
         ++centered;
         calls.push_back("center");
     }
+    void placeBeside(const AppWindow& other) override { placedBeside = &other; }
     void setFrameAutosaveName(const std::string& name) override
     {
         autosaveName = name;
@@ -75,6 +76,7 @@ public:
     bool visible = false;
     int shown = 0;
     int centered = 0;
+    const AppWindow* placedBeside = nullptr;
     std::string autosaveName;
     std::shared_ptr<WindowConfiguration> configuration;
 };

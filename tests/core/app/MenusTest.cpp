@@ -66,17 +66,20 @@ const std::string application = "About Corvala|showAbout||\n-\nSettings\u2026|sh
                                 "Hide Corvala|hide|h|M\nHide Others|hideOtherApplications|h|OM\nShow All|unhideAllApplications||\n-\n"
                                 "Quit Corvala|terminate|q|M\n";
 const std::string edit = "Undo|undo|z|M\nRedo|redo|z|SM\n-\nCut|cut|x|M\nCopy|copy|c|M\nPaste|paste|v|M\n"
-                         "Paste and Match Style|pasteAsPlainText|v|SOM\nDelete|delete||\nSelect All|selectAll|a|M\n";
+                         "Paste and Match Style|pasteAsPlainText|v|SOM\nDelete|delete||\nSelect All|selectAll|a|M\n-\n"
+                         "Find\u2026|find|f|M\nFind Next|findNext|g|M\nFind Previous|findPrevious|g|SM\n";
 const std::string view = "Reload Page|reloadPage|r|M\n-\nActual Size|actualSize|0|M\nZoom In|zoomIn|+|M\nZoom Out|zoomOut|-|M\n-\n"
                          "Enter Full Screen|toggleFullScreen|f|CM\n";
 const std::string go = "Back|goBack|[|M\nForward|goForward|]|M\nHome|goHome|h|SM\n";
-const std::string window = "Minimize|performMiniaturize|m|M\nZoom|performZoom||\n-\nBring All to Front|arrangeInFront||\n";
+const std::string window
+    = "Minimize|performMiniaturize|m|M\nZoom|performZoom||\n-\nDownloads|showDownloads|y|SM\n-\nBring All to Front|arrangeInFront||\n";
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenusByMode,
     ::testing::Values(
-        MenuCase { false, "File", "Open in Browser|openInBrowser||\n-\nClose Window|performClose|w|M\nPrint\u2026|printPage|p|M\n" },
+        MenuCase { false, "File",
+            "New Window|newWindow|n|M\n-\nOpen in Browser|openInBrowser||\n-\nClose Window|performClose|w|M\nPrint\u2026|printPage|p|M\n" },
         MenuCase { true, "File",
-            "Open in Browser|openInBrowser||\nCopy Network Address|copyNetworkAddress||\n-\n"
+            "New Window|newWindow|n|M\n-\nOpen in Browser|openInBrowser||\nCopy Network Address|copyNetworkAddress||\n-\n"
             "Show Backups in Finder|showBackups||\nShow Logs in Finder|showLogs||\n-\nClose "
             "Window|performClose|w|M\nPrint\u2026|printPage|p|M\n" },
         MenuCase { false, "Help", "Corvala Documentation|openDocumentation||\n" },

@@ -76,22 +76,40 @@ TEST_P(WindowCommandEnabling, FollowsThePageAndHome)
 
 using C = WindowCommand;
 
+// The commands that need a page to act on.
+const std::set<WindowCommand> pageCommands { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::Find, C::FindNext, C::FindPrevious };
+const std::set<WindowCommand> findCommands { C::Find, C::FindNext, C::FindPrevious };
+
+std::set<WindowCommand> with(std::set<WindowCommand> commands, std::initializer_list<WindowCommand> more)
+{
+    commands.insert(more);
+    return commands;
+}
+
+WindowCommandState state(bool hasURL, bool canGoBack, bool canGoForward, bool hasHome, bool coverShown = false)
+{
+    return { hasURL, canGoBack, canGoForward, hasHome, coverShown };
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, WindowCommandEnabling,
-    ::testing::Values(EnablingCase { "Nothing", {}, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoBack, C::GoForward, C::GoHome } },
-        EnablingCase { "PageOnly", { true, false, false, false }, { C::GoBack, C::GoForward, C::GoHome } },
+    ::testing::Values(EnablingCase { "Nothing", {}, with(pageCommands, { C::GoBack, C::GoForward, C::GoHome }) },
+        EnablingCase { "PageOnly", state(true, false, false, false), { C::GoBack, C::GoForward, C::GoHome } },
+        EnablingCase { "HomeOnly", state(false, false, false, true), with(pageCommands, { C::GoBack, C::GoForward }) },
+        EnablingCase { "BackOnly", state(false, true, false, false), with(pageCommands, { C::GoForward, C::GoHome }) },
+        EnablingCase { "ForwardOnly", state(false, false, true, false), with(pageCommands, { C::GoBack, C::GoHome }) },
+        EnablingCase { "Everything", state(true, true, true, true), {} },
+        // The cover takes only the find commands away: the page under it can
+        // still be reloaded, printed or left.
+        EnablingCase { "EverythingUnderTheCover", state(true, true, true, true, true), findCommands },
         EnablingCase {
-            "HomeOnly", { false, false, false, true }, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoBack, C::GoForward } },
-        EnablingCase {
-            "BackOnly", { false, true, false, false }, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoForward, C::GoHome } },
-        EnablingCase {
-            "ForwardOnly", { false, false, true, false }, { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::GoBack, C::GoHome } },
-        EnablingCase { "Everything", { true, true, true, true }, {} }),
+            "PageUnderTheCover", state(true, false, false, false, true), with(findCommands, { C::GoBack, C::GoForward, C::GoHome }) },
+        EnablingCase { "CoverWithoutAPage", state(false, false, false, true, true), with(pageCommands, { C::GoBack, C::GoForward }) }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WindowCommandNames, AreTheMenuActionNamesAndRoundTrip)
 {
     const std::set<std::string> expected { "reloadPage", "goBack", "goForward", "goHome", "actualSize", "zoomIn", "zoomOut", "printPage",
-        "openInBrowser", "performClose", "performMiniaturize", "performZoom", "toggleFullScreen" };
+        "openInBrowser", "performClose", "performMiniaturize", "performZoom", "toggleFullScreen", "find", "findNext", "findPrevious" };
     std::set<std::string> names;
     for (WindowCommand command : allWindowCommands) {
         names.insert(std::string(actionName(command)));

@@ -44,6 +44,11 @@ TEST(MenuBar, AcceleratorsFollowLinuxConventions)
         { "pasteAsPlainText", { "<Shift><Control><Alt>v" } },
         { "delete", {} },
         { "selectAll", { "<Control>a" } },
+        { "find", { "<Control>f" } },
+        { "findNext", { "<Control>g" } },
+        { "findPrevious", { "<Shift><Control>g" } },
+        { "newWindow", { "<Control>n" } },
+        { "showDownloads", { "<Shift><Control>y" } },
         { "reloadPage", { "<Control>r" } },
         { "actualSize", { "<Control>0", "<Control>KP_0" } },
         { "zoomIn", { "<Control>plus", "<Control>equal", "<Control>KP_Add" } },
@@ -79,6 +84,11 @@ TEST(MenuBar, CommandsGoToTheWindowTheControllerOrTheFocusedWidget)
         { "performClose", "win.performClose" },
         { "toggleFullScreen", "win.toggleFullScreen" },
         { "openInBrowser", "win.openInBrowser" },
+        { "find", "win.find" },
+        { "findNext", "win.findNext" },
+        { "findPrevious", "win.findPrevious" },
+        { "newWindow", "app.newWindow" },
+        { "showDownloads", "app.showDownloads" },
         { "showAbout", "app.showAbout" },
         { "copyNetworkAddress", "app.copyNetworkAddress" },
         { "copy", "app.copy" },
@@ -91,6 +101,8 @@ TEST(MenuBar, CommandsGoToTheWindowTheControllerOrTheFocusedWidget)
     EXPECT_EQ(routeOf("showLogs"), CommandRoute::Controller);
     EXPECT_EQ(routeOf("hide"), CommandRoute::Application);
     EXPECT_EQ(routeOf("zoomIn"), CommandRoute::Window);
+    EXPECT_EQ(routeOf("newWindow"), CommandRoute::Controller);
+    EXPECT_EQ(routeOf("showDownloads"), CommandRoute::Application);
 }
 
 // The menu model as text: "[" and "]" around submenus, "|" between sections.
@@ -130,14 +142,16 @@ TEST(MenuBar, ModelKeepsOrderAndSectionsAndLeavesOutServices)
         std::string::npos)
         << text;
     EXPECT_NE(
-        text.find("File[Open in Browser=win.openInBrowser|Close Window=win.performClose,Print\u2026=win.printPage]"), std::string::npos)
+        text.find(
+            "File[New Window=app.newWindow|Open in Browser=win.openInBrowser|Close Window=win.performClose,Print\u2026=win.printPage]"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("Help[Corvala Documentation=app.openDocumentation]"), std::string::npos) << text;
     EXPECT_EQ(text.find("Services"), std::string::npos);
 
     auto local = menuModel(Menus::build(true));
     const std::string localText = describe(local.get());
-    EXPECT_NE(localText.find("File[Open in Browser=win.openInBrowser,Copy Network Address=app.copyNetworkAddress|"
+    EXPECT_NE(localText.find("File[New Window=app.newWindow|Open in Browser=win.openInBrowser,Copy Network Address=app.copyNetworkAddress|"
                              "Show Backups in Finder=app.showBackups,Show Logs in Finder=app.showLogs|"
                              "Close Window=win.performClose,Print\u2026=win.printPage]"),
         std::string::npos)
@@ -158,8 +172,10 @@ TEST(MenuBar, WindowMenuEndsInTheListOfOpenWindows)
     ASSERT_TRUE(list);
     fillWindowList(list.get(), { { "Books", 1 }, { "Corvala", 3 } });
     const std::string text = describe(model.get());
-    EXPECT_NE(text.find("Window[Minimize=win.performMiniaturize,Zoom=win.performZoom|Bring All to Front=app.arrangeInFront|"
-                        "Books=app.presentWindow,Corvala=app.presentWindow]"),
+    EXPECT_NE(
+        text.find(
+            "Window[Minimize=win.performMiniaturize,Zoom=win.performZoom|Downloads=app.showDownloads|Bring All to Front=app.arrangeInFront|"
+            "Books=app.presentWindow,Corvala=app.presentWindow]"),
         std::string::npos)
         << text;
     g_autoptr(GVariant) target

@@ -1,0 +1,245 @@
+#include "ui/browser/FindBar.h"
+
+namespace corvala::ui {
+
+namespace {
+
+constexpr guint32 findOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+
+FindInPage::FieldKey fieldKey(guint keyval)
+{
+    switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+        return FindInPage::FieldKey::Return;
+    case GDK_KEY_Escape:
+        return FindInPage::FieldKey::Escape;
+    default:
+        return FindInPage::FieldKey::Other;
+    }
+}
+
+GtkWidget* iconButton(const char* icon, const char* tooltip)
+{
+    GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(button, tooltip);
+    gtk_widget_set_can_focus(button, FALSE);
+    return button;
+}
+
+} // namespace
+
+FindBar::FindBar(WebKitWebView* webView)
+    : m_webView(webView)
+    , m_controller(webkit_web_view_get_find_controller(webView))
+{
+    m_bar = GObjectPtr<GtkWidget>::sink(gtk_search_bar_new());
+    gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(m_bar.get()), TRUE);
+
+    m_entry = gtk_search_entry_new();
+    gtk_entry_set_placeholder_text(GTK_ENTRY(m_entry), "Find in Page");
+    gtk_entry_set_width_chars(GTK_ENTRY(m_entry), 30);
+    m_label = gtk_label_new(nullptr);
+    gtk_style_context_add_class(gtk_widget_get_style_context(m_label), GTK_STYLE_CLASS_DIM_LABEL);
+    // Room for "999 of 1000" without the bar jumping as the count changes.
+    gtk_label_set_width_chars(GTK_LABEL(m_label), 12);
+    gtk_label_set_xalign(GTK_LABEL(m_label), 0);
+    m_previousButton = iconButton("go-up-symbolic", "Find Previous");
+    m_nextButton = iconButton("go-down-symbolic", "Find Next");
+
+    // The arrows sit against the field as one linked group, as in GNOME's own find bars.
+    GtkWidget* linked = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_style_context_add_class(gtk_widget_get_style_context(linked), GTK_STYLE_CLASS_LINKED);
+    gtk_box_pack_start(GTK_BOX(linked), m_entry, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(linked), m_previousButton, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(linked), m_nextButton, FALSE, FALSE, 0);
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_box_pack_start(GTK_BOX(row), linked, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), m_label, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(m_bar.get()), row);
+    gtk_search_bar_connect_entry(GTK_SEARCH_BAR(m_bar.get()), GTK_ENTRY(m_entry));
+    gtk_widget_show_all(row);
+    gtk_widget_show(m_bar.get());
+
+    const auto connect = [this](gpointer instance, const char* signal, GCallback callback) {
+        m_connections.emplace_back(instance, g_signal_connect(instance, signal, callback, this));
+    };
+    connect(m_entry, "search-changed", G_CALLBACK(textChanged));
+    connect(m_entry, "key-press-event", G_CALLBACK(keyPressed));
+    connect(m_previousButton, "clicked", G_CALLBACK(previousClicked));
+    connect(m_nextButton, "clicked", G_CALLBACK(nextClicked));
+    connect(m_bar.get(), "notify::search-mode-enabled", G_CALLBACK(modeChanged));
+    connect(m_controller, "failed-to-find-text", G_CALLBACK(failedToFindText));
+    connect(m_controller, "counted-matches", G_CALLBACK(countedMatches));
+    showLabel();
+}
+
+FindBar::~FindBar()
+{
+    m_connections.clear();
+}
+
+bool FindBar::isOpen() const
+{
+    return gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(m_bar.get()));
+}
+
+void FindBar::open()
+{
+    if (!isOpen())
+        gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(m_bar.get()), TRUE);
+    gtk_widget_grab_focus(m_entry);
+    // Typing replaces the previous text; Return searches for it again.
+    gtk_editable_select_region(GTK_EDITABLE(m_entry), 0, -1);
+    search();
+}
+
+void FindBar::close()
+{
+    if (isOpen())
+        gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(m_bar.get()), FALSE);
+}
+
+void FindBar::next()
+{
+    if (!isOpen()) {
+        open();
+        return;
+    }
+    if (m_matches.text().empty())
+        return;
+    webkit_find_controller_search_next(m_controller);
+    m_matches.next();
+    showLabel();
+}
+
+void FindBar::previous()
+{
+    if (!isOpen()) {
+        open();
+        return;
+    }
+    if (m_matches.text().empty())
+        return;
+    webkit_find_controller_search_previous(m_controller);
+    m_matches.previous();
+    showLabel();
+}
+
+void FindBar::pageLoaded()
+{
+    m_matches.reset();
+    if (isOpen())
+        search();
+    else
+        showLabel();
+}
+
+std::string FindBar::label() const
+{
+    return gtk_label_get_text(GTK_LABEL(m_label));
+}
+
+std::string FindBar::text() const
+{
+    return gtk_entry_get_text(GTK_ENTRY(m_entry));
+}
+
+void FindBar::search()
+{
+    const std::string text = this->text();
+    m_matches.search(text);
+    showLabel();
+    if (text.empty()) {
+        webkit_find_controller_search_finish(m_controller);
+        return;
+    }
+    // The engine searches on from the page's selection; without one it
+    // starts at the top, so that the first match it moves to is the first of
+    // the count and the place kept here is the engine's.
+    webkit_web_view_execute_editing_command(m_webView, "Unselect");
+    webkit_find_controller_search(m_controller, text.c_str(), findOptions, FindInPage::maximumCount);
+    webkit_find_controller_count_matches(m_controller, text.c_str(), findOptions, FindInPage::maximumCount);
+}
+
+void FindBar::showLabel()
+{
+    gtk_label_set_text(GTK_LABEL(m_label), m_matches.label().c_str());
+    const bool none = m_matches.total() == 0u;
+    GtkStyleContext* style = gtk_widget_get_style_context(m_entry);
+    if (none)
+        gtk_style_context_add_class(style, GTK_STYLE_CLASS_ERROR);
+    else
+        gtk_style_context_remove_class(style, GTK_STYLE_CLASS_ERROR);
+    const bool canMove = m_matches.total() && *m_matches.total() > 0;
+    gtk_widget_set_sensitive(m_previousButton, canMove);
+    gtk_widget_set_sensitive(m_nextButton, canMove);
+}
+
+void FindBar::textChanged(GtkSearchEntry*, gpointer data)
+{
+    auto* self = static_cast<FindBar*>(data);
+    if (self->isOpen())
+        self->search();
+}
+
+gboolean FindBar::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    auto* self = static_cast<FindBar*>(data);
+    const bool shift = event->state & GDK_SHIFT_MASK;
+    switch (FindInPage::actionForKey(fieldKey(event->keyval), shift)) {
+    case FindInPage::FieldAction::Next:
+        self->next();
+        return TRUE;
+    case FindInPage::FieldAction::Previous:
+        self->previous();
+        return TRUE;
+    case FindInPage::FieldAction::Close:
+        self->close();
+        return TRUE;
+    case FindInPage::FieldAction::None:
+        break;
+    }
+    return FALSE;
+}
+
+void FindBar::nextClicked(GtkButton*, gpointer data)
+{
+    static_cast<FindBar*>(data)->next();
+}
+
+void FindBar::previousClicked(GtkButton*, gpointer data)
+{
+    static_cast<FindBar*>(data)->previous();
+}
+
+void FindBar::modeChanged(GObject*, GParamSpec*, gpointer data)
+{
+    auto* self = static_cast<FindBar*>(data);
+    if (self->isOpen())
+        return;
+    // Closed by Escape, by the close button or by the window: the
+    // highlights go with the bar, and the text stays for the next time.
+    webkit_find_controller_search_finish(self->m_controller);
+    if (self->onClosed)
+        self->onClosed();
+}
+
+void FindBar::failedToFindText(WebKitFindController*, gpointer data)
+{
+    auto* self = static_cast<FindBar*>(data);
+    self->m_matches.notFound();
+    self->showLabel();
+}
+
+void FindBar::countedMatches(WebKitFindController*, guint count, gpointer data)
+{
+    auto* self = static_cast<FindBar*>(data);
+    // The engine answers in the order it was asked, so the last count is
+    // the current text's; an earlier one shows only until that arrives.
+    self->m_matches.counted(count);
+    self->showLabel();
+}
+
+} // namespace corvala::ui

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/base/GObjectPtr.h"
+#include "core/browser/FindInPage.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace corvala::ui {
+
+// The find bar over the top edge of a window's page: the search field, the
+// match count, the previous and next buttons and a close button. WebKit's
+// find controller searches the page (ignoring case, wrapping around, with
+// every match highlighted) and counts; FindInPage::Matches keeps the place
+// among the matches. The window owns it and places its widget.
+class FindBar {
+public:
+    explicit FindBar(WebKitWebView* webView);
+    ~FindBar();
+    FindBar(const FindBar&) = delete;
+    FindBar& operator=(const FindBar&) = delete;
+
+    GtkWidget* widget() const { return m_bar.get(); }
+    GtkWidget* entry() const { return m_entry; }
+
+    // Shows the bar with the focus in its field, the previous text selected
+    // there and searched for again.
+    void open();
+    // Hides the bar and its highlights; onClosed follows.
+    void close();
+    bool isOpen() const;
+    // Opens the bar when it is closed, else moves to the next or previous match.
+    void next();
+    void previous();
+    // A new page has loaded in the view: an open bar searches it afresh.
+    void pageLoaded();
+
+    std::string label() const;
+    std::string text() const;
+
+    // Told when the bar has closed, by whatever means, so that the focus
+    // can go back to the page.
+    std::function<void()> onClosed;
+
+private:
+    void search();
+    void showLabel();
+
+    static void textChanged(GtkSearchEntry*, gpointer);
+    static gboolean keyPressed(GtkWidget*, GdkEventKey*, gpointer);
+    static void nextClicked(GtkButton*, gpointer);
+    static void previousClicked(GtkButton*, gpointer);
+    static void modeChanged(GObject*, GParamSpec*, gpointer);
+    static void failedToFindText(WebKitFindController*, gpointer);
+    static void countedMatches(WebKitFindController*, guint, gpointer);
+
+    WebKitWebView* m_webView;
+    WebKitFindController* m_controller;
+    GObjectPtr<GtkWidget> m_bar;
+    GtkWidget* m_entry = nullptr;
+    GtkWidget* m_label = nullptr;
+    GtkWidget* m_previousButton = nullptr;
+    GtkWidget* m_nextButton = nullptr;
+    FindInPage::Matches m_matches;
+    std::vector<SignalConnection> m_connections;
+};
+
+} // namespace corvala::ui
