@@ -11,7 +11,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -409,6 +411,77 @@ TEST(AppEndToEnd, FirstWindowIsCentredOnTheFirstRunAndReopensWhereItWasLeft)
     EXPECT_EQ(geometry("Placed Page"), "40 60 900 700") << "the frame saved under \"Corvala\" is restored";
     drive("Placed Page", { "<ctrl+q>" });
     ASSERT_TRUE(again.waitForEnd(10s));
+}
+
+// "x y width height" of each visible window with the title, in the order X lists them.
+std::vector<std::array<int, 4>> framesNamed(const std::string& title)
+{
+    std::vector<std::array<int, 4>> frames;
+    for (const auto& id : windowsNamed(title)) {
+        auto out = run({ "xdotool", "getwindowgeometry", "--shell", id });
+        std::map<std::string, int> values;
+        std::istringstream lines(out.value_or(""));
+        for (std::string line; std::getline(lines, line);) {
+            if (auto equals = line.find('='); equals != std::string::npos && line.substr(0, equals) != "WINDOW")
+                values[line.substr(0, equals)] = std::atoi(line.substr(equals + 1).c_str());
+        }
+        frames.push_back({ values["X"], values["Y"], values["WIDTH"], values["HEIGHT"] });
+    }
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+TEST(AppEndToEnd, HostedNewWindowOpensTheAddressBesideTheCurrentWindow)
+{
+    LocalServer server;
+    server.route("/", "<!doctype html><title>Hosted Home</title>");
+    saveHostedAddress(server.url("/"));
+    Package package(std::nullopt);
+    Process corvala(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Hosted Home"); }, 30s));
+    run({ "xdotool", "search", "--onlyvisible", "--name", "^Hosted Home$", "windowmove", "--sync", "100", "80", "windowsize", "--sync",
+        "900", "700" });
+    ASSERT_TRUE(runUntil([] { return framesNamed("Hosted Home") == std::vector<std::array<int, 4>> { { 100, 80, 900, 700 } }; }, 5s));
+    EXPECT_EQ(actionEnabled("newWindow"), true);
+
+    drive("Hosted Home", { "<ctrl+n>" });
+    ASSERT_TRUE(runUntil([] { return windowsNamed("Hosted Home").size() == 2; }, 20s)) << "Ctrl+N opens the address in force";
+    EXPECT_EQ(server.hits("/"), 2);
+    // Offset from the window it was asked from, at its size, as a page's new window is.
+    ASSERT_TRUE(runUntil(
+        [] {
+            return framesNamed("Hosted Home") == std::vector<std::array<int, 4>> { { 100, 80, 900, 700 }, { 124, 104, 900, 700 } };
+        },
+        5s));
+    screenshot("new-window-hosted");
+    drive("Hosted Home", { "<ctrl+q>" });
+    ASSERT_TRUE(corvala.waitForEnd(10s));
+}
+
+TEST(AppEndToEnd, LocalNewWindowWaitsUntilTheServerIsReadyAndOpensItsHome)
+{
+    LocalServer server;
+    server.route("/open", openPage);
+    server.route("/", "<!doctype html><title>Local Home</title>");
+    writeFile(dataFolder() / "healthy", "");
+    Package package(gatedLauncher(server));
+    Process corvala(package.executable());
+    ASSERT_TRUE(runUntil([] { return readFile(dataFolder() / "starts") == "start\n"; }, 30s));
+    ASSERT_TRUE(runUntil([] { return hasWindow("Corvala"); }, 30s));
+    EXPECT_EQ(actionEnabled("newWindow"), false) << "no home before the server is ready";
+    drive("Corvala", { "<ctrl+n>" });
+    runFor(500ms);
+    EXPECT_EQ(windowsNamed("Corvala").size(), 1u);
+    EXPECT_EQ(server.hits("/"), 0);
+
+    writeFile(dataFolder() / "go", "");
+    ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 20s));
+    ASSERT_TRUE(runUntil([] { return actionEnabled("newWindow") == true; }, 5s));
+    drive("Local Open Page", { "<ctrl+n>" });
+    ASSERT_TRUE(runUntil([] { return hasWindow("Local Home"); }, 20s)) << "the new window opens home, not the first page";
+    EXPECT_EQ(server.hits("/open"), 1);
+    drive("Local Home", { "<ctrl+q>" });
+    ASSERT_TRUE(corvala.waitForEnd(15s));
 }
 
 } // namespace

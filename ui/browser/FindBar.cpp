@@ -58,7 +58,8 @@ FindBar::FindBar(WebKitWebView* webView)
     gtk_box_pack_start(GTK_BOX(row), linked, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(row), m_label, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(m_bar.get()), row);
-    gtk_search_bar_connect_entry(GTK_SEARCH_BAR(m_bar.get()), GTK_ENTRY(m_entry));
+    // The field is not connected to the bar: the bar would empty it on
+    // closing, and its text is to stay for the next time.
     gtk_widget_show_all(row);
     gtk_widget_show(m_bar.get());
 
@@ -87,12 +88,17 @@ bool FindBar::isOpen() const
 
 void FindBar::open()
 {
-    if (!isOpen())
+    if (!isOpen()) {
         gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(m_bar.get()), TRUE);
+        // The previous text waits, selected, to be typed over or searched
+        // for again with Return. Searching at once would select its match
+        // in the page, and the page's selection takes the field's away.
+        m_searched = false;
+        m_matches.reset();
+        showLabel();
+    }
     gtk_widget_grab_focus(m_entry);
-    // Typing replaces the previous text; Return searches for it again.
     gtk_editable_select_region(GTK_EDITABLE(m_entry), 0, -1);
-    search();
 }
 
 void FindBar::close()
@@ -103,8 +109,10 @@ void FindBar::close()
 
 void FindBar::next()
 {
-    if (!isOpen()) {
+    if (!isOpen())
         open();
+    if (!m_searched) {
+        search();
         return;
     }
     if (m_matches.text().empty())
@@ -116,8 +124,10 @@ void FindBar::next()
 
 void FindBar::previous()
 {
-    if (!isOpen()) {
+    if (!isOpen())
         open();
+    if (!m_searched) {
+        search();
         return;
     }
     if (m_matches.text().empty())
@@ -130,7 +140,7 @@ void FindBar::previous()
 void FindBar::pageLoaded()
 {
     m_matches.reset();
-    if (isOpen())
+    if (isOpen() && m_searched)
         search();
     else
         showLabel();
@@ -149,6 +159,7 @@ std::string FindBar::text() const
 void FindBar::search()
 {
     const std::string text = this->text();
+    m_searched = true;
     m_matches.search(text);
     showLabel();
     if (text.empty()) {
@@ -157,8 +168,11 @@ void FindBar::search()
     }
     // The engine searches on from the page's selection; without one it
     // starts at the top, so that the first match it moves to is the first of
-    // the count and the place kept here is the engine's.
-    webkit_web_view_execute_editing_command(m_webView, "Unselect");
+    // the count and the place kept here is the engine's. The script runs in
+    // a world of its own, apart from the page's scripts, and the engine
+    // handles it before the search asked for after it.
+    webkit_web_view_evaluate_javascript(
+        m_webView, "getSelection().removeAllRanges()", -1, "corvala-find", nullptr, nullptr, nullptr, nullptr);
     webkit_find_controller_search(m_controller, text.c_str(), findOptions, FindInPage::maximumCount);
     webkit_find_controller_count_matches(m_controller, text.c_str(), findOptions, FindInPage::maximumCount);
 }

@@ -27,13 +27,14 @@ public:
     GtkWidget* widget() const { return m_bar.get(); }
     GtkWidget* entry() const { return m_entry; }
 
-    // Shows the bar with the focus in its field, the previous text selected
-    // there and searched for again.
+    // Shows the bar with the focus in its field and the previous text
+    // selected there.
     void open();
     // Hides the bar and its highlights; onClosed follows.
     void close();
     bool isOpen() const;
-    // Opens the bar when it is closed, else moves to the next or previous match.
+    // Moves to the next or previous match; the first search after the bar
+    // opened finds the first match. A closed bar opens.
     void next();
     void previous();
     // A new page has loaded in the view: an open bar searches it afresh.
@@ -66,6 +67,8 @@ private:
     GtkWidget* m_previousButton = nullptr;
     GtkWidget* m_nextButton = nullptr;
     FindInPage::Matches m_matches;
+    // Whether the field's text has been searched for since the bar opened.
+    bool m_searched = false;
     std::vector<SignalConnection> m_connections;
 };
 

@@ -1,0 +1,306 @@
+#include "tests/support/gui/Screenshot.h"
+#include "tests/ui/browser/BrowserTestSupport.h"
+
+#include "ui/browser/DownloadViews.h"
+
+#include <gdk/gdkx.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace corvala;
+using namespace corvala::testing;
+using corvala::ui::BrowserWindowController;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path downloadFolder()
+{
+    // tests/gui-run.sh gives every test a download folder of its own.
+    return g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+}
+
+// Serves downloads that stop halfway until the test lets each go on: a
+// named file with a size ("/big"), and one without ("/stream").
+class SlowServer {
+    struct Exchange {
+        SlowServer* server;
+        GObjectPtr<GSocketConnection> connection;
+        char request[4096];
+    };
+
+public:
+    SlowServer()
+    {
+        m_service = GObjectPtr<GSocketService>::adopt(g_socket_service_new());
+        g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+        g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, 0);
+        g_autoptr(GSocketAddress) bound = nullptr;
+        EXPECT_TRUE(g_socket_listener_add_address(
+            G_SOCKET_LISTENER(m_service.get()), address, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr, &bound, nullptr));
+        m_port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+        g_signal_connect(m_service.get(), "incoming", G_CALLBACK(incoming), this);
+        g_socket_service_start(m_service.get());
+    }
+    ~SlowServer()
+    {
+        for (auto& [path, connection] : m_open)
+            g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
+        g_socket_service_stop(m_service.get());
+        g_socket_listener_close(G_SOCKET_LISTENER(m_service.get()));
+    }
+    unsigned port() const { return m_port; }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    bool answered(const std::string& path) const { return m_open.contains(path); }
+
+    // Sends the rest of the body and ends the response.
+    void finish(const std::string& path)
+    {
+        auto it = m_open.find(path);
+        if (it == m_open.end())
+            return;
+        const std::string rest(path == "/big" ? bigSize - firstPart : 30000, 'y');
+        GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(it->second.get()));
+        g_output_stream_write_all(out, rest.data(), rest.size(), nullptr, nullptr, nullptr);
+        g_io_stream_close(G_IO_STREAM(it->second.get()), nullptr, nullptr);
+        m_open.erase(it);
+    }
+
+    static constexpr std::size_t bigSize = 3400000;
+    static constexpr std::size_t firstPart = 1200000;
+
+private:
+    static gboolean incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data)
+    {
+        auto* exchange = new Exchange { static_cast<SlowServer*>(data), GObjectPtr<GSocketConnection>::ref(connection), {} };
+        g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(connection)), exchange->request, sizeof exchange->request,
+            G_PRIORITY_DEFAULT, nullptr, answer, exchange);
+        return TRUE;
+    }
+
+    static void answer(GObject* stream, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(data));
+        const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr);
+        if (read <= 0) {
+            g_io_stream_close(G_IO_STREAM(exchange->connection.get()), nullptr, nullptr);
+            return;
+        }
+        const std::string request(exchange->request, static_cast<std::size_t>(read));
+        GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(exchange->connection.get()));
+        if (request.rfind("GET / ", 0) == 0) {
+            const std::string page = "<!doctype html><title>Ledger</title><p>Exports</p>";
+            const std::string whole = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                + std::to_string(page.size()) + "\r\n\r\n" + page;
+            g_output_stream_write_all(out, whole.data(), whole.size(), nullptr, nullptr, nullptr);
+            g_io_stream_close(G_IO_STREAM(exchange->connection.get()), nullptr, nullptr);
+            return;
+        }
+        const bool big = request.rfind("GET /big ", 0) == 0;
+        const std::string path = big ? "/big" : "/stream";
+        std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+        if (big)
+            response += "Content-Disposition: attachment; filename=\"ledger.pdf\"\r\nContent-Length: " + std::to_string(bigSize)
+                + "\r\n\r\n" + std::string(firstPart, 'x');
+        else
+            response += "Content-Disposition: attachment; filename=\"export.csv\"\r\n\r\n" + std::string(50000, 'x');
+        g_output_stream_write_all(out, response.data(), response.size(), nullptr, nullptr, nullptr);
+        g_output_stream_flush(out, nullptr, nullptr);
+        exchange->server->m_open.emplace(path, std::move(exchange->connection));
+    }
+
+    GObjectPtr<GSocketService> m_service;
+    guint16 m_port = 0;
+    std::map<std::string, GObjectPtr<GSocketConnection>> m_open;
+};
+
+// The widgets under a widget, depth first.
+void collect(GtkWidget* widget, std::vector<GtkWidget*>& out)
+{
+    out.push_back(widget);
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child; child = child->next)
+            collect(GTK_WIDGET(child->data), out);
+        g_list_free(children);
+    }
+}
+
+std::vector<std::string> visibleLabels(GtkWidget* root)
+{
+    std::vector<GtkWidget*> widgets;
+    collect(root, widgets);
+    std::vector<std::string> texts;
+    for (GtkWidget* widget : widgets) {
+        if (GTK_IS_LABEL(widget) && gtk_widget_is_visible(widget) && *gtk_label_get_text(GTK_LABEL(widget)))
+            texts.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+    }
+    return texts;
+}
+
+bool shows(GtkWidget* root, const std::string& text)
+{
+    const auto texts = visibleLabels(root);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::string joined(GtkWidget* root)
+{
+    std::string out;
+    for (const auto& text : visibleLabels(root))
+        out += "[" + text + "]";
+    return out;
+}
+
+// The visible buttons in the row that shows the name (a row carries its
+// download's number).
+std::vector<GtkWidget*> buttonsBeside(GtkWidget* root, const std::string& name)
+{
+    std::vector<GtkWidget*> widgets;
+    collect(root, widgets);
+    for (GtkWidget* widget : widgets) {
+        if (!GTK_IS_LABEL(widget) || name != gtk_label_get_text(GTK_LABEL(widget)))
+            continue;
+        GtkWidget* row = widget;
+        while (row && !g_object_get_data(G_OBJECT(row), "corvala-download-number"))
+            row = gtk_widget_get_parent(row);
+        if (!row)
+            return {};
+        std::vector<GtkWidget*> inside;
+        collect(row, inside);
+        std::vector<GtkWidget*> buttons;
+        for (GtkWidget* candidate : inside) {
+            if (GTK_IS_BUTTON(candidate) && gtk_widget_is_visible(candidate))
+                buttons.push_back(candidate);
+        }
+        return buttons;
+    }
+    return {};
+}
+
+std::string labelOf(GtkWidget* button)
+{
+    const char* label = gtk_button_get_label(GTK_BUTTON(button));
+    return label ? label : "";
+}
+
+// A real click on the widget through the X server.
+void click(GtkWidget* widget)
+{
+    int x = 0, y = 0;
+    GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+    gdk_window_get_origin(gtk_widget_get_window(toplevel), &x, &y);
+    int wx = 0, wy = 0;
+    gtk_widget_translate_coordinates(widget, toplevel, 0, 0, &wx, &wy);
+    x += wx + gtk_widget_get_allocated_width(widget) / 2;
+    y += wy + gtk_widget_get_allocated_height(widget) / 2;
+    const std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+GtkWidget* openMessageDialog()
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            found = GTK_WIDGET(item->data);
+    }
+    g_list_free(windows);
+    return found;
+}
+
+class DownloadBar : public BrowserTest { };
+
+TEST_F(DownloadBar, RunningDownloadsShowTogetherACancelLeavesNothingAndTheBarGoesAfterTheLast)
+{
+    SlowServer slow;
+    OpenRecorder recorder;
+    // The slow server's addresses are the window's own.
+    owner = std::make_shared<Owner>(slow.port());
+    auto window = shownWindow();
+    window->load(*URL::parse(slow.url("/")));
+    ASSERT_TRUE(waitForPage(window->webView(), slow.url("/")));
+    auto& bar = window->downloadBar();
+    GtkWidget* barWidget = bar.widget();
+    EXPECT_FALSE(bar.isShown());
+
+    window->load(*URL::parse(slow.url("/big")));
+    ASSERT_TRUE(runUntil([&] { return bar.isShown() && shows(barWidget, "1.2 MB of 3.4 MB"); })) << joined(barWidget);
+    EXPECT_TRUE(shows(barWidget, "ledger.pdf"));
+    window->load(*URL::parse(slow.url("/stream")));
+    ASSERT_TRUE(runUntil([&] { return bar.rowCount() == 2 && shows(barWidget, "50.0 kB"); })) << joined(barWidget);
+    EXPECT_TRUE(shows(barWidget, "export.csv"));
+    ASSERT_TRUE(fs::exists(downloadFolder() / "ledger.pdf"));
+    screenshot("download-bar-light");
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    screenshot("download-bar-dark");
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", FALSE, nullptr);
+
+    // The Downloads window lists both, newest first, each with Cancel.
+    ui::DownloadsWindow::present(window->window());
+    GtkWindow* list = ui::DownloadsWindow::current();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(list)); }));
+    for (const char* name : { "ledger.pdf", "export.csv" }) {
+        const auto buttons = buttonsBeside(GTK_WIDGET(list), name);
+        ASSERT_EQ(buttons.size(), 1u) << name;
+        EXPECT_EQ(labelOf(buttons[0]), "Cancel") << name;
+    }
+    screenshot("downloads-window-running");
+    gtk_widget_destroy(GTK_WIDGET(list));
+    EXPECT_EQ(ui::DownloadsWindow::current(), nullptr);
+
+    // The bar's cancel stops the download with no alert and leaves no partial file.
+    const auto cancel = buttonsBeside(barWidget, "ledger.pdf");
+    ASSERT_EQ(cancel.size(), 1u);
+    click(cancel[0]);
+    ASSERT_TRUE(runUntil([&] { return shows(barWidget, "Cancelled"); })) << joined(barWidget);
+    ASSERT_TRUE(runUntil([&] { return !fs::exists(downloadFolder() / "ledger.pdf"); }));
+    EXPECT_TRUE(buttonsBeside(barWidget, "ledger.pdf").empty()) << "an ended download has nothing to cancel";
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(openMessageDialog(), nullptr);
+    EXPECT_TRUE(bar.isShown()) << "the other download still runs";
+
+    // The other one finishes: the bar stays a moment, then goes.
+    slow.finish("/stream");
+    ASSERT_TRUE(runUntil([&] { return shows(barWidget, "Finished, 80.0 kB"); })) << joined(barWidget);
+    runFor(std::chrono::milliseconds(ui::DownloadBar::lingerMilliseconds / 3));
+    EXPECT_TRUE(bar.isShown()) << "it lingers after the last one ends";
+    ASSERT_TRUE(runUntil([&] { return !bar.isShown(); }));
+    EXPECT_EQ(bar.rowCount(), 0u);
+    EXPECT_EQ(readFile(downloadFolder() / "export.csv").size(), 80000u);
+
+    // The Downloads window keeps the run's downloads: Open and Show in Folder for
+    // the finished one, nothing for the cancelled one.
+    ui::DownloadsWindow::present(window->window());
+    list = ui::DownloadsWindow::current();
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(list)); }));
+    EXPECT_TRUE(shows(GTK_WIDGET(list), "Cancelled"));
+    EXPECT_TRUE(buttonsBeside(GTK_WIDGET(list), "ledger.pdf").empty());
+    const auto finished = buttonsBeside(GTK_WIDGET(list), "export.csv");
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_EQ(labelOf(finished[0]), "Open");
+    EXPECT_EQ(labelOf(finished[1]), "Show in Folder");
+    screenshot("downloads-window-ended");
+    click(finished[0]);
+    const std::string file = (downloadFolder() / "export.csv").string();
+    ASSERT_TRUE(runUntil([&] {
+        const auto opened = recorder.opened();
+        return std::any_of(opened.begin(), opened.end(), [&](const std::string& o) { return o.find("export.csv") != std::string::npos; });
+    })) << "the file opens in its default application";
+    // Without a file manager on the bus, Show in Folder opens the folder.
+    click(finished[1]);
+    ASSERT_TRUE(runUntil([&] {
+        const auto opened = recorder.opened();
+        return std::any_of(opened.begin(), opened.end(),
+            [&](const std::string& o) { return o.find("export.csv") == std::string::npos && o.find("Downloads") != std::string::npos; });
+    }));
+    gtk_widget_destroy(GTK_WIDGET(list));
+}
+
+} // namespace
