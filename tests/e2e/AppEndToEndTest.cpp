@@ -454,6 +454,11 @@ TEST(AppEndToEnd, HostedNewWindowOpensTheAddressBesideTheCurrentWindow)
         },
         5s));
     screenshot("new-window-hosted");
+
+    // Shift+Ctrl+Y brings the run's downloads, none so far.
+    drive("Hosted Home", { "<shift+ctrl+y>" });
+    ASSERT_TRUE(runUntil([] { return hasWindow("Downloads"); }, 10s));
+    screenshot("downloads-window-empty");
     drive("Hosted Home", { "<ctrl+q>" });
     ASSERT_TRUE(corvala.waitForEnd(10s));
 }
