@@ -75,7 +75,9 @@ check_tree() {
   # command-line help then speaks German.
   local catalogue=$top/share/locale/de/LC_MESSAGES/corvala.mo
   [ -s "$catalogue" ] || fail "no $prefix/share/locale/de/LC_MESSAGES/corvala.mo"
-  msgunfmt "$catalogue" 2>/dev/null | grep -q '^msgstr "Fenster schließen"$' || fail "the German catalogue has no Close Window"
+  # grep reads the whole listing: with -q it would stop at the match, and
+  # msgunfmt, cut off mid-write, would fail the pipeline.
+  msgunfmt "$catalogue" 2>/dev/null | grep '^msgstr "Fenster schließen"$' >/dev/null || fail "the German catalogue has no Close Window"
   env -u DISPLAY -u WAYLAND_DISPLAY -u LC_MESSAGES LC_ALL=C.UTF-8 LANGUAGE=de "$top/bin/corvala" --help 2>/dev/null |
     grep -q 'Name und Version' || fail "$prefix/bin/corvala --help is not German under LANGUAGE=de"
   if [ "$with_demo" = 1 ]; then
