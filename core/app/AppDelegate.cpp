@@ -100,6 +100,9 @@ void AppDelegate::startServer()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // In hosted mode the address in force becomes home here, which enables
+    // New Window.
+    const ValidationWatch watch(*this);
     // The launcher starts before anything else is built: the window, its web
     // process and the launcher's database then start side by side. Its
     // events arrive through the main loop, after the window exists; one that
