@@ -186,10 +186,12 @@ void AppDelegate::applicationDidKeepRunningAfterLastWindowClosed()
 
 Notification AppDelegate::sharingNotification() const
 {
-    const std::string address = m_network ? m_network->absoluteString() : std::string("its network address");
-    return { sharingNotificationID, "Corvala keeps sharing on the network",
-        "Others on your network can still reach it at " + address + ". Open Corvala to see it again, or quit it to stop sharing.",
-        { { "Open Corvala", std::string("app.") + reopenAction }, { "Quit", "app.terminate" } } };
+    const std::string address = m_network ? m_network->absoluteString() : tr("its network address");
+    return { sharingNotificationID, tr("Corvala keeps sharing on the network"),
+        // Translators: {1} is the address others open, as http://studio.local:8080/.
+        fill(
+            tr("Others on your network can still reach it at {1}. Open Corvala to see it again, or quit it to stop sharing."), { address }),
+        { { tr("Open Corvala"), std::string("app.") + reopenAction }, { tr("Quit"), "app.terminate" } } };
 }
 
 bool AppDelegate::hasVisibleWindows() const

@@ -1,5 +1,7 @@
 #include "core/base/PrivateFile.h"
 
+#include "core/base/Translation.h"
+
 #include <glib.h>
 
 #include <cerrno>
@@ -11,9 +13,11 @@ namespace corvala::PrivateFile {
 
 namespace {
 
-Error failure(const std::string& what, const std::filesystem::path& path, int error)
+// What failed, with {1} where the path goes, arrives untranslated and is
+// looked up here, once the caller's errno has been read into error.
+Error failure(const char* what, const std::filesystem::path& path, int error)
 {
-    return Error { what + " \u201C" + path.string() + "\u201D: " + g_strerror(error) + "." };
+    return Error { fill(tr(what), { path.string() }) + ": " + g_strerror(error) + "." };
 }
 
 // Puts a folder's entries on disk, so that a file created or renamed in it
@@ -22,12 +26,12 @@ Result<void> syncFolder(const std::filesystem::path& folder, const std::filesyst
 {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        return failure("Cannot finish writing", reported, errno);
+        return failure(N_("Cannot finish writing \u201C{1}\u201D"), reported, errno);
     const int synced = ::fsync(descriptor);
     const int error = errno;
     ::close(descriptor);
     if (synced != 0)
-        return failure("Cannot finish writing", reported, error);
+        return failure(N_("Cannot finish writing \u201C{1}\u201D"), reported, error);
     return {};
 }
 
@@ -39,7 +43,7 @@ Result<void> writeAll(int descriptor, const std::string& text, const std::filesy
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return failure("Cannot write the file", path, errno);
+            return failure(N_("Cannot write the file \u201C{1}\u201D"), path, errno);
         }
         written += static_cast<std::size_t>(count);
     }
@@ -55,7 +59,7 @@ Result<void> makeFolder(const std::filesystem::path& folder)
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) == 0) {
             if (::chmod(partial.c_str(), 0700) != 0)
-                return failure("Cannot protect the folder", partial, errno);
+                return failure(N_("Cannot protect the folder \u201C{1}\u201D"), partial, errno);
             if (Result<void> synced = syncFolder(partial.parent_path(), partial); !synced)
                 return synced;
             continue;
@@ -65,9 +69,9 @@ Result<void> makeFolder(const std::filesystem::path& folder)
         if (error == EEXIST && ::stat(partial.c_str(), &info) == 0) {
             if (S_ISDIR(info.st_mode))
                 continue;
-            return failure("Cannot create the folder", partial, ENOTDIR);
+            return failure(N_("Cannot create the folder \u201C{1}\u201D"), partial, ENOTDIR);
         }
-        return failure("Cannot create the folder", partial, error);
+        return failure(N_("Cannot create the folder \u201C{1}\u201D"), partial, error);
     }
     return {};
 }
@@ -78,7 +82,7 @@ Result<void> replace(const std::filesystem::path& file, const std::string& text)
     std::string temporaryName = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     const int descriptor = ::mkostemp(temporaryName.data(), O_CLOEXEC);
     if (descriptor < 0)
-        return failure("Cannot write the file", file, errno);
+        return failure(N_("Cannot write the file \u201C{1}\u201D"), file, errno);
     const std::filesystem::path temporary = temporaryName;
 
     auto abandon = [&](Error error) -> Result<void> {
@@ -87,20 +91,20 @@ Result<void> replace(const std::filesystem::path& file, const std::string& text)
         return error;
     };
     if (::fchmod(descriptor, 0600) != 0)
-        return abandon(failure("Cannot protect the file", file, errno));
+        return abandon(failure(N_("Cannot protect the file \u201C{1}\u201D"), file, errno));
     if (Result<void> written = writeAll(descriptor, text, file); !written)
         return abandon(written.error());
     if (::fsync(descriptor) != 0)
-        return abandon(failure("Cannot write the file", file, errno));
+        return abandon(failure(N_("Cannot write the file \u201C{1}\u201D"), file, errno));
     if (::close(descriptor) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return failure("Cannot write the file", file, error);
+        return failure(N_("Cannot write the file \u201C{1}\u201D"), file, error);
     }
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return failure("Cannot replace the file", file, error);
+        return failure(N_("Cannot replace the file \u201C{1}\u201D"), file, error);
     }
 
     // The rename is durable only once the folder's entry is on disk.

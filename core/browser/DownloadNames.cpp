@@ -1,5 +1,7 @@
 #include "core/browser/DownloadNames.h"
 
+#include "core/base/Translation.h"
+
 #include <glib.h>
 #include <glib/gstdio.h>
 
@@ -63,7 +65,7 @@ std::string capped(const std::string& name)
 
 std::string emptyName()
 {
-    return "Corvala download";
+    return tr("Corvala download");
 }
 
 std::string safeName(std::string_view suggested)
@@ -137,12 +139,12 @@ std::filesystem::path downloadFolderLocation(const char* configured, const std::
 
 Result<std::filesystem::path> makeFolder(const std::filesystem::path& folder)
 {
-    const std::string notAFolder = "“" + folder.string() + "” is not a folder.";
+    const std::string notAFolder = fill(tr("“{1}” is not a folder."), { folder.string() });
     if (g_file_test(folder.c_str(), G_FILE_TEST_EXISTS) && !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
         return Error { notAFolder };
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
         const int code = errno;
-        return Error { "The folder “" + folder.string() + "” cannot be made: " + g_strerror(code) + "." };
+        return Error { fill(tr("The folder “{1}” cannot be made: {2}."), { folder.string(), g_strerror(code) }) };
     }
     if (!g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
         return Error { notAFolder };

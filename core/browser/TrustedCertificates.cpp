@@ -2,6 +2,7 @@
 
 #include "core/base/Paths.h"
 #include "core/base/PrivateFile.h"
+#include "core/base/Translation.h"
 
 #include <gio/gio.h>
 #include <glib.h>
@@ -58,19 +59,19 @@ std::string reasons(const std::string& host, const CertificateProblems& problems
 {
     std::vector<std::string> said;
     if (problems.unknownAuthority)
-        said.push_back("It does not come from an authority that this computer knows.");
+        said.push_back(tr("It does not come from an authority that this computer knows."));
     if (problems.wrongHost)
-        said.push_back("It was not made for " + host + ".");
+        said.push_back(fill(tr("It was not made for {1}."), { host }));
     if (problems.notYetValid)
-        said.push_back("It is not valid yet.");
+        said.push_back(tr("It is not valid yet."));
     if (problems.expired)
-        said.push_back("It has expired.");
+        said.push_back(tr("It has expired."));
     if (problems.revoked)
-        said.push_back("It has been revoked.");
+        said.push_back(tr("It has been revoked."));
     if (problems.insecure)
-        said.push_back("It is signed in a way that is no longer safe.");
+        said.push_back(tr("It is signed in a way that is no longer safe."));
     if (said.empty())
-        said.push_back("It could not be checked.");
+        said.push_back(tr("It could not be checked."));
     std::string text;
     for (const auto& sentence : said)
         text += (text.empty() ? "" : " ") + sentence;
@@ -151,34 +152,37 @@ std::string dateText(std::int64_t secondsSince1970)
 {
     g_autoptr(GDateTime) date = g_date_time_new_from_unix_utc(secondsSince1970);
     if (!date)
-        return "unknown";
+        return tr("unknown");
     g_autofree char* text = g_date_time_format(date, "%Y-%m-%d %H:%M UTC");
-    return text ? text : "unknown";
+    return text ? text : tr("unknown");
 }
 
 std::string untrustedText(const std::string& host, const CertificateProblems& problems)
 {
-    return "The certificate of " + host + " is not trusted.\n" + reasons(host, problems);
+    return fill(tr("The certificate of {1} is not trusted."), { host }) + "\n" + reasons(host, problems);
 }
 
 std::string detailsText(const CertificateDetails& details)
 {
-    const auto date = [](const std::optional<std::int64_t>& seconds) { return seconds ? dateText(*seconds) : std::string("not stated"); };
-    const auto named = [](const std::string& name) { return name.empty() ? std::string("not stated") : name; };
-    return "Subject: " + named(details.subject) + "\nIssuer: " + named(details.issuer) + "\nValid from: " + date(details.notBefore)
-        + "\nValid until: " + date(details.notAfter) + "\nSHA-256 fingerprint:\n" + details.fingerprint;
+    const auto date = [](const std::optional<std::int64_t>& seconds) { return seconds ? dateText(*seconds) : tr("not stated"); };
+    const auto named = [](const std::string& name) { return name.empty() ? tr("not stated") : name; };
+    return fill(tr("Subject: {1}"), { named(details.subject) }) + "\n" + fill(tr("Issuer: {1}"), { named(details.issuer) }) + "\n"
+        + fill(tr("Valid from: {1}"), { date(details.notBefore) }) + "\n" + fill(tr("Valid until: {1}"), { date(details.notAfter) }) + "\n"
+        + tr("SHA-256 fingerprint:") + "\n" + details.fingerprint;
 }
 
 std::string trustQuestion(const std::string& host)
 {
-    return "Trust the certificate of " + host + "?";
+    return fill(tr("Trust the certificate of {1}?"), { host });
 }
 
 std::string trustExplanation(const std::string& host, const std::string& fingerprint)
 {
-    return "Corvala will accept this certificate for " + host
-        + " alone, now and whenever it starts, until you remove it in Settings. Trust it only if the people who run " + host
-        + " confirm that its SHA-256 fingerprint is:\n\n" + fingerprint;
+    // Translators: {1} is the host, {2} the certificate's SHA-256 fingerprint.
+    return fill(
+        tr("Corvala will accept this certificate for {1} alone, now and whenever it starts, until you remove it in Settings. Trust it "
+           "only if the people who run {1} confirm that its SHA-256 fingerprint is:\n\n{2}"),
+        { host, fingerprint });
 }
 
 } // namespace Certificates

@@ -3,6 +3,7 @@
 #include "core/base/GObjectPtr.h"
 #include "core/base/Paths.h"
 #include "core/base/Result.h"
+#include "core/base/Translation.h"
 #include "core/server/LauncherMessage.h"
 #include "core/server/LineBuffer.h"
 
@@ -127,10 +128,10 @@ Result<Pipe> makeOutputPipe()
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return Error { "Could not make a pipe (" + errnoText(errno) + ")" };
+        return Error { fill(tr("Could not make a pipe ({1})"), { errnoText(errno) }) };
     Pipe pipe { aboveStandardStreams(FileDescriptor(fds[0])), aboveStandardStreams(FileDescriptor(fds[1])) };
     if (pipe.read.get() < 0 || pipe.write.get() < 0)
-        return Error { "Could not make a pipe (" + errnoText(errno) + ")" };
+        return Error { fill(tr("Could not make a pipe ({1})"), { errnoText(errno) }) };
     // Only the reading end is non-blocking: the launcher writes as usual.
     ::fcntl(pipe.read.get(), F_SETFL, ::fcntl(pipe.read.get(), F_GETFL) | O_NONBLOCK);
     return pipe;
@@ -194,7 +195,8 @@ Result<pid_t> launch(const LaunchRequest& request)
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         // Worded like GLib's own spawn errors.
-        return Error { "Failed to execute child process \u201c" + request.executable + "\u201d (" + errnoText(error) + ")" };
+        // Translators: {1} is the program, {2} why it could not run.
+        return Error { fill(tr("Failed to execute child process \u201c{1}\u201d ({2})"), { request.executable, errnoText(error) }) };
     }
     return pid;
 }
@@ -560,14 +562,15 @@ void Server::start()
     const std::filesystem::path logs = Paths::logs();
     if (g_mkdir_with_parents(logs.c_str(), 0700) != 0) {
         const int error = errno;
-        impl.fail("Could not make the folder " + logs.string() + ": " + errnoText(error));
+        impl.fail(fill(tr("Could not make the folder {1}: {2}"), { logs.string(), errnoText(error) }));
         return;
     }
 
-    const std::string launchFailure = "Corvala could not start: ";
+    // Translators: {1} says why, as "Could not make a pipe (Too many open files)".
+    const std::string launchFailure = tr("Corvala could not start: {1}");
     Result<Pipe> pipe = makeOutputPipe();
     if (!pipe) {
-        impl.fail(launchFailure + pipe.error().description);
+        impl.fail(fill(launchFailure, { pipe.error().description }));
         return;
     }
     FileDescriptor errorLog = openErrorLog();
@@ -596,7 +599,7 @@ void Server::start()
     pipe.value().write.reset();
     errorLog.reset();
     if (!launched) {
-        impl.fail(launchFailure + launched.error().description);
+        impl.fail(fill(launchFailure, { launched.error().description }));
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/base/Paths.h"
 #include "core/base/PrivateFile.h"
+#include "core/base/Translation.h"
 #include "core/settings/Text.h"
 
 #include <glib.h>
@@ -135,19 +136,19 @@ std::optional<std::string> SettingsFile::refusal(const std::string& key, const s
     // refused, though only a line feed ends a line, so that no older reader
     // that split at the others could be misled either.
     if (holdsNewline(key) || holdsNewline(value))
-        return "A setting cannot hold a line break.";
+        return tr("A setting cannot hold a line break.");
     if (!isValidUTF8(key) || !isValidUTF8(value))
-        return "A setting must be UTF-8 text.";
+        return tr("A setting must be UTF-8 text.");
     // What is written must read back as it was given; the readers drop
     // spaces and quotation marks around a value, and there are no escapes.
     const std::string probe = value.empty() ? "x" : value;
     const auto read = pair(key + "=" + probe);
     if (!read || read->first != key)
-        return "\u201C" + key + "\u201D cannot be the name of a setting.";
+        return fill(tr("\u201C{1}\u201D cannot be the name of a setting."), { key });
     if (read->second != probe) {
         if (!probe.empty() && (isQuote(probe.front()) || isQuote(probe.back())))
-            return "The value of " + key + " cannot begin or end with a quotation mark.";
-        return "The value of " + key + " cannot begin or end with a space.";
+            return fill(tr("The value of {1} cannot begin or end with a quotation mark."), { key });
+        return fill(tr("The value of {1} cannot begin or end with a space."), { key });
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "core/settings/SettingsModel.h"
 
+#include "core/base/Translation.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/Text.h"
 
@@ -117,7 +118,7 @@ bool SettingsModel::save()
 {
     const std::optional<std::int64_t> number = portNumber(m_port);
     if (!number) {
-        setProblem(portProblem);
+        setProblem(tr(portProblem));
         return false;
     }
 
@@ -127,7 +128,7 @@ bool SettingsModel::save()
     for (const auto& [value, problem] : { std::pair { &apiKey, apiKeyQuoteProblem }, std::pair { &baseURL, baseURLQuoteProblem },
              std::pair { &model, modelQuoteProblem } }) {
         if (hasOuterQuote(*value)) {
-            setProblem(problem);
+            setProblem(tr(problem));
             return false;
         }
     }
@@ -143,7 +144,7 @@ bool SettingsModel::save()
         { modelKey, model },
     };
     if (Result<void> saved = file.save(changes); !saved) {
-        setProblem(saveProblemPrefix + saved.error().description);
+        setProblem(tr(saveProblemPrefix) + saved.error().description);
         return false;
     }
     setProblem(std::nullopt);

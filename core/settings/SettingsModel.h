@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Translation.h"
 #include "core/settings/Observable.h"
 
 #include <cstdint>
@@ -13,11 +14,11 @@ namespace corvala {
 // Every write announces itself to the observers before it stores.
 class SettingsModel : public Observable {
 public:
-    static constexpr const char* portProblem = "The port is a number from 1024 to 65535.";
-    static constexpr const char* saveProblemPrefix = "The settings could not be saved: ";
-    static constexpr const char* apiKeyQuoteProblem = "The AI key cannot begin or end with a quotation mark.";
-    static constexpr const char* baseURLQuoteProblem = "The AI address cannot begin or end with a quotation mark.";
-    static constexpr const char* modelQuoteProblem = "The AI model cannot begin or end with a quotation mark.";
+    static constexpr const char* portProblem = N_("The port is a number from 1024 to 65535.");
+    static constexpr const char* saveProblemPrefix = N_("The settings could not be saved: ");
+    static constexpr const char* apiKeyQuoteProblem = N_("The AI key cannot begin or end with a quotation mark.");
+    static constexpr const char* baseURLQuoteProblem = N_("The AI address cannot begin or end with a quotation mark.");
+    static constexpr const char* modelQuoteProblem = N_("The AI model cannot begin or end with a quotation mark.");
 
     // Reads the settings file; absent keys take the defaults (sharing off,
     // port 8080, no AI key, address or model).

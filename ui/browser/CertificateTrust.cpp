@@ -1,6 +1,7 @@
 #include "ui/browser/CertificateTrust.h"
 
 #include "core/base/GObjectPtr.h"
+#include "core/base/Translation.h"
 #include "core/browser/TrustedCertificates.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/browser/WebContext.h"
@@ -39,7 +40,7 @@ std::string pemOf(GTlsCertificate* certificate)
 
 // A dialog over the window that goes when answered; the answer is handed on.
 void ask(GtkWindow* parent, GtkMessageType type, const std::string& message, const std::string& informative,
-    const std::vector<std::pair<const char*, int>>& buttons, int defaultResponse, std::function<void(int)> answered)
+    const std::vector<std::pair<std::string, int>>& buttons, int defaultResponse, std::function<void(int)> answered)
 {
     GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", message.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", informative.c_str());
@@ -52,7 +53,7 @@ void ask(GtkWindow* parent, GtkMessageType type, const std::string& message, con
         gtk_label_set_selectable(GTK_LABEL(secondary->data), TRUE);
     g_list_free(labels);
     for (const auto& [title, response] : buttons)
-        gtk_dialog_add_button(GTK_DIALOG(dialog), title, response);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), title.c_str(), response);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), defaultResponse);
     auto* callback = new std::function<void(int)>(std::move(answered));
     g_signal_connect_data(
@@ -150,14 +151,15 @@ bool refused(BrowserWindowController& window, const char* failingURI, GTlsCertif
     };
     auto showCertificate = [refusal, parent] {
         if (GtkWindow* over = parent())
-            ask(over, GTK_MESSAGE_INFO, "Certificate of " + refusal->host, Certificates::detailsText(refusal->details),
-                { { "Close", GTK_RESPONSE_CLOSE } }, GTK_RESPONSE_CLOSE, [](int) {});
+            ask(over, GTK_MESSAGE_INFO, fill(tr("Certificate of {1}"), { refusal->host }), Certificates::detailsText(refusal->details),
+                { { tr("Close"), GTK_RESPONSE_CLOSE } }, GTK_RESPONSE_CLOSE, [](int) {});
     };
     auto trustCertificate = [refusal, parent] {
         if (GtkWindow* over = parent())
             ask(over, GTK_MESSAGE_WARNING, Certificates::trustQuestion(refusal->host),
                 Certificates::trustExplanation(refusal->host, refusal->details.fingerprint),
-                { { "Cancel", GTK_RESPONSE_CANCEL }, { "Trust", GTK_RESPONSE_ACCEPT } }, GTK_RESPONSE_CANCEL, [refusal](int response) {
+                { { tr("Cancel"), GTK_RESPONSE_CANCEL }, { tr("Trust"), GTK_RESPONSE_ACCEPT } }, GTK_RESPONSE_CANCEL,
+                [refusal](int response) {
                     if (response == GTK_RESPONSE_ACCEPT)
                         trust(refusal);
                 });

@@ -88,7 +88,7 @@ CoverView::CoverView()
     gtk_style_context_add_class(gtk_widget_get_style_context(m_button), "corvala-cover-button");
     gtk_widget_set_halign(m_button, GTK_ALIGN_CENTER);
     gtk_widget_set_no_show_all(m_button, TRUE);
-    m_trustButton = gtk_button_new_with_label("Trust This Certificate");
+    m_trustButton = gtk_button_new_with_label(tr("Trust This Certificate").c_str());
     gtk_style_context_add_class(gtk_widget_get_style_context(m_trustButton), "corvala-cover-button");
     gtk_widget_set_no_show_all(m_trustButton, TRUE);
     GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
@@ -216,7 +216,7 @@ void CoverView::problem(const std::string& text, std::function<void()> retry)
     gtk_widget_hide(m_detail);
     m_retry = std::move(retry);
     m_trust = nullptr;
-    gtk_button_set_label(GTK_BUTTON(m_button), "Try Again");
+    gtk_button_set_label(GTK_BUTTON(m_button), tr("Try Again").c_str());
     gtk_spinner_stop(GTK_SPINNER(m_spinner));
     gtk_widget_hide(m_spinner);
     gtk_widget_show(m_button);
@@ -233,7 +233,7 @@ void CoverView::untrusted(const std::string& text, std::function<void()> showCer
     // Return shows the certificate: trusting one is never a key press away.
     m_retry = std::move(showCertificate);
     m_trust = std::move(trust);
-    gtk_button_set_label(GTK_BUTTON(m_button), "Show Certificate");
+    gtk_button_set_label(GTK_BUTTON(m_button), tr("Show Certificate").c_str());
     gtk_spinner_stop(GTK_SPINNER(m_spinner));
     gtk_widget_hide(m_spinner);
     gtk_widget_show(m_button);
