@@ -75,11 +75,14 @@ check_tree() {
   # command-line help then speaks German.
   local catalogue=$top/share/locale/de/LC_MESSAGES/corvala.mo
   [ -s "$catalogue" ] || fail "no $prefix/share/locale/de/LC_MESSAGES/corvala.mo"
-  # grep reads the whole listing: with -q it would stop at the match, and
-  # msgunfmt, cut off mid-write, would fail the pipeline.
-  msgunfmt "$catalogue" 2>/dev/null | grep '^msgstr "Fenster schließen"$' >/dev/null || fail "the German catalogue has no Close Window"
-  env -u DISPLAY -u WAYLAND_DISPLAY -u LC_MESSAGES LC_ALL=C.UTF-8 LANGUAGE=de "$top/bin/corvala" --help 2>/dev/null |
-    grep -q 'Name und Version' || fail "$prefix/bin/corvala --help is not German under LANGUAGE=de"
+  # Read whole before grep looks, so that an early match cannot end the
+  # writer with SIGPIPE and fail the pipeline.
+  local texts help
+  texts=$(msgunfmt "$catalogue" 2>/dev/null) || fail "msgunfmt cannot read $catalogue"
+  grep -qx 'msgstr "Fenster schließen"' <<<"$texts" || fail "the German catalogue has no Close Window"
+  help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u LC_MESSAGES LC_ALL=C.UTF-8 LANGUAGE=de "$top/bin/corvala" --help 2>/dev/null) ||
+    fail "$prefix/bin/corvala --help failed"
+  grep -q 'Name und Version' <<<"$help" || fail "$prefix/bin/corvala --help is not German under LANGUAGE=de"
   if [ "$with_demo" = 1 ]; then
     [ -f "$top/share/corvala/app/bin/desktop.php" ] || fail "no launcher in $prefix/share/corvala/app"
     # The package's programs are the system's, at their system paths.
