@@ -1,5 +1,7 @@
 #include "core/browser/DownloadList.h"
 
+#include "core/base/Translation.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -162,15 +164,14 @@ namespace DownloadText {
 
 std::string size(std::uint64_t bytes)
 {
-    if (bytes == 1)
-        return "1 byte";
     if (bytes < 1000)
-        return std::to_string(bytes) + " bytes";
+        return fill(trn("{1} byte", "{1} bytes", static_cast<unsigned long>(bytes)), { std::to_string(bytes) });
     static const char* const units[] = { "kB", "MB", "GB", "TB", "PB", "EB" };
     double value = static_cast<double>(bytes) / 1000.0;
     std::size_t unit = 0;
     // The unit is chosen after rounding to one decimal, so that 999,999
-    // bytes read "1.0 MB" and never "1000.0 kB".
+    // bytes read "1.0 MB" and never "1000.0 kB". The decimal separator is
+    // the user's locale's, as GTK set it.
     while (unit + 1 < std::size(units) && value >= 999.95) {
         value /= 1000.0;
         ++unit;
@@ -184,7 +185,8 @@ std::string progress(std::uint64_t received, std::optional<std::uint64_t> expect
 {
     if (!expected)
         return size(received);
-    return size(received) + " of " + size(*expected);
+    // Translators: the size so far of a download, then its whole size, as "1.5 MB of 3.0 MB".
+    return fill(trc("download progress", "{1} of {2}"), { size(received), size(*expected) });
 }
 
 std::string status(const DownloadEntry& entry)
@@ -193,11 +195,11 @@ std::string status(const DownloadEntry& entry)
     case DownloadState::Running:
         return progress(entry.received, entry.expected);
     case DownloadState::Finished:
-        return "Finished, " + size(entry.received);
+        return fill(tr("Finished, {1}"), { size(entry.received) });
     case DownloadState::Cancelled:
-        return "Cancelled";
+        return tr("Cancelled");
     case DownloadState::Failed:
-        return "Failed";
+        return tr("Failed");
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "core/browser/FindInPage.h"
 
+#include "core/base/Translation.h"
+
 namespace corvala::FindInPage {
 
 void Matches::search(const std::string& text)
@@ -68,10 +70,11 @@ std::string Matches::label() const
     if (m_text.empty() || !m_total)
         return {};
     if (*m_total == 0)
-        return "No matches";
+        return tr("No matches");
     if (*m_total > maximumCount)
-        return "More than " + std::to_string(maximumCount) + " matches";
-    return std::to_string(m_index) + " of " + std::to_string(*m_total);
+        return fill(trn("More than {1} match", "More than {1} matches", maximumCount), { std::to_string(maximumCount) });
+    // Translators: the match that is selected, then how many there are, as "3 of 12".
+    return fill(trc("find matches", "{1} of {2}"), { std::to_string(m_index), std::to_string(*m_total) });
 }
 
 FieldAction actionForKey(FieldKey key, bool shift)

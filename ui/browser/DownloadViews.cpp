@@ -1,5 +1,6 @@
 #include "ui/browser/DownloadViews.h"
 
+#include "core/base/Translation.h"
 #include "ui/base/ProcessState.h"
 #include "ui/browser/Downloads.h"
 
@@ -232,7 +233,7 @@ DownloadRow::DownloadRow(DownloadEntry::Number number, Style style)
 
 void DownloadRow::update(const DownloadEntry& entry)
 {
-    gtk_label_set_text(GTK_LABEL(m_name), entry.name.empty() ? "Download" : entry.name.c_str());
+    gtk_label_set_text(GTK_LABEL(m_name), entry.name.empty() ? tr("Download").c_str() : entry.name.c_str());
     gtk_label_set_text(GTK_LABEL(m_status), DownloadText::status(entry).c_str());
     const bool running = entry.state == DownloadState::Running;
     gtk_widget_set_visible(m_progress, running);
@@ -260,17 +261,17 @@ void DownloadRow::showButtons(DownloadState state)
     if (state == DownloadState::Running) {
         if (m_style == Style::Bar) {
             GtkWidget* button = gtk_button_new_from_icon_name("process-stop-symbolic", GTK_ICON_SIZE_BUTTON);
-            gtk_widget_set_tooltip_text(button, "Cancel");
+            gtk_widget_set_tooltip_text(button, tr("Cancel").c_str());
             gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
             gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
             g_signal_connect(button, "clicked", G_CALLBACK(cancel), reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(m_number)));
             gtk_box_pack_start(GTK_BOX(m_buttons), button, FALSE, FALSE, 0);
         } else {
-            gtk_box_pack_start(GTK_BOX(m_buttons), rowButton("Cancel", G_CALLBACK(cancel), m_number), FALSE, FALSE, 0);
+            gtk_box_pack_start(GTK_BOX(m_buttons), rowButton(tr("Cancel").c_str(), G_CALLBACK(cancel), m_number), FALSE, FALSE, 0);
         }
     } else if (state == DownloadState::Finished && m_style == Style::List) {
-        gtk_box_pack_start(GTK_BOX(m_buttons), rowButton("Open", G_CALLBACK(open), m_number), FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(m_buttons), rowButton("Show in Folder", G_CALLBACK(show), m_number), FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(m_buttons), rowButton(tr("Open").c_str(), G_CALLBACK(open), m_number), FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(m_buttons), rowButton(tr("Show in Folder").c_str(), G_CALLBACK(show), m_number), FALSE, FALSE, 0);
     }
     gtk_widget_show_all(m_buttons);
 }
@@ -392,7 +393,7 @@ void present(GtkWindow* parent)
         s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         if (GTK_IS_APPLICATION(application))
             gtk_window_set_application(GTK_WINDOW(s.window), GTK_APPLICATION(application));
-        gtk_window_set_title(GTK_WINDOW(s.window), "Downloads");
+        gtk_window_set_title(GTK_WINDOW(s.window), tr("Downloads").c_str());
         gtk_window_set_default_size(GTK_WINDOW(s.window), 520, 360);
         gtk_window_set_type_hint(GTK_WINDOW(s.window), GDK_WINDOW_TYPE_HINT_DIALOG);
         GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
@@ -400,7 +401,7 @@ void present(GtkWindow* parent)
         s.list = gtk_list_box_new();
         gtk_list_box_set_selection_mode(GTK_LIST_BOX(s.list), GTK_SELECTION_NONE);
         gtk_style_context_add_class(gtk_widget_get_style_context(s.list), "corvala-downloads-list");
-        GtkWidget* empty = gtk_label_new("No downloads yet");
+        GtkWidget* empty = gtk_label_new(tr("No downloads yet").c_str());
         gtk_style_context_add_class(gtk_widget_get_style_context(empty), GTK_STYLE_CLASS_DIM_LABEL);
         gtk_widget_show(empty);
         gtk_list_box_set_placeholder(GTK_LIST_BOX(s.list), empty);

@@ -1,5 +1,7 @@
 #include "ui/browser/FindBar.h"
 
+#include "core/base/Translation.h"
+
 namespace corvala::ui {
 
 namespace {
@@ -38,15 +40,15 @@ FindBar::FindBar(WebKitWebView* webView)
     gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(m_bar.get()), TRUE);
 
     m_entry = gtk_search_entry_new();
-    gtk_entry_set_placeholder_text(GTK_ENTRY(m_entry), "Find in Page");
+    gtk_entry_set_placeholder_text(GTK_ENTRY(m_entry), tr("Find in Page").c_str());
     gtk_entry_set_width_chars(GTK_ENTRY(m_entry), 30);
     m_label = gtk_label_new(nullptr);
     gtk_style_context_add_class(gtk_widget_get_style_context(m_label), GTK_STYLE_CLASS_DIM_LABEL);
     // Room for "999 of 1000" without the bar jumping as the count changes.
     gtk_label_set_width_chars(GTK_LABEL(m_label), 12);
     gtk_label_set_xalign(GTK_LABEL(m_label), 0);
-    m_previousButton = iconButton("go-up-symbolic", "Find Previous");
-    m_nextButton = iconButton("go-down-symbolic", "Find Next");
+    m_previousButton = iconButton("go-up-symbolic", tr("Find Previous").c_str());
+    m_nextButton = iconButton("go-down-symbolic", tr("Find Next").c_str());
 
     // The arrows sit against the field as one linked group, as in GNOME's own find bars.
     GtkWidget* linked = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
