@@ -18,8 +18,25 @@ find_program(CORVALA_GZIP gzip REQUIRED)
 set(data_dir ${PROJECT_SOURCE_DIR}/data)
 set(stage_share ${CORVALA_STAGE_DIR}/share)
 
-configure_file(${data_dir}/${CORVALA_APP_ID}.desktop.in ${stage_share}/applications/${CORVALA_APP_ID}.desktop @ONLY)
-configure_file(${data_dir}/${CORVALA_APP_ID}.metainfo.xml.in ${stage_share}/metainfo/${CORVALA_APP_ID}.metainfo.xml @ONLY)
+# The desktop entry and the metainfo carry their texts in every language of
+# po/ (GenericName[de]=…, xml:lang="de"), which msgfmt writes into the
+# configured English files.
+set(entry_template ${CMAKE_CURRENT_BINARY_DIR}/desktop/${CORVALA_APP_ID}.desktop)
+set(metainfo_template ${CMAKE_CURRENT_BINARY_DIR}/metainfo/${CORVALA_APP_ID}.metainfo.xml)
+configure_file(${data_dir}/${CORVALA_APP_ID}.desktop.in ${entry_template} @ONLY)
+configure_file(${data_dir}/${CORVALA_APP_ID}.metainfo.xml.in ${metainfo_template} @ONLY)
+set(entry ${stage_share}/applications/${CORVALA_APP_ID}.desktop)
+set(metainfo ${stage_share}/metainfo/${CORVALA_APP_ID}.metainfo.xml)
+add_custom_command(OUTPUT ${entry}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage_share}/applications
+  COMMAND ${CORVALA_MSGFMT} --desktop --template=${entry_template} -d ${PROJECT_SOURCE_DIR}/po --output-file=${entry}
+  DEPENDS ${entry_template} ${CORVALA_PO_FILES}
+  VERBATIM)
+add_custom_command(OUTPUT ${metainfo}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage_share}/metainfo
+  COMMAND ${CORVALA_MSGFMT} --xml --template=${metainfo_template} -d ${PROJECT_SOURCE_DIR}/po --output-file=${metainfo}
+  DEPENDS ${metainfo_template} ${CORVALA_PO_FILES}
+  VERBATIM)
 configure_file(${data_dir}/corvala.1.in ${CMAKE_CURRENT_BINARY_DIR}/corvala.1 @ONLY)
 configure_file(${data_dir}/icons/${CORVALA_APP_ID}.svg ${stage_share}/icons/hicolor/scalable/apps/${CORVALA_APP_ID}.svg COPYONLY)
 configure_file(${data_dir}/icons/${CORVALA_APP_ID}-symbolic.svg ${stage_share}/icons/hicolor/symbolic/apps/${CORVALA_APP_ID}-symbolic.svg COPYONLY)
@@ -33,7 +50,7 @@ add_custom_command(OUTPUT ${man_page}
   VERBATIM)
 
 # The fixed sizes are drawn from the scalable icon, so they never disagree with it.
-set(icon_files ${man_page})
+set(icon_files ${man_page} ${entry} ${metainfo})
 foreach(size 16 24 32 48 64 128 256 512)
   set(folder ${stage_share}/icons/hicolor/${size}x${size}/apps)
   add_custom_command(OUTPUT ${folder}/${CORVALA_APP_ID}.png

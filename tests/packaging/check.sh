@@ -34,10 +34,15 @@ check_desktop_files() {
   grep -qx "StartupWMClass=$id" "$entry" || fail "the entry's StartupWMClass is not $id"
   grep -qx "Terminal=false" "$entry" || fail "the entry runs in a terminal"
   grep -qx "Exec=corvala %U" "$entry" || fail "the entry does not run corvala with its addresses"
+  # The texts the desktop shows come in German too, from po/de.po.
+  grep -qx 'GenericName\[de\]=Webanwendung' "$entry" || fail "the entry has no German GenericName"
+  grep -q '^Comment\[de\]=.' "$entry" || fail "the entry has no German Comment"
 
   appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
   grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's ID is not $id"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches no $id.desktop"
+  grep -q '<summary xml:lang="de">.' "$metainfo" || fail "the metainfo has no German summary"
+  grep -q '<p xml:lang="de">.' "$metainfo" || fail "the metainfo's description has no German"
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
   # Each screenshot it names is kept in the tree.
   local image
