@@ -34,6 +34,20 @@ struct Notification {
     bool operator==(const Notification&) const = default;
 };
 
+// The order, left to right, in which an alert shows its buttons, by their
+// places among the buttons given: as GNOME lays out a dialog, the first
+// (default) button stands rightmost and the others stand to its left in the
+// order given.
+inline std::vector<std::size_t> alertButtonOrder(std::size_t count)
+{
+    std::vector<std::size_t> order;
+    for (std::size_t button = 1; button < count; ++button)
+        order.push_back(button);
+    if (count > 0)
+        order.push_back(0);
+    return order;
+}
+
 // A settings window that the controller can close again.
 class SettingsWindow {
 public:

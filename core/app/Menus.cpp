@@ -17,8 +17,26 @@ MenuItem item(std::string title, std::string action, std::string key = {}, std::
     return MenuItem { MenuItem::Kind::Action, std::move(title), std::move(action), std::move(key), modifiers, nullptr };
 }
 
+// Leaves out the items a Linux desktop has no counterpart for, and with them
+// any separator that would then stand at an end or beside another.
+void keepLinuxItems(Menu& menu)
+{
+    std::vector<MenuItem> kept;
+    for (auto& item : menu.items) {
+        if (item.kind == MenuItem::Kind::Action && !hasLinuxCounterpart(item.action))
+            continue;
+        if (item.kind == MenuItem::Kind::Separator && (kept.empty() || kept.back().kind == MenuItem::Kind::Separator))
+            continue;
+        kept.push_back(std::move(item));
+    }
+    if (!kept.empty() && kept.back().kind == MenuItem::Kind::Separator)
+        kept.pop_back();
+    menu.items = std::move(kept);
+}
+
 MenuItem carrying(Menu menu)
 {
+    keepLinuxItems(menu);
     MenuItem top { MenuItem::Kind::Submenu, menu.title };
     top.submenu = std::make_shared<const Menu>(std::move(menu));
     return top;
@@ -52,8 +70,8 @@ Menu build(bool offline)
     if (offline) {
         file.items.push_back(item(tr("Copy Network Address"), "copyNetworkAddress"));
         file.items.push_back(MenuItem::separator());
-        file.items.push_back(item(tr("Show Backups in Finder"), "showBackups"));
-        file.items.push_back(item(tr("Show Logs in Finder"), "showLogs"));
+        file.items.push_back(item(tr("Open Backups Folder"), "showBackups"));
+        file.items.push_back(item(tr("Open Logs Folder"), "showLogs"));
     }
     file.items.push_back(MenuItem::separator());
     file.items.push_back(item(tr("Close Window"), "performClose", "w", Command));
@@ -83,7 +101,7 @@ Menu build(bool offline)
     view.items.push_back(item(tr("Zoom In"), "zoomIn", "+", Command));
     view.items.push_back(item(tr("Zoom Out"), "zoomOut", "-", Command));
     view.items.push_back(MenuItem::separator());
-    view.items.push_back(item(tr("Enter Full Screen"), "toggleFullScreen", "f", Control | Command));
+    view.items.push_back(item(fullScreenTitle(false), "toggleFullScreen", "f", Control | Command));
     main.items.push_back(carrying(std::move(view)));
 
     Menu go { tr("Go") };
@@ -94,7 +112,7 @@ Menu build(bool offline)
 
     Menu window { tr("Window"), Menu::Role::Windows };
     window.items.push_back(item(tr("Minimize"), "performMiniaturize", "m", Command));
-    window.items.push_back(item(tr("Zoom"), "performZoom"));
+    window.items.push_back(item(tr("Maximize"), "performZoom"));
     window.items.push_back(MenuItem::separator());
     window.items.push_back(item(tr("Downloads"), "showDownloads", "y", Shift | Command));
     window.items.push_back(MenuItem::separator());
@@ -105,10 +123,15 @@ Menu build(bool offline)
     Menu help { tr("Help"), Menu::Role::Help };
     help.items.push_back(item(tr("Corvala Documentation"), "openDocumentation"));
     if (offline)
-        help.items.push_back(item(tr("Show Data Folder in Finder"), "showDataFolder"));
+        help.items.push_back(item(tr("Open Data Folder"), "showDataFolder"));
     main.items.push_back(carrying(std::move(help)));
 
     return main;
+}
+
+std::string fullScreenTitle(bool fullScreen)
+{
+    return fullScreen ? tr("Exit Full Screen") : tr("Enter Full Screen");
 }
 
 bool hasLinuxCounterpart(std::string_view action)

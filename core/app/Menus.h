@@ -47,12 +47,15 @@ struct Menu {
 namespace Menus {
 
 // The whole main menu: an untitled menu whose items each carry one submenu.
-// The local-only items exist only when offline is true.
+// The local-only items exist only when offline is true; the commands without
+// a Linux counterpart are left out.
 Menu build(bool offline);
 
+// The full screen item's title, which tells what choosing it does.
+std::string fullScreenTitle(bool fullScreen);
+
 // Whether a Linux desktop has the command at all. Hiding the application
-// (Hide, Hide Others, Show All) has no counterpart there: those items stay in
-// the menu, disabled and without a key.
+// (Hide, Hide Others, Show All) has no counterpart there.
 bool hasLinuxCounterpart(std::string_view action);
 
 } // namespace Menus

@@ -2,6 +2,7 @@
 
 #include "core/base/UserDefaults.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -49,19 +50,27 @@ std::string key(const std::string& autosaveName)
 
 std::string format(const Frame& frame)
 {
+    if (!frame.placed)
+        return std::to_string(frame.width) + " " + std::to_string(frame.height);
     return std::to_string(frame.x) + " " + std::to_string(frame.y) + " " + std::to_string(frame.width) + " " + std::to_string(frame.height);
 }
 
 std::optional<Frame> parse(std::string_view text)
 {
-    Frame frame;
-    for (int* field : { &frame.x, &frame.y, &frame.width, &frame.height }) {
+    int numbers[4] {};
+    int read = 0;
+    for (; read < 4; ++read) {
         const auto number = readNumber(text);
         if (!number)
-            return std::nullopt;
-        *field = *number;
+            break;
+        numbers[read] = *number;
     }
-    return frame;
+    if (read == 4)
+        return Frame { numbers[0], numbers[1], numbers[2], numbers[3] };
+    const bool onlySpaceLeft = std::all_of(text.begin(), text.end(), isSpace);
+    if (read == 2 && onlySpaceLeft)
+        return Frame { 0, 0, numbers[0], numbers[1], false };
+    return std::nullopt;
 }
 
 bool maySave(const WindowState& state)
@@ -69,14 +78,32 @@ bool maySave(const WindowState& state)
     return !state.maximized && !state.minimized && !state.fullScreen;
 }
 
+Frame toSave(const Frame& current, bool canPlaceWindows)
+{
+    if (canPlaceWindows)
+        return Frame { current.x, current.y, current.width, current.height };
+    return Frame { 0, 0, current.width, current.height, false };
+}
+
 Restored restore(const Frame& saved, bool canPlaceWindows)
 {
     Restored restored;
     if (saved.width >= minimumWidth && saved.height >= minimumHeight)
         restored.size = saved;
-    if (canPlaceWindows)
+    if (canPlaceWindows && saved.placed)
         restored.position = saved;
     return restored;
+}
+
+Size firstWindowSize(const Size& workArea)
+{
+    if (workArea.width <= 0 || workArea.height <= 0)
+        return defaultSize;
+    const auto fit = [](int wanted, int area, int minimum) {
+        const int room = static_cast<int>(static_cast<long long>(area) * 9 / 10);
+        return std::min(area, std::max(minimum, std::min(wanted, room)));
+    };
+    return { fit(defaultSize.width, workArea.width, minimumWidth), fit(defaultSize.height, workArea.height, minimumHeight) };
 }
 
 Restored besideOpener(const Frame& opener, bool canPlaceWindows)

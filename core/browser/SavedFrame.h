@@ -20,16 +20,21 @@ struct Frame {
     int y = 0;
     int width = 0;
     int height = 0;
+    // Whether x and y tell where the window stood. A frame saved where the
+    // client may not place its windows has a size only.
+    bool placed = true;
 
     bool operator==(const Frame&) const = default;
 };
 
-// "x y width height", four decimal integers separated by spaces.
+// "x y width height", four decimal integers separated by spaces; a frame
+// without a place is "width height".
 std::string format(const Frame& frame);
 // Reads what format() writes. As the C library reads "%d %d %d %d": space
 // before each number is skipped, each may carry a sign, and whatever follows
-// the fourth number is ignored. Anything else, or a number beyond the range
-// of int, is no frame.
+// the fourth number is ignored. Two numbers with nothing but space after them
+// are a frame without a place. Anything else, or a number beyond the range of
+// int, is no frame.
 std::optional<Frame> parse(std::string_view text);
 
 // What the window's state is when it moves or changes size.
@@ -41,6 +46,10 @@ struct WindowState {
 // Only a frame the user can drag is saved: a maximised, minimised or full
 // screen window would come back in a size nobody chose.
 bool maySave(const WindowState& state);
+// What is saved of the window's frame: all of it where the client may place
+// its windows; elsewhere (Wayland) its size only, since the position a client
+// reads there means nothing and would misplace the window in a later X11 session.
+Frame toSave(const Frame& current, bool canPlaceWindows);
 
 // What a display server lets a client do with its saved frame. Wayland gives
 // a client no say over where its top-level windows go; X11 does.
@@ -49,11 +58,25 @@ struct Restored {
     std::optional<Frame> position;
 };
 // The size comes back when it is at least the minimum, the position only
-// where the client may place its windows.
+// where the client may place its windows and the frame has one.
 Restored restore(const Frame& saved, bool canPlaceWindows);
 // A window a page opens takes its opener's size everywhere and, where the
 // client may place windows, stands beside it.
 Restored besideOpener(const Frame& opener, bool canPlaceWindows);
+
+// The size of the first window of a run, before any frame is restored: the
+// default size where the monitor's work area has room for it, else nine
+// tenths of the work area in either direction, which leaves room for the
+// window's title bar and borders; never below the minimum unless the work
+// area itself is smaller. An empty work area (not known) gives the default.
+struct Size {
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const Size&) const = default;
+};
+inline constexpr Size defaultSize { 1280, 860 };
+Size firstWindowSize(const Size& workArea);
 
 // The frame saved under the name in the user's defaults, and saving it there.
 std::optional<Frame> load(const std::string& autosaveName);

@@ -9,6 +9,8 @@ std::string_view actionName(WindowCommand command)
     switch (command) {
     case WindowCommand::ReloadPage:
         return "reloadPage";
+    case WindowCommand::ReloadFromOrigin:
+        return "reloadFromOrigin";
     case WindowCommand::GoBack:
         return "goBack";
     case WindowCommand::GoForward:
@@ -56,6 +58,7 @@ bool isEnabled(WindowCommand command, const WindowCommandState& state)
 {
     switch (command) {
     case WindowCommand::ReloadPage:
+    case WindowCommand::ReloadFromOrigin:
     case WindowCommand::PrintPage:
     case WindowCommand::OpenInBrowser:
         return state.hasURL;
@@ -71,6 +74,18 @@ bool isEnabled(WindowCommand command, const WindowCommandState& state)
         return state.hasURL && !state.coverShown;
     default:
         return true;
+    }
+}
+
+std::optional<WindowCommand> commandForMouseButton(unsigned button)
+{
+    switch (button) {
+    case 8:
+        return WindowCommand::GoBack;
+    case 9:
+        return WindowCommand::GoForward;
+    default:
+        return std::nullopt;
     }
 }
 

@@ -10,6 +10,8 @@ namespace corvala {
 
 enum class WindowCommand {
     ReloadPage,
+    // Reloads without the cache; only keys reach it (Ctrl+F5, Shift+F5).
+    ReloadFromOrigin,
     GoBack,
     GoForward,
     GoHome,
@@ -29,6 +31,7 @@ enum class WindowCommand {
 
 inline constexpr std::array allWindowCommands {
     WindowCommand::ReloadPage,
+    WindowCommand::ReloadFromOrigin,
     WindowCommand::GoBack,
     WindowCommand::GoForward,
     WindowCommand::GoHome,
@@ -61,6 +64,10 @@ struct WindowCommandState {
 };
 
 bool isEnabled(WindowCommand command, const WindowCommandState& state);
+
+// The command a mouse button runs in a window, by its X11 number: the side
+// buttons 8 and 9 go back and forward; the others belong to the page.
+std::optional<WindowCommand> commandForMouseButton(unsigned button);
 
 namespace Zoom {
 

@@ -1,7 +1,9 @@
 #include "ui/app/Application.h"
 
+#include "core/browser/WindowCommands.h"
 #include "ui/app/MenuBar.h"
 #include "ui/app/SessionClient.h"
+#include "ui/base/Appearance.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/browser/DownloadViews.h"
 
@@ -19,14 +21,15 @@ namespace corvala::ui {
 
 namespace {
 
-struct ActionContext {
-    Application* application;
-    std::string action;
-};
-
 template <void (Application::*method)()> void call(GApplication*, gpointer data)
 {
     (static_cast<Application*>(data)->*method)();
+}
+
+bool isFullScreen(GtkWindow* window)
+{
+    GdkWindow* surface = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+    return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN);
 }
 
 void editWebView(WebKitWebView* view, const std::string& action)
@@ -94,24 +97,27 @@ Application::Application()
         tr("Shows Corvala in windows of its own. An address of Corvala's own opens in a window; a web, mail or telephone address goes to "
            "the desktop's default application for it. A running Corvala takes the addresses of a later launch.")
             .c_str());
-    g_signal_connect(application, "handle-local-options", G_CALLBACK(+[](GApplication*, GVariantDict* options, gpointer data) {
+    connect(application, "handle-local-options", +[](GApplication*, GVariantDict* options, gpointer data) {
         return static_cast<Application*>(data)->handleLocalOptions(options);
-    }),
-        this);
-    g_signal_connect(application, "startup", G_CALLBACK(call<&Application::startup>), this);
-    g_signal_connect(application, "activate", G_CALLBACK(call<&Application::activate>), this);
-    g_signal_connect(application, "open", G_CALLBACK(+[](GApplication*, GFile** files, int count, const char*, gpointer data) {
+    });
+    connect(application, "startup", call<&Application::startup>);
+    connect(application, "activate", call<&Application::activate>);
+    connect(application, "open", +[](GApplication*, GFile** files, int count, const char*, gpointer data) {
         static_cast<Application*>(data)->open(files, count);
-    }),
-        this);
-    g_signal_connect(m_application.get(), "shutdown", G_CALLBACK(call<&Application::shutdown>), this);
+    });
+    connect(application, "shutdown", call<&Application::shutdown>);
 }
 
 Application::~Application()
 {
     shutdown();
-    if (m_application)
-        g_signal_handlers_disconnect_by_data(m_application.get(), this);
+    m_windowConnections.clear();
+    m_connections.clear();
+}
+
+template <typename Callback> void Application::connect(gpointer instance, const char* signal, Callback callback)
+{
+    m_connections.emplace_back(instance, g_signal_connect(instance, signal, G_CALLBACK(callback), this));
 }
 
 int Application::run(int argc, char** argv)
@@ -144,21 +150,26 @@ void Application::startup()
 
     // Windows come and go; the application ends only through the quit protocol.
     g_application_hold(G_APPLICATION(m_application.get()));
-    g_signal_connect(m_application.get(), "window-added",
-        G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<Application*>(data)->windowAdded(window); }), this);
-    g_signal_connect(m_application.get(), "window-removed",
-        G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<Application*>(data)->windowRemoved(window); }),
-        this);
+    // The desktop's light or dark preference holds from the first window on.
+    followDesktopAppearance();
+    connect(
+        m_application.get(), "window-added",
+        +[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<Application*>(data)->windowAdded(window); });
+    connect(
+        m_application.get(), "window-removed",
+        +[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<Application*>(data)->windowRemoved(window); });
+    connect(
+        m_application.get(), "notify::active-window",
+        +[](GObject*, GParamSpec*, gpointer data) { static_cast<Application*>(data)->updateFullScreenTitle(); });
 
-    GSimpleAction* present = g_simple_action_new("presentWindow", G_VARIANT_TYPE_UINT32);
-    g_signal_connect(present, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* id, gpointer data) {
-        auto* application = static_cast<Application*>(data);
-        if (GtkWindow* window = gtk_application_get_window_by_id(application->m_application.get(), g_variant_get_uint32(id)))
-            gtk_window_present(window);
-    }),
-        this);
-    g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(present));
-    g_object_unref(present);
+    auto present = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("presentWindow", G_VARIANT_TYPE_UINT32));
+    connect(
+        present.get(), "activate", +[](GSimpleAction*, GVariant* id, gpointer data) {
+            auto* application = static_cast<Application*>(data);
+            if (GtkWindow* window = gtk_application_get_window_by_id(application->m_application.get(), g_variant_get_uint32(id)))
+                gtk_window_present(window);
+        });
+    g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(present.get()));
 
     // The sharing notification's Open Corvala: a window comes back as it does
     // for a second launch.
@@ -250,9 +261,11 @@ void Application::shutdown()
 void Application::installMenu(const Menu& menu)
 {
     addActions(menu);
-    auto model = menuModel(menu, &m_windowList);
+    installAccelerators(m_application.get(), menu);
+    m_menuModel = menuModel(menu, &m_windowList);
     updateWindowList();
-    gtk_application_set_menubar(m_application.get(), model.get());
+    updateFullScreenTitle();
+    gtk_application_set_menubar(m_application.get(), m_menuModel.get());
 }
 
 void Application::addActions(const Menu& menu)
@@ -263,45 +276,33 @@ void Application::addActions(const Menu& menu)
         if (item.kind != MenuItem::Kind::Action)
             continue;
 
-        const std::string detailed = detailedAction(item.action);
-        const auto accels = accelerators(item);
-        std::vector<const char*> accelList;
-        for (const auto& accel : accels)
-            accelList.push_back(accel.c_str());
-        accelList.push_back(nullptr);
-        gtk_application_set_accels_for_action(m_application.get(), detailed.c_str(), accelList.data());
-
         // The browser window adds its own commands to each window.
         const CommandRoute route = routeOf(item.action);
         if (route == CommandRoute::Window)
             continue;
 
-        GSimpleAction* action = g_simple_action_new(item.action.c_str(), nullptr);
-        auto* context = new ActionContext { this, item.action };
-        g_signal_connect_data(
-            action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
-                auto* target = static_cast<ActionContext*>(data);
-                switch (routeOf(target->action)) {
+        auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(item.action.c_str(), nullptr));
+        connect(
+            action.get(), "activate", +[](GSimpleAction* activated, GVariant*, gpointer data) {
+                auto* application = static_cast<Application*>(data);
+                const std::string name = g_action_get_name(G_ACTION(activated));
+                switch (routeOf(name)) {
                 case CommandRoute::Edit:
-                    target->application->performEdit(target->action);
+                    application->performEdit(name);
                     break;
                 case CommandRoute::Application:
-                    target->application->performApplicationCommand(target->action);
+                    application->performApplicationCommand(name);
                     break;
                 case CommandRoute::Controller:
-                    target->application->performControllerCommand(target->action);
+                    application->performControllerCommand(name);
                     break;
                 case CommandRoute::Window:
                     break;
                 }
-            }),
-            context, [](gpointer data, GClosure*) { delete static_cast<ActionContext*>(data); }, GConnectFlags(0));
-        if (!Menus::hasLinuxCounterpart(item.action))
-            g_simple_action_set_enabled(action, FALSE);
+            });
         if (route == CommandRoute::Controller)
             m_controllerActions.push_back(item.action);
-        g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(action));
-        g_object_unref(action);
+        g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(action.get()));
     }
     updateValidation();
 }
@@ -409,13 +410,34 @@ void Application::finishQuit()
 
 void Application::windowAdded(GtkWindow* window)
 {
-    g_signal_connect(window, "notify::title",
-        G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) { static_cast<Application*>(data)->updateWindowList(); }), this);
+    auto& connections = m_windowConnections[window];
+    connections.emplace_back(window,
+        g_signal_connect(window, "notify::title",
+            G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) { static_cast<Application*>(data)->updateWindowList(); }), this));
+    connections.emplace_back(window,
+        g_signal_connect_after(window, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState*, gpointer data) -> gboolean {
+            static_cast<Application*>(data)->updateFullScreenTitle();
+            return FALSE;
+        }),
+            this));
     updateWindowList();
 }
 
-// The windows menu lists the open windows, as the desktop does it on macOS,
-// in the order they were made.
+// The one menu bar is shared by every window; its full screen item speaks of
+// the window it acts on, the active one.
+void Application::updateFullScreenTitle()
+{
+    if (!m_menuModel)
+        return;
+    const bool fullScreen = isFullScreen(gtk_application_get_active_window(m_application.get()));
+    if (m_shownFullScreen == fullScreen)
+        return;
+    m_shownFullScreen = fullScreen;
+    relabel(
+        m_menuModel.get(), detailedAction(std::string(actionName(WindowCommand::ToggleFullScreen))), Menus::fullScreenTitle(fullScreen));
+}
+
+// The windows menu lists the open windows in the order they were made.
 void Application::updateWindowList()
 {
     if (!m_windowList)
@@ -433,8 +455,9 @@ void Application::updateWindowList()
 
 void Application::windowRemoved(GtkWindow* window)
 {
-    g_signal_handlers_disconnect_by_data(window, this);
+    m_windowConnections.erase(window);
     updateWindowList();
+    updateFullScreenTitle();
     if (m_finishing || !m_delegate || gtk_application_get_windows(m_application.get()))
         return;
     if (m_delegate->applicationShouldTerminateAfterLastWindowClosed())

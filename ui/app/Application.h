@@ -7,7 +7,9 @@
 
 #include <gtk/gtk.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace corvala::ui {
@@ -46,6 +48,8 @@ private:
     void windowAdded(GtkWindow* window);
     void windowRemoved(GtkWindow* window);
     void updateWindowList();
+    void updateFullScreenTitle();
+    template <typename Callback> void connect(gpointer instance, const char* signal, Callback callback);
 
     void performEdit(const std::string& action);
     void performApplicationCommand(const std::string& action);
@@ -61,7 +65,12 @@ private:
     guint m_inhibit = 0;
     std::vector<guint> m_signalSources;
     std::vector<std::string> m_controllerActions;
+    GObjectPtr<GMenuModel> m_menuModel;
     GObjectPtr<GMenu> m_windowList;
+    // The full screen state the menu's item was last titled for.
+    std::optional<bool> m_shownFullScreen;
+    std::vector<SignalConnection> m_connections;
+    std::map<GtkWindow*, std::vector<SignalConnection>> m_windowConnections;
 };
 
 } // namespace corvala::ui

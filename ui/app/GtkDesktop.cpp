@@ -65,7 +65,8 @@ int GtkDesktop::runAlert(const std::string& message, const std::string& informat
         = gtk_message_dialog_new(activeWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", message.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", informative.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), message.c_str());
-    for (std::size_t index = 0; index < buttons.size(); ++index)
+    // GTK lays the buttons out in the order they are added, left to right.
+    for (std::size_t index : alertButtonOrder(buttons.size()))
         gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[index].c_str(), alertAnswer(index));
     if (!buttons.empty())
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), alertAnswer(0));

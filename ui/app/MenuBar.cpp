@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -115,7 +116,68 @@ std::vector<std::string> accelerators(const MenuItem& item)
         accels.push_back("<Control>KP_Subtract");
     else if (item.action == "actualSize")
         accels.push_back("<Control>KP_0");
+    // The keys every Linux browser answers come after the menu's own, which
+    // the menu shows.
+    else if (item.action == "goBack")
+        accels.insert(accels.end(), { "<Alt>Left", "Back" });
+    else if (item.action == "goForward")
+        accels.insert(accels.end(), { "<Alt>Right", "Forward" });
+    else if (item.action == "reloadPage")
+        accels.push_back("F5");
+    else if (item.action == "goHome")
+        accels.push_back("<Alt>Home");
     return accels;
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> acceleratorsBeyondTheMenu()
+{
+    return { { detailedAction(std::string(actionName(WindowCommand::ReloadFromOrigin))), { "<Control>F5", "<Shift>F5" } } };
+}
+
+void installAccelerators(GtkApplication* application, const Menu& menu)
+{
+    const auto set = [application](const std::string& detailed, const std::vector<std::string>& accels) {
+        std::vector<const char*> list;
+        for (const auto& accel : accels)
+            list.push_back(accel.c_str());
+        list.push_back(nullptr);
+        gtk_application_set_accels_for_action(application, detailed.c_str(), list.data());
+    };
+    const std::function<void(const Menu&)> walk = [&](const Menu& description) {
+        for (const auto& item : description.items) {
+            if (item.submenu)
+                walk(*item.submenu);
+            if (item.kind == MenuItem::Kind::Action)
+                set(detailedAction(item.action), accelerators(item));
+        }
+    };
+    walk(menu);
+    for (const auto& [detailed, accels] : acceleratorsBeyondTheMenu())
+        set(detailed, accels);
+}
+
+bool relabel(GMenuModel* model, const std::string& detailedAction, const std::string& label)
+{
+    const int count = g_menu_model_get_n_items(model);
+    for (int index = 0; index < count; ++index) {
+        for (const char* link : { G_MENU_LINK_SECTION, G_MENU_LINK_SUBMENU }) {
+            GObjectPtr<GMenuModel> linked = GObjectPtr<GMenuModel>::adopt(g_menu_model_get_item_link(model, index, link));
+            if (linked && relabel(linked.get(), detailedAction, label))
+                return true;
+        }
+        g_autofree char* action = nullptr;
+        if (!g_menu_model_get_item_attribute(model, index, G_MENU_ATTRIBUTE_ACTION, "s", &action) || detailedAction != action)
+            continue;
+        // Only a menu this file made can be changed; a GMenu item is replaced whole.
+        if (!G_IS_MENU(model))
+            return false;
+        auto item = GObjectPtr<GMenuItem>::adopt(g_menu_item_new_from_model(model, index));
+        g_menu_item_set_label(item.get(), label.c_str());
+        g_menu_remove(G_MENU(model), index);
+        g_menu_insert_item(G_MENU(model), index, item.get());
+        return true;
+    }
+    return false;
 }
 
 GObjectPtr<GMenuModel> menuModel(const Menu& menu, GObjectPtr<GMenu>* windowList)

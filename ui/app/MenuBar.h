@@ -3,9 +3,10 @@
 #include "core/app/Menus.h"
 #include "core/base/GObjectPtr.h"
 
-#include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvala::ui {
@@ -25,7 +26,18 @@ std::string detailedAction(const std::string& action);
 // The GTK accelerators for a menu item: Command is Ctrl and Option is Alt.
 // Where Linux has a convention of its own it wins: full screen is F11, and
 // the commands without a Linux counterpart (Menus::hasLinuxCounterpart) get none.
+// Linux's browser keys come after the item's own: Alt+Left and the Back key
+// for Back, Alt+Right and the Forward key for Forward, F5 for Reload Page,
+// Alt+Home for Home.
 std::vector<std::string> accelerators(const MenuItem& item);
+// Commands that only keys reach: Ctrl+F5 and Shift+F5 reload from the origin.
+std::vector<std::pair<std::string, std::vector<std::string>>> acceleratorsBeyondTheMenu();
+// Sets the accelerators of every item of the menu and of the commands beyond it.
+void installAccelerators(GtkApplication* application, const Menu& menu);
+
+// Gives the item that runs the detailed action a new label, in place, in the
+// menu or any of its sections and submenus; answers whether it found one.
+bool relabel(GMenuModel* model, const std::string& detailedAction, const std::string& label);
 
 // The menu as a model for gtk_application_set_menubar: separators become
 // section breaks. The services menu has no counterpart on Linux and is left

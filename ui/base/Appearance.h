@@ -4,6 +4,14 @@
 
 namespace corvala::ui {
 
+// Starts libhandy and lets its style manager follow the desktop's light or
+// dark preference (the settings portal's color-scheme), live; a dark GTK
+// theme, GTK's prefer-dark setting and GTK_THEME keep what they choose
+// (Appearance::colorScheme). The menu bar, the dialogs, the cover and the
+// page's prefers-color-scheme all follow GTK's prefer-dark setting, which the
+// style manager keeps. Done once per process; later calls do nothing.
+void followDesktopAppearance();
+
 // Whether the desktop asks for dark windows: the application's dark
 // preference or a dark variant of the GTK theme.
 bool prefersDarkAppearance();

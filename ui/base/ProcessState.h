@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Appearance.h"
 #include "core/base/GObjectPtr.h"
 #include "ui/base/Rendering.h"
 
@@ -7,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -17,7 +19,7 @@ namespace corvala::ui {
 // choice once, at start; every window shares one web context (one cookie
 // store, one set of web processes); the print settings carry what the user
 // picked in one print dialog to the next; a style sheet is added to the screen
-// once and stays. The state is made on first use and never destroyed: the
+// once and stays; libhandy's style manager starts once. The state is made on first use and never destroyed: the
 // web context must not be torn down by a static destructor after the toolkit
 // has gone.
 struct ProcessState {
@@ -38,6 +40,10 @@ struct ProcessState {
 
     // The names of the style sheets already added to the default screen.
     std::set<std::string> installedStyles;
+
+    // What followDesktopAppearance() found before libhandy started; set once
+    // it has run.
+    std::optional<Appearance::Facts> appearanceFacts;
 };
 
 // Adds the style sheet to the default screen the first time it is asked for

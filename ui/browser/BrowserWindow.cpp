@@ -137,6 +137,13 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     connect(webkit_web_view_get_back_forward_list(m_webView.get()), "changed", historyChanged);
     connect(window, "destroy", windowDestroyed);
 
+    // The mouse's side buttons work over the page and the cover alike, so the
+    // window sees them before either does.
+    m_sideButtons = GObjectPtr<GtkGesture>::adopt(gtk_gesture_multi_press_new(window));
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(m_sideButtons.get()), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(m_sideButtons.get()), GTK_PHASE_CAPTURE);
+    connect(m_sideButtons.get(), "pressed", sideButtonPressed);
+
     if (fromPage)
         m_cover->hide();
     else
@@ -301,6 +308,11 @@ void BrowserWindowController::reloadPage()
     webkit_web_view_reload(m_webView.get());
 }
 
+void BrowserWindowController::reloadFromOrigin()
+{
+    webkit_web_view_reload_bypass_cache(m_webView.get());
+}
+
 void BrowserWindowController::goBack()
 {
     webkit_web_view_go_back(m_webView.get());
@@ -367,6 +379,8 @@ void BrowserWindowController::perform(WindowCommand command)
     switch (command) {
     case WindowCommand::ReloadPage:
         return reloadPage();
+    case WindowCommand::ReloadFromOrigin:
+        return reloadFromOrigin();
     case WindowCommand::GoBack:
         return goBack();
     case WindowCommand::GoForward:
@@ -424,6 +438,21 @@ void BrowserWindowController::updateCommands()
     state.coverShown = m_cover && m_cover->isShown();
     for (auto& [command, action] : m_actions)
         g_simple_action_set_enabled(action.get(), corvala::isEnabled(command, state) && !isClosed());
+}
+
+void BrowserWindowController::sideButtonPressed(GtkGestureMultiPress* gesture, int, double, double, gpointer data)
+{
+    auto* self = static_cast<BrowserWindowController*>(data);
+    const auto command = commandForMouseButton(gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)));
+    if (!command) {
+        gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
+        return;
+    }
+    // Claimed, the press goes no further: the page does not see it as well.
+    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+    // The command's action knows whether it is enabled.
+    const std::string name(actionName(*command));
+    g_action_group_activate_action(self->m_actionGroup.get(), name.c_str(), nullptr);
 }
 
 void BrowserWindowController::actionActivated(GSimpleAction* action, GVariant*, gpointer data)

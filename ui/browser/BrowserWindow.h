@@ -78,6 +78,7 @@ public:
 
     // The window's commands; the window's actions of the same names run them.
     void reloadPage();
+    void reloadFromOrigin();
     void goBack();
     void goForward();
     void goHome();
@@ -129,6 +130,7 @@ private:
     static void loadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static void windowDestroyed(GtkWidget*, gpointer);
     static void actionActivated(GSimpleAction*, GVariant*, gpointer);
+    static void sideButtonPressed(GtkGestureMultiPress*, int, double, double, gpointer);
     static void downloadLinkClicked(WebKitUserContentManager*, gpointer, gpointer);
 
     const WindowHooks m_hooks;
@@ -145,6 +147,7 @@ private:
     std::unique_ptr<DownloadBar> m_downloadBar;
     GtkWidget* m_content = nullptr;
     std::map<WindowCommand, GObjectPtr<GSimpleAction>> m_actions;
+    GObjectPtr<GtkGesture> m_sideButtons;
     std::optional<URL> m_home;
     CrashLoopGuard m_crashLoopGuard;
     bool m_engineStarted = false;

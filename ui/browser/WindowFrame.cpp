@@ -7,8 +7,6 @@ namespace corvala::ui {
 
 namespace {
 
-constexpr int defaultWidth = 1280;
-constexpr int defaultHeight = 860;
 // A drag reports every step; the frame is written once it has settled.
 constexpr unsigned saveDelayMilliseconds = 400;
 
@@ -18,6 +16,22 @@ SavedFrame::Frame frameOf(GtkWindow* window)
     gtk_window_get_position(window, &frame.x, &frame.y);
     gtk_window_get_size(window, &frame.width, &frame.height);
     return frame;
+}
+
+// The work area of the monitor a new window opens on: the primary one, or
+// the first where none is primary. In application pixels, so a scaled screen
+// counts at its scale.
+SavedFrame::Size workArea(GtkWindow* window)
+{
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+        return {};
+    GdkRectangle area {};
+    gdk_monitor_get_workarea(monitor, &area);
+    return { area.width, area.height };
 }
 
 void apply(GtkWindow* window, const SavedFrame::Restored& restored)
@@ -35,7 +49,8 @@ void apply(GtkWindow* window, const SavedFrame::Restored& restored)
 WindowFrame::WindowFrame(GtkWindow* window)
     : m_window(window)
 {
-    gtk_window_set_default_size(window, defaultWidth, defaultHeight);
+    const SavedFrame::Size size = SavedFrame::firstWindowSize(workArea(window));
+    gtk_window_set_default_size(window, size.width, size.height);
     GdkGeometry geometry {};
     geometry.min_width = SavedFrame::minimumWidth;
     geometry.min_height = SavedFrame::minimumHeight;
@@ -79,7 +94,7 @@ void WindowFrame::save()
     facts.minimized = state & GDK_WINDOW_STATE_ICONIFIED;
     facts.fullScreen = m_fullScreen;
     if (SavedFrame::maySave(facts))
-        SavedFrame::save(m_autosaveName, frameOf(m_window));
+        SavedFrame::save(m_autosaveName, SavedFrame::toSave(frameOf(m_window), compat::canPlaceWindows(GTK_WIDGET(m_window))));
 }
 
 void WindowFrame::center()

@@ -1,6 +1,8 @@
 #include "ui/settings/FormParts.h"
 
 #include "core/base/Translation.h"
+#include "ui/base/Appearance.h"
+#include "ui/base/ProcessState.h"
 
 #include <handy.h>
 
@@ -10,21 +12,13 @@ namespace {
 
 void installStyle()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    hdy_init();
+    // libhandy's widgets need it started; it follows the desktop's dark style from then on.
+    followDesktopAppearance();
     // The error colour follows the theme; mixing in a little of the text colour
     // keeps it readable on dark backgrounds as well as light ones.
-    GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider,
+    installStyleOnce("corvala-form",
         "label.corvala-problem { color: mix(@error_color, @theme_fg_color, 0.25); }\n"
-        "row.corvala-note { padding: 10px 12px; }\n",
-        -1, nullptr);
-    gtk_style_context_add_provider_for_screen(
-        gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
+        "row.corvala-note { padding: 10px 12px; }\n");
 }
 
 void addClass(GtkWidget* widget, const char* name)

@@ -49,9 +49,9 @@ SettingsView::~SettingsView()
 std::string SettingsView::networkNote(bool share, const std::string& computerName, const std::string& port)
 {
     if (!share)
-        return tr("Only this Mac can open Corvala.");
+        return tr("Only this computer can open Corvala.");
     // Translators: {1} is the address that other computers open, as http://computer.local:8080.
-    return fill(tr("They open {1} in a browser and sign in. This Mac has to be awake, with Corvala open."),
+    return fill(tr("They open {1} in a browser and sign in. This computer has to be awake, with Corvala open."),
         { "http://" + computerName + ":" + port });
 }
 

@@ -720,7 +720,7 @@ TEST_F(AppDelegateTest, AboutCreditsOfBothModes)
     delegate->showAbout();
     ASSERT_EQ(desktop.credits.size(), 1u);
     EXPECT_EQ(desktop.credits[0],
-        "Runs on this Mac with a database of its own. Nothing leaves it unless you turn on AI or set up connections.\n\nYour data: "
+        "Runs on this computer with a database of its own. Nothing leaves it unless you turn on AI or set up connections.\n\nYour data: "
             + (folder.path() / "home/Corvala").string());
 
     delegate.reset();

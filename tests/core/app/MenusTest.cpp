@@ -62,8 +62,8 @@ TEST_P(MenusByMode, ListsTheItemsInOrder)
     EXPECT_EQ(describe(submenu(Menus::build(row.offline), row.title)), row.expected);
 }
 
+// Hide, Hide Others and Show All are left out with their separator.
 const std::string application = "About Corvala|showAbout||\n-\nSettings\u2026|showSettings|,|M\n-\nServices||||>Services\n-\n"
-                                "Hide Corvala|hide|h|M\nHide Others|hideOtherApplications|h|OM\nShow All|unhideAllApplications||\n-\n"
                                 "Quit Corvala|terminate|q|M\n";
 const std::string edit = "Undo|undo|z|M\nRedo|redo|z|SM\n-\nCut|cut|x|M\nCopy|copy|c|M\nPaste|paste|v|M\n"
                          "Paste and Match Style|pasteAsPlainText|v|SOM\nDelete|delete||\nSelect All|selectAll|a|M\n-\n"
@@ -72,7 +72,7 @@ const std::string view = "Reload Page|reloadPage|r|M\n-\nActual Size|actualSize|
                          "Enter Full Screen|toggleFullScreen|f|CM\n";
 const std::string go = "Back|goBack|[|M\nForward|goForward|]|M\nHome|goHome|h|SM\n";
 const std::string window
-    = "Minimize|performMiniaturize|m|M\nZoom|performZoom||\n-\nDownloads|showDownloads|y|SM\n-\nBring All to Front|arrangeInFront||\n";
+    = "Minimize|performMiniaturize|m|M\nMaximize|performZoom||\n-\nDownloads|showDownloads|y|SM\n-\nBring All to Front|arrangeInFront||\n";
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenusByMode,
     ::testing::Values(
@@ -80,10 +80,10 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenusByMode,
             "New Window|newWindow|n|M\n-\nOpen in Browser|openInBrowser||\n-\nClose Window|performClose|w|M\nPrint\u2026|printPage|p|M\n" },
         MenuCase { true, "File",
             "New Window|newWindow|n|M\n-\nOpen in Browser|openInBrowser||\nCopy Network Address|copyNetworkAddress||\n-\n"
-            "Show Backups in Finder|showBackups||\nShow Logs in Finder|showLogs||\n-\nClose "
+            "Open Backups Folder|showBackups||\nOpen Logs Folder|showLogs||\n-\nClose "
             "Window|performClose|w|M\nPrint\u2026|printPage|p|M\n" },
         MenuCase { false, "Help", "Corvala Documentation|openDocumentation||\n" },
-        MenuCase { true, "Help", "Corvala Documentation|openDocumentation||\nShow Data Folder in Finder|showDataFolder||\n" },
+        MenuCase { true, "Help", "Corvala Documentation|openDocumentation||\nOpen Data Folder|showDataFolder||\n" },
         MenuCase { false, "Corvala", application }, MenuCase { true, "Corvala", application }, MenuCase { false, "Edit", edit },
         MenuCase { true, "Edit", edit }, MenuCase { false, "View", view }, MenuCase { true, "View", view }, MenuCase { false, "Go", go },
         MenuCase { true, "Go", go }, MenuCase { false, "Window", window }, MenuCase { true, "Window", window }),
@@ -121,16 +121,50 @@ void collectActions(const Menu& menu, std::vector<std::string>& actions)
     }
 }
 
-TEST(Menus, OnlyHidingTheApplicationHasNoLinuxCounterpart)
+TEST(Menus, OnlyHidingTheApplicationHasNoLinuxCounterpartAndIsLeftOut)
 {
     const std::set<std::string> without { "hide", "hideOtherApplications", "unhideAllApplications" };
-    std::vector<std::string> actions;
-    collectActions(Menus::build(true), actions);
     for (const auto& action : without)
-        EXPECT_NE(std::find(actions.begin(), actions.end(), action), actions.end()) << action << " is in the menu";
-    for (const auto& action : actions)
-        EXPECT_EQ(Menus::hasLinuxCounterpart(action), !without.count(action)) << action;
+        EXPECT_FALSE(Menus::hasLinuxCounterpart(action)) << action;
     EXPECT_TRUE(Menus::hasLinuxCounterpart("somethingNew")) << "a command is there unless it is one of the three";
+    for (bool offline : { false, true }) {
+        std::vector<std::string> actions;
+        collectActions(Menus::build(offline), actions);
+        EXPECT_GT(actions.size(), 20u);
+        for (const auto& action : actions)
+            EXPECT_TRUE(Menus::hasLinuxCounterpart(action)) << action << " is in the menu";
+    }
+}
+
+// No menu starts or ends with a separator or shows two in a row once items are left out.
+void expectTidySeparators(const Menu& menu)
+{
+    for (std::size_t index = 0; index < menu.items.size(); ++index) {
+        const bool separator = menu.items[index].kind == MenuItem::Kind::Separator;
+        if (separator) {
+            EXPECT_NE(index, 0u) << menu.title;
+            EXPECT_NE(index + 1, menu.items.size()) << menu.title;
+            EXPECT_NE(menu.items[index - 1].kind, MenuItem::Kind::Separator) << menu.title;
+        }
+        if (menu.items[index].submenu)
+            expectTidySeparators(*menu.items[index].submenu);
+    }
+}
+
+TEST(Menus, SeparatorsStayBetweenItems)
+{
+    expectTidySeparators(Menus::build(false));
+    expectTidySeparators(Menus::build(true));
+}
+
+TEST(Menus, FullScreenItemTellsWhatItWillDo)
+{
+    struct Case {
+        bool fullScreen;
+        const char* title;
+    };
+    for (const Case& c : { Case { false, "Enter Full Screen" }, Case { true, "Exit Full Screen" } })
+        EXPECT_EQ(Menus::fullScreenTitle(c.fullScreen), c.title);
 }
 
 } // namespace

@@ -41,15 +41,41 @@ INSTANTIATE_TEST_SUITE_P(Table, SavedFrameText,
         ParseCase { "Empty", "", std::nullopt }, ParseCase { "ThreeNumbers", "1 2 3", std::nullopt },
         ParseCase { "NotANumber", "1 two 3 4", std::nullopt }, ParseCase { "SignAlone", "1 - 3 4", std::nullopt },
         ParseCase { "TwoSigns", "1 +-2 3 4", std::nullopt }, ParseCase { "Commas", "1,2,3,4", std::nullopt },
-        ParseCase { "BeyondInt", "2147483648 0 900 700", std::nullopt }),
+        ParseCase { "BeyondInt", "2147483648 0 900 700", std::nullopt },
+        ParseCase { "SizeWithoutPlace", "900 700", Frame { 0, 0, 900, 700, false } },
+        ParseCase { "SizeWithoutPlaceAndSpace", " 900\t700 \n", Frame { 0, 0, 900, 700, false } },
+        ParseCase { "SizeWithTrailingText", "900 700 px", std::nullopt }, ParseCase { "OneNumber", "900", std::nullopt }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SavedFrameText, FormatIsReadBackExactly)
 {
-    for (const Frame& frame : { Frame { 40, 60, 900, 700 }, Frame { -3, -4, 480, 400 }, Frame {} }) {
+    for (const Frame& frame : { Frame { 40, 60, 900, 700 }, Frame { -3, -4, 480, 400 }, Frame {}, Frame { 0, 0, 900, 700, false } }) {
         EXPECT_EQ(SavedFrame::parse(SavedFrame::format(frame)), frame) << SavedFrame::format(frame);
     }
     EXPECT_EQ(SavedFrame::format(Frame { 40, 60, 900, 700 }), "40 60 900 700");
+    EXPECT_EQ(SavedFrame::format(Frame { 0, 0, 900, 700, false }), "900 700");
+}
+
+TEST(SavedFrameSaving, WhereWindowsCannotBePlacedOnlyTheSizeIsSaved)
+{
+    struct Case {
+        const char* name;
+        Frame current;
+        bool canPlace;
+        const char* saved;
+    };
+    for (const Case& c : { Case { "X11", { 40, 60, 900, 700 }, true, "40 60 900 700" },
+             Case { "X11AtTheOrigin", { 0, 0, 900, 700 }, true, "0 0 900 700" }, Case { "Wayland", { 0, 0, 900, 700 }, false, "900 700" },
+             Case { "WaylandWithAPositionRead", { 40, 60, 900, 700 }, false, "900 700" } }) {
+        const Frame saved = SavedFrame::toSave(c.current, c.canPlace);
+        EXPECT_EQ(SavedFrame::format(saved), c.saved) << c.name;
+        // What a later X11 session makes of it: a Wayland frame never moves the window.
+        const auto later = SavedFrame::restore(*SavedFrame::parse(SavedFrame::format(saved)), true);
+        EXPECT_EQ(later.position.has_value(), c.canPlace) << c.name;
+        ASSERT_TRUE(later.size) << c.name;
+        EXPECT_EQ(later.size->width, c.current.width) << c.name;
+        EXPECT_EQ(later.size->height, c.current.height) << c.name;
+    }
 }
 
 struct SaveCase {
@@ -109,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SavedFrameRestoring,
         RestoreCase { "WaylandSizeOnly", usual, false, usual, std::nullopt },
         RestoreCase { "TheMinimumIsRestored", smallest, false, smallest, std::nullopt },
         RestoreCase { "TooNarrowKeepsItsSizeButMoves", narrow, true, std::nullopt, narrow },
-        RestoreCase { "TooLowKeepsItsSize", low, false, std::nullopt, std::nullopt }),
+        RestoreCase { "TooLowKeepsItsSize", low, false, std::nullopt, std::nullopt },
+        RestoreCase { "UnplacedOnX11SizeOnly", Frame { 0, 0, 900, 700, false }, true, Frame { 0, 0, 900, 700, false }, std::nullopt }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SavedFrameRestoring, APagesNewWindowTakesItsOpenersSizeAndStandsBesideItWhereItMay)
@@ -124,5 +151,36 @@ TEST(SavedFrameRestoring, APagesNewWindowTakesItsOpenersSizeAndStandsBesideItWhe
     // Any opener's size, even below the minimum a saved frame must reach.
     EXPECT_EQ(SavedFrame::besideOpener(narrow, false).size, narrow);
 }
+
+struct FirstSizeCase {
+    const char* name;
+    SavedFrame::Size workArea;
+    SavedFrame::Size expected;
+};
+
+void PrintTo(const FirstSizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SavedFrameFirstWindow : public ::testing::TestWithParam<FirstSizeCase> { };
+
+TEST_P(SavedFrameFirstWindow, FitsTheWorkArea)
+{
+    EXPECT_EQ(SavedFrame::firstWindowSize(GetParam().workArea), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SavedFrameFirstWindow,
+    ::testing::Values(FirstSizeCase { "LargeScreen", { 1920, 1173 }, SavedFrame::defaultSize },
+        FirstSizeCase { "JustRoomEnough", { 1423, 956 }, { 1280, 860 } },
+        // A 1366x768 laptop under GNOME's top bar.
+        FirstSizeCase { "Laptop", { 1366, 741 }, { 1229, 666 } },
+        // 2560x1600 at twice the scale: the work area is in application pixels.
+        FirstSizeCase { "ScaledScreen", { 1280, 773 }, { 1152, 695 } },
+        FirstSizeCase { "SmallScreenKeepsTheMinimum", { 520, 430 }, { SavedFrame::minimumWidth, SavedFrame::minimumHeight } },
+        FirstSizeCase { "TinyScreenTakesItAll", { 400, 300 }, { 400, 300 } },
+        FirstSizeCase { "UnknownWorkArea", { 0, 0 }, SavedFrame::defaultSize },
+        FirstSizeCase { "NegativeWorkArea", { -1, 700 }, SavedFrame::defaultSize }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

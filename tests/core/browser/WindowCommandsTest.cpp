@@ -77,7 +77,7 @@ TEST_P(WindowCommandEnabling, FollowsThePageAndHome)
 using C = WindowCommand;
 
 // The commands that need a page to act on.
-const std::set<WindowCommand> pageCommands { C::ReloadPage, C::PrintPage, C::OpenInBrowser, C::Find, C::FindNext, C::FindPrevious };
+const std::set<WindowCommand> pageCommands { C::ReloadPage, C::ReloadFromOrigin, C::PrintPage, C::OpenInBrowser, C::Find, C::FindNext, C::FindPrevious };
 const std::set<WindowCommand> findCommands { C::Find, C::FindNext, C::FindPrevious };
 
 std::set<WindowCommand> with(std::set<WindowCommand> commands, std::initializer_list<WindowCommand> more)
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowCommandEnabling,
 
 TEST(WindowCommandNames, AreTheMenuActionNamesAndRoundTrip)
 {
-    const std::set<std::string> expected { "reloadPage", "goBack", "goForward", "goHome", "actualSize", "zoomIn", "zoomOut", "printPage",
+    const std::set<std::string> expected { "reloadPage", "reloadFromOrigin", "goBack", "goForward", "goHome", "actualSize", "zoomIn", "zoomOut", "printPage",
         "openInBrowser", "performClose", "performMiniaturize", "performZoom", "toggleFullScreen", "find", "findNext", "findPrevious" };
     std::set<std::string> names;
     for (WindowCommand command : allWindowCommands) {
@@ -117,6 +117,18 @@ TEST(WindowCommandNames, AreTheMenuActionNamesAndRoundTrip)
     }
     EXPECT_EQ(names, expected);
     EXPECT_EQ(windowCommandNamed("copy"), std::nullopt);
+}
+
+TEST(WindowCommandMouseButtons, OnlyTheSideButtonsGoBackAndForward)
+{
+    struct Case {
+        unsigned button;
+        std::optional<WindowCommand> command;
+    };
+    for (const Case& c :
+        { Case { 1, std::nullopt }, Case { 2, std::nullopt }, Case { 3, std::nullopt }, Case { 4, std::nullopt }, Case { 5, std::nullopt },
+            Case { 7, std::nullopt }, Case { 8, C::GoBack }, Case { 9, C::GoForward }, Case { 10, std::nullopt } })
+        EXPECT_EQ(commandForMouseButton(c.button), c.command) << c.button;
 }
 
 TEST(CrashLoopGuard, ReloadsUnlessTheProcessEndsAgainWithinTenSeconds)

@@ -30,9 +30,6 @@ TEST(MenuBar, AcceleratorsFollowLinuxConventions)
     const std::map<std::string, std::vector<std::string>> expected {
         { "showAbout", {} },
         { "showSettings", { "<Control>comma" } },
-        { "hide", {} },
-        { "hideOtherApplications", {} },
-        { "unhideAllApplications", {} },
         { "terminate", { "<Control>q" } },
         { "performClose", { "<Control>w" } },
         { "printPage", { "<Control>p" } },
@@ -49,14 +46,14 @@ TEST(MenuBar, AcceleratorsFollowLinuxConventions)
         { "findPrevious", { "<Shift><Control>g" } },
         { "newWindow", { "<Control>n" } },
         { "showDownloads", { "<Shift><Control>y" } },
-        { "reloadPage", { "<Control>r" } },
+        { "reloadPage", { "<Control>r", "F5" } },
         { "actualSize", { "<Control>0", "<Control>KP_0" } },
         { "zoomIn", { "<Control>plus", "<Control>equal", "<Control>KP_Add" } },
         { "zoomOut", { "<Control>minus", "<Control>KP_Subtract" } },
         { "toggleFullScreen", { "F11" } },
-        { "goBack", { "<Control>bracketleft" } },
-        { "goForward", { "<Control>bracketright" } },
-        { "goHome", { "<Shift><Control>h" } },
+        { "goBack", { "<Control>bracketleft", "<Alt>Left", "Back" } },
+        { "goForward", { "<Control>bracketright", "<Alt>Right", "Forward" } },
+        { "goHome", { "<Shift><Control>h", "<Alt>Home" } },
         { "performMiniaturize", { "<Control>m" } },
         { "performZoom", {} },
         { "arrangeInFront", {} },
@@ -74,6 +71,21 @@ TEST(MenuBar, AcceleratorsFollowLinuxConventions)
             EXPECT_NE(key, 0u) << accel << " parses";
         }
     }
+}
+
+TEST(MenuBar, ReloadFromTheOriginHasKeysOnly)
+{
+    const auto beyond = acceleratorsBeyondTheMenu();
+    ASSERT_EQ(beyond.size(), 1u);
+    EXPECT_EQ(beyond[0].first, "win.reloadFromOrigin");
+    EXPECT_EQ(beyond[0].second, (std::vector<std::string> { "<Control>F5", "<Shift>F5" }));
+    for (const auto& accel : beyond[0].second) {
+        guint key = 0;
+        GdkModifierType modifiers {};
+        gtk_accelerator_parse(accel.c_str(), &key, &modifiers);
+        EXPECT_NE(key, 0u) << accel << " parses";
+    }
+    EXPECT_EQ(find(Menus::build(true), "reloadFromOrigin"), nullptr);
 }
 
 TEST(MenuBar, CommandsGoToTheWindowTheControllerOrTheFocusedWidget)
@@ -137,10 +149,11 @@ TEST(MenuBar, ModelKeepsOrderAndSectionsAndLeavesOutServices)
 {
     auto hosted = menuModel(Menus::build(false));
     const std::string text = describe(hosted.get());
-    EXPECT_NE(text.find("Corvala[About Corvala=app.showAbout|Settings\u2026=app.showSettings|Hide Corvala=app.hide,"
-                        "Hide Others=app.hideOtherApplications,Show All=app.unhideAllApplications|Quit Corvala=app.terminate]"),
-        std::string::npos)
+    EXPECT_NE(
+        text.find("Corvala[About Corvala=app.showAbout|Settings\u2026=app.showSettings|Quit Corvala=app.terminate]"), std::string::npos)
         << text;
+    EXPECT_EQ(text.find("Hide"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Show All"), std::string::npos) << text;
     EXPECT_NE(
         text.find(
             "File[New Window=app.newWindow|Open in Browser=win.openInBrowser|Close Window=win.performClose,Print\u2026=win.printPage]"),
@@ -152,18 +165,33 @@ TEST(MenuBar, ModelKeepsOrderAndSectionsAndLeavesOutServices)
     auto local = menuModel(Menus::build(true));
     const std::string localText = describe(local.get());
     EXPECT_NE(localText.find("File[New Window=app.newWindow|Open in Browser=win.openInBrowser,Copy Network Address=app.copyNetworkAddress|"
-                             "Show Backups in Finder=app.showBackups,Show Logs in Finder=app.showLogs|"
+                             "Open Backups Folder=app.showBackups,Open Logs Folder=app.showLogs|"
                              "Close Window=win.performClose,Print\u2026=win.printPage]"),
         std::string::npos)
         << localText;
-    EXPECT_NE(localText.find("Help[Corvala Documentation=app.openDocumentation,Show Data Folder in Finder=app.showDataFolder]"),
-        std::string::npos)
+    EXPECT_NE(localText.find("Help[Corvala Documentation=app.openDocumentation,Open Data Folder=app.showDataFolder]"), std::string::npos)
         << localText;
 }
 
 } // namespace
 
 namespace {
+
+TEST(MenuBar, RelabelChangesOneItemInPlace)
+{
+    auto model = menuModel(Menus::build(false));
+    const std::string before = describe(model.get());
+    ASSERT_NE(before.find("View[Reload Page=win.reloadPage|Actual Size=win.actualSize,Zoom In=win.zoomIn,Zoom Out=win.zoomOut|"
+                          "Enter Full Screen=win.toggleFullScreen]"),
+        std::string::npos)
+        << before;
+    EXPECT_TRUE(relabel(model.get(), "win.toggleFullScreen", "Exit Full Screen"));
+    std::string expected = before;
+    expected.replace(expected.find("Enter Full Screen"), std::string("Enter Full Screen").size(), "Exit Full Screen");
+    EXPECT_EQ(describe(model.get()), expected);
+    EXPECT_FALSE(relabel(model.get(), "win.noSuchCommand", "Nothing"));
+    EXPECT_EQ(describe(model.get()), expected);
+}
 
 TEST(MenuBar, WindowMenuEndsInTheListOfOpenWindows)
 {
@@ -174,7 +202,7 @@ TEST(MenuBar, WindowMenuEndsInTheListOfOpenWindows)
     const std::string text = describe(model.get());
     EXPECT_NE(
         text.find(
-            "Window[Minimize=win.performMiniaturize,Zoom=win.performZoom|Downloads=app.showDownloads|Bring All to Front=app.arrangeInFront|"
+            "Window[Minimize=win.performMiniaturize,Maximize=win.performZoom|Downloads=app.showDownloads|Bring All to Front=app.arrangeInFront|"
             "Books=app.presentWindow,Corvala=app.presentWindow]"),
         std::string::npos)
         << text;

@@ -137,7 +137,7 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(share)));
     EXPECT_EQ(entryText(port), "9000");
     EXPECT_FALSE(gtk_widget_is_sensitive(port));
-    EXPECT_EQ(labelText(note), "Only this Mac can open Corvala.");
+    EXPECT_EQ(labelText(note), "Only this computer can open Corvala.");
     EXPECT_EQ(entryText(key), "sk-secret-key");
     EXPECT_EQ(entryText(address), "");
     EXPECT_STREQ(gtk_entry_get_placeholder_text(GTK_ENTRY(address)), "Anthropic's API");
@@ -167,8 +167,8 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     ASSERT_TRUE(runUntil([&] { return model->share(); }));
     EXPECT_TRUE(gtk_widget_is_sensitive(port));
     EXPECT_EQ(entryText(port), "9000");
-    EXPECT_EQ(
-        labelText(note), "They open http://office-mac.local:9000 in a browser and sign in. This Mac has to be awake, with Corvala open.");
+    EXPECT_EQ(labelText(note),
+        "They open http://office-mac.local:9000 in a browser and sign in. This computer has to be awake, with Corvala open.");
 
     // Every keystroke reaches the model and the note, as typed; a redraw
     // never moves the cursor.
@@ -177,12 +177,12 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     gtk_editable_set_position(GTK_EDITABLE(port), -1);
     press(port, "BackSpace");
     ASSERT_TRUE(runUntil([&] { return model->port() == "900"; }));
-    EXPECT_EQ(
-        labelText(note), "They open http://office-mac.local:900 in a browser and sign in. This Mac has to be awake, with Corvala open.");
+    EXPECT_EQ(labelText(note),
+        "They open http://office-mac.local:900 in a browser and sign in. This computer has to be awake, with Corvala open.");
     press(port, "a");
     ASSERT_TRUE(runUntil([&] { return model->port() == "900a"; }));
-    EXPECT_EQ(
-        labelText(note), "They open http://office-mac.local:900a in a browser and sign in. This Mac has to be awake, with Corvala open.");
+    EXPECT_EQ(labelText(note),
+        "They open http://office-mac.local:900a in a browser and sign in. This computer has to be awake, with Corvala open.");
     gtk_editable_set_position(GTK_EDITABLE(port), 1);
     press(port, "5");
     ASSERT_TRUE(runUntil([&] { return model->port() == "9500a"; }));
@@ -195,7 +195,7 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     ASSERT_TRUE(runUntil([&] { return !model->share(); }));
     EXPECT_FALSE(gtk_widget_is_sensitive(port));
     EXPECT_EQ(entryText(port), "9500a");
-    EXPECT_EQ(labelText(note), "Only this Mac can open Corvala.");
+    EXPECT_EQ(labelText(note), "Only this computer can open Corvala.");
 
     // The AI fields write their properties on each keystroke too.
     gtk_widget_grab_focus(modelName);
@@ -216,8 +216,8 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(share)));
     EXPECT_TRUE(gtk_widget_is_sensitive(port));
     EXPECT_EQ(entryText(address), "");
-    EXPECT_EQ(
-        labelText(note), "They open http://office-mac.local:4242 in a browser and sign in. This Mac has to be awake, with Corvala open.");
+    EXPECT_EQ(labelText(note),
+        "They open http://office-mac.local:4242 in a browser and sign in. This computer has to be awake, with Corvala open.");
 
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(cancels, 0);

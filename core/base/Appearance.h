@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Whether Corvala looks light or dark. The desktop states a preference (the
+// settings portal's color-scheme, which GNOME sets); a user who chose a dark
+// GTK theme, GTK's prefer-dark setting or a theme through GTK_THEME keeps it.
+namespace corvala::Appearance {
+
+enum class ColorScheme {
+    // Light unless the desktop prefers dark, and changing with it.
+    FollowDesktop,
+    Light,
+    Dark,
+};
+
+// What the process finds when it starts.
+struct Facts {
+    // GTK_THEME ("Adwaita:dark"), which overrides the desktop's theme for
+    // this process alone; empty when it is not set.
+    std::string forcedTheme;
+    // The GTK theme the desktop names ("Adwaita", "Adwaita-dark").
+    std::string desktopTheme;
+    // GTK's gtk-application-prefer-dark-theme as the user's GTK settings set it.
+    bool preferDarkSetting = false;
+};
+
+// GTK_THEME decides alone when it is set, since GTK draws its widgets in that
+// theme whatever else says; a dark theme or the prefer-dark setting keep the
+// windows dark; otherwise the desktop's preference holds.
+ColorScheme colorScheme(const Facts& facts);
+
+// Whether a GTK theme name names a dark variant: "Adwaita:dark" as GTK_THEME
+// writes it, or a theme shipped as "<name>-dark".
+bool isDarkThemeName(std::string_view name);
+
+} // namespace corvala::Appearance
