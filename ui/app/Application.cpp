@@ -1,6 +1,5 @@
 #include "ui/app/Application.h"
 
-#include "core/browser/WindowCommands.h"
 #include "ui/app/MenuBar.h"
 #include "ui/app/SessionClient.h"
 #include "ui/base/Appearance.h"
@@ -24,12 +23,6 @@ namespace {
 template <void (Application::*method)()> void call(GApplication*, gpointer data)
 {
     (static_cast<Application*>(data)->*method)();
-}
-
-bool isFullScreen(GtkWindow* window)
-{
-    GdkWindow* surface = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
-    return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN);
 }
 
 void editWebView(WebKitWebView* view, const std::string& action)
@@ -111,7 +104,8 @@ Application::Application()
 Application::~Application()
 {
     shutdown();
-    m_windowConnections.clear();
+    m_fullScreenItem.reset();
+    m_windowTitles.clear();
     m_connections.clear();
 }
 
@@ -158,9 +152,6 @@ void Application::startup()
     connect(
         m_application.get(), "window-removed",
         +[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<Application*>(data)->windowRemoved(window); });
-    connect(
-        m_application.get(), "notify::active-window",
-        +[](GObject*, GParamSpec*, gpointer data) { static_cast<Application*>(data)->updateFullScreenTitle(); });
 
     auto present = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("presentWindow", G_VARIANT_TYPE_UINT32));
     connect(
@@ -264,7 +255,7 @@ void Application::installMenu(const Menu& menu)
     installAccelerators(m_application.get(), menu);
     m_menuModel = menuModel(menu, &m_windowList);
     updateWindowList();
-    updateFullScreenTitle();
+    m_fullScreenItem = std::make_unique<FullScreenItem>(m_application.get(), m_menuModel.get());
     gtk_application_set_menubar(m_application.get(), m_menuModel.get());
 }
 
@@ -410,31 +401,10 @@ void Application::finishQuit()
 
 void Application::windowAdded(GtkWindow* window)
 {
-    auto& connections = m_windowConnections[window];
-    connections.emplace_back(window,
+    m_windowTitles[window] = SignalConnection(window,
         g_signal_connect(window, "notify::title",
             G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) { static_cast<Application*>(data)->updateWindowList(); }), this));
-    connections.emplace_back(window,
-        g_signal_connect_after(window, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState*, gpointer data) -> gboolean {
-            static_cast<Application*>(data)->updateFullScreenTitle();
-            return FALSE;
-        }),
-            this));
     updateWindowList();
-}
-
-// The one menu bar is shared by every window; its full screen item speaks of
-// the window it acts on, the active one.
-void Application::updateFullScreenTitle()
-{
-    if (!m_menuModel)
-        return;
-    const bool fullScreen = isFullScreen(gtk_application_get_active_window(m_application.get()));
-    if (m_shownFullScreen == fullScreen)
-        return;
-    m_shownFullScreen = fullScreen;
-    relabel(
-        m_menuModel.get(), detailedAction(std::string(actionName(WindowCommand::ToggleFullScreen))), Menus::fullScreenTitle(fullScreen));
 }
 
 // The windows menu lists the open windows in the order they were made.
@@ -455,9 +425,8 @@ void Application::updateWindowList()
 
 void Application::windowRemoved(GtkWindow* window)
 {
-    m_windowConnections.erase(window);
+    m_windowTitles.erase(window);
     updateWindowList();
-    updateFullScreenTitle();
     if (m_finishing || !m_delegate || gtk_application_get_windows(m_application.get()))
         return;
     if (m_delegate->applicationShouldTerminateAfterLastWindowClosed())

@@ -2,6 +2,7 @@
 
 #include "core/app/AppDelegate.h"
 #include "core/base/Product.h"
+#include "ui/app/FullScreenItem.h"
 #include "ui/app/GtkDesktop.h"
 #include "ui/app/SessionClient.h"
 
@@ -9,7 +10,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace corvala::ui {
@@ -48,7 +48,6 @@ private:
     void windowAdded(GtkWindow* window);
     void windowRemoved(GtkWindow* window);
     void updateWindowList();
-    void updateFullScreenTitle();
     template <typename Callback> void connect(gpointer instance, const char* signal, Callback callback);
 
     void performEdit(const std::string& action);
@@ -67,10 +66,9 @@ private:
     std::vector<std::string> m_controllerActions;
     GObjectPtr<GMenuModel> m_menuModel;
     GObjectPtr<GMenu> m_windowList;
-    // The full screen state the menu's item was last titled for.
-    std::optional<bool> m_shownFullScreen;
+    std::unique_ptr<FullScreenItem> m_fullScreenItem;
     std::vector<SignalConnection> m_connections;
-    std::map<GtkWindow*, std::vector<SignalConnection>> m_windowConnections;
+    std::map<GtkWindow*, SignalConnection> m_windowTitles;
 };
 
 } // namespace corvala::ui

@@ -11,6 +11,8 @@ struct LocalServer::Impl {
     SoupServer* server = nullptr;
     std::map<std::string, Response> routes;
     std::map<std::string, int> hits;
+    // The Cache-Control header of the last request for each path.
+    std::map<std::string, std::string> cacheControl;
 };
 
 namespace {
@@ -19,6 +21,8 @@ void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTabl
 {
     auto* impl = static_cast<LocalServer::Impl*>(data);
     impl->hits[path]++;
+    const char* cacheControl = soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Cache-Control");
+    impl->cacheControl[path] = cacheControl ? cacheControl : "";
     auto it = impl->routes.find(path);
     if (it == impl->routes.end()) {
         soup_server_message_set_status(message, 404, nullptr);
@@ -77,6 +81,12 @@ int LocalServer::hits(const std::string& path) const
 {
     auto it = m_impl->hits.find(path);
     return it == m_impl->hits.end() ? 0 : it->second;
+}
+
+std::string LocalServer::lastCacheControl(const std::string& path) const
+{
+    auto it = m_impl->cacheControl.find(path);
+    return it == m_impl->cacheControl.end() ? "" : it->second;
 }
 
 unsigned LocalServer::closedPort()

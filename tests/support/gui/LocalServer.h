@@ -37,6 +37,8 @@ public:
     unsigned port() const { return m_port; }
     // How many requests reached the path so far.
     int hits(const std::string& path) const;
+    // The Cache-Control header of the last request for the path, empty when it had none.
+    std::string lastCacheControl(const std::string& path) const;
 
     // A port on 127.0.0.1 on which nothing listens (bound, then released).
     static unsigned closedPort();
