@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs one display test in a private X server, session bus and home, so that
 # windows, application names, settings and downloads never leak between tests.
+# CORVALA_XVFB_SCREEN picks the X server's screen (WIDTHxHEIGHTxDEPTH).
 set -euo pipefail
+screen=${CORVALA_XVFB_SCREEN:-1920x1200x24}
 home=$(mktemp -d "${TMPDIR:-/tmp}/corvala-gui.XXXXXX")
 xvfb_pid=
 cleanup() {
@@ -29,7 +31,7 @@ unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 # The server picks a free display itself and tells it on a pipe, so tests
 # started in parallel never race for one.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1920x1200x24 -nolisten tcp -noreset >"$home/xvfb.log" 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 "$screen" -nolisten tcp -noreset >"$home/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r -t 20 -u "$display_fd" number || { echo "Xvfb did not start" >&2; cat "$home/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$number"
