@@ -118,7 +118,7 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     writeFile(settings(), "PORT=9000\nANTHROPIC_API_KEY=sk-secret-key\n", 0600);
     auto model = std::make_shared<SettingsModel>();
     window = corvala::ui::openServerSettingsWindow(
-        nullptr, model, "office-mac.local", [&] { ++saves; }, [&] { ++cancels; });
+        nullptr, model, "office-pc.local", [&] { ++saves; }, [&] { ++cancels; });
     GtkWindow* shown = settingsWindow();
     ASSERT_NE(shown, nullptr);
     GtkWidget* top = GTK_WIDGET(shown);
@@ -168,7 +168,7 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     EXPECT_TRUE(gtk_widget_is_sensitive(port));
     EXPECT_EQ(entryText(port), "9000");
     EXPECT_EQ(labelText(note),
-        "They open http://office-mac.local:9000 in a browser and sign in. This computer has to be awake, with Corvala open.");
+        "They open http://office-pc.local:9000 in a browser and sign in. This computer has to be awake, with Corvala open.");
 
     // Every keystroke reaches the model and the note, as typed; a redraw
     // never moves the cursor.
@@ -178,11 +178,11 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     press(port, "BackSpace");
     ASSERT_TRUE(runUntil([&] { return model->port() == "900"; }));
     EXPECT_EQ(labelText(note),
-        "They open http://office-mac.local:900 in a browser and sign in. This computer has to be awake, with Corvala open.");
+        "They open http://office-pc.local:900 in a browser and sign in. This computer has to be awake, with Corvala open.");
     press(port, "a");
     ASSERT_TRUE(runUntil([&] { return model->port() == "900a"; }));
     EXPECT_EQ(labelText(note),
-        "They open http://office-mac.local:900a in a browser and sign in. This computer has to be awake, with Corvala open.");
+        "They open http://office-pc.local:900a in a browser and sign in. This computer has to be awake, with Corvala open.");
     gtk_editable_set_position(GTK_EDITABLE(port), 1);
     press(port, "5");
     ASSERT_TRUE(runUntil([&] { return model->port() == "9500a"; }));
@@ -217,7 +217,7 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     EXPECT_TRUE(gtk_widget_is_sensitive(port));
     EXPECT_EQ(entryText(address), "");
     EXPECT_EQ(labelText(note),
-        "They open http://office-mac.local:4242 in a browser and sign in. This computer has to be awake, with Corvala open.");
+        "They open http://office-pc.local:4242 in a browser and sign in. This computer has to be awake, with Corvala open.");
 
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(cancels, 0);
@@ -229,7 +229,7 @@ TEST_F(FormsTest, ServerFormShowsTheProblemBetweenFormAndButtonsAndAnswersReturn
     const std::string before = readFile(settings());
     auto model = std::make_shared<SettingsModel>();
     window = corvala::ui::openServerSettingsWindow(
-        nullptr, model, "office-mac.local",
+        nullptr, model, "office-pc.local",
         [&] {
             ++saves;
             model->save();
@@ -303,7 +303,7 @@ TEST_F(FormsTest, SettingsWindowIsAFixedDialogThatClosesOnceAndSafely)
     ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
     auto model = std::make_shared<SettingsModel>();
     window = corvala::ui::openServerSettingsWindow(
-        application, model, "office-mac.local", [] {}, [] {});
+        application, model, "office-pc.local", [] {}, [] {});
     GtkWindow* shown = settingsWindow();
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(shown)); }));
@@ -335,7 +335,7 @@ TEST_F(FormsTest, SettingsWindowIsAFixedDialogThatClosesOnceAndSafely)
     EXPECT_EQ(told, 1);
 
     window = corvala::ui::openServerSettingsWindow(
-        application, model, "office-mac.local", [] {}, [] {});
+        application, model, "office-pc.local", [] {}, [] {});
     window->whenClosed([&] { ++told; });
     shown = settingsWindow();
     ASSERT_NE(shown, nullptr);
@@ -355,7 +355,7 @@ TEST_F(FormsTest, ASaveThatClosesTheWindowFromItsOwnButtonIsSafe)
     std::weak_ptr<SettingsModel> watched = model;
     std::shared_ptr<corvala::SettingsWindow>* self = &window;
     window = corvala::ui::openServerSettingsWindow(
-        nullptr, model, "office-mac.local",
+        nullptr, model, "office-pc.local",
         [model, self] {
             if (model->save())
                 (*self)->close();

@@ -1,0 +1,53 @@
+// Corvala under a desktop that prefers dark windows and then switches to its
+// light style: the settings portal is the test's stand-in.
+#include "tests/e2e/EndToEnd.h"
+#include "tests/support/gui/LocalServer.h"
+#include "tests/support/gui/SettingsPortal.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvala::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The page names itself after the colour scheme it is shown in, and follows it.
+constexpr const char* schemePage = "<!doctype html><html><head><style>body { background: #fafafa; color: #222; }"
+                                   "@media (prefers-color-scheme: dark) { body { background: #1e1e1e; color: #eee; } }</style></head>"
+                                   "<body><h1>Your records</h1><p>Shown in the desktop's style.</p><script>"
+                                   "const scheme = matchMedia('(prefers-color-scheme: dark)');"
+                                   "const name = () => { document.title = 'Scheme ' + (scheme.matches ? 'dark' : 'light'); };"
+                                   "name(); scheme.addEventListener('change', name);</script></body></html>";
+
+TEST(DarkStyleEndToEnd, TheWindowItsMenuAndThePageFollowTheDesktopLive)
+{
+    SettingsPortal portal(1);
+    ASSERT_TRUE(portal.isServing());
+    LocalServer server;
+    server.route("/", schemePage);
+    saveHostedAddress(server.url("/"));
+    Package package(std::nullopt);
+
+    Process corvala(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Scheme dark"); }, 30s)) << "the page starts dark";
+    screenshot("dark-style-window-dark");
+    drive("Scheme dark", { "<F10>" });
+    screenshot("dark-style-menu-dark");
+    drive("Scheme dark", { "<Escape>" });
+
+    portal.setColorScheme(2);
+    ASSERT_TRUE(runUntil([] { return hasWindow("Scheme light"); }, 10s)) << "the page follows the desktop's switch";
+    screenshot("dark-style-window-light");
+    drive("Scheme light", { "<F10>" });
+    screenshot("dark-style-menu-light");
+    drive("Scheme light", { "<Escape>" });
+
+    portal.setColorScheme(1);
+    ASSERT_TRUE(runUntil([] { return hasWindow("Scheme dark"); }, 10s)) << "and back";
+
+    drive("Scheme dark", { "<ctrl+q>" });
+    ASSERT_TRUE(corvala.waitForEnd(10s));
+    EXPECT_TRUE(corvala.succeeded()) << corvala.status();
+}
+
+} // namespace
