@@ -90,14 +90,14 @@ Application::Application()
         tr("Shows Corvala in windows of its own. An address of Corvala's own opens in a window; a web, mail or telephone address goes to "
            "the desktop's default application for it. A running Corvala takes the addresses of a later launch.")
             .c_str());
-    connect(application, "handle-local-options", +[](GApplication*, GVariantDict* options, gpointer data) {
-        return static_cast<Application*>(data)->handleLocalOptions(options);
-    });
+    connect(
+        application, "handle-local-options",
+        +[](GApplication*, GVariantDict* options, gpointer data) { return static_cast<Application*>(data)->handleLocalOptions(options); });
     connect(application, "startup", call<&Application::startup>);
     connect(application, "activate", call<&Application::activate>);
-    connect(application, "open", +[](GApplication*, GFile** files, int count, const char*, gpointer data) {
-        static_cast<Application*>(data)->open(files, count);
-    });
+    connect(
+        application, "open",
+        +[](GApplication*, GFile** files, int count, const char*, gpointer data) { static_cast<Application*>(data)->open(files, count); });
     connect(application, "shutdown", call<&Application::shutdown>);
 }
 
