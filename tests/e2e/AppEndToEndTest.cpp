@@ -154,7 +154,7 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     EXPECT_EQ(server.hits("/open"), 0);
     EXPECT_EQ(actionEnabled("copyNetworkAddress"), false) << "no network address before ready";
     EXPECT_EQ(actionEnabled("showLogs"), true);
-    EXPECT_EQ(actionEnabled("hide"), false) << "Linux desktops do not hide applications";
+    EXPECT_EQ(actionEnabled("hide"), std::nullopt) << "Linux desktops do not hide applications: the command is not there";
 
     writeFile(dataFolder() / "go", "");
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 20s)) << "ready loads the page to open";
