@@ -164,11 +164,10 @@ void Application::startup()
 
     // The sharing notification's Open Corvala: a window comes back as it does
     // for a second launch.
-    GSimpleAction* reopen = g_simple_action_new(AppDelegate::reopenAction, nullptr);
-    g_signal_connect(reopen, "activate",
-        G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) { static_cast<Application*>(data)->activate(); }), this);
-    g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(reopen));
-    g_object_unref(reopen);
+    auto reopen = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(AppDelegate::reopenAction, nullptr));
+    connect(
+        reopen.get(), "activate", +[](GSimpleAction*, GVariant*, gpointer data) { static_cast<Application*>(data)->activate(); });
+    g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(reopen.get()));
 
     for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
         m_signalSources.push_back(g_unix_signal_add(
