@@ -458,8 +458,8 @@ std::string AppDelegate::computerName(const NameSource& localHostName, const Nam
 std::string AppDelegate::aboutCredits() const
 {
     if (m_offline)
-        return tr("Runs on this computer with a database of its own. Nothing leaves it unless you turn on AI or set up connections.") + "\n\n"
-            + fill(tr("Your data: {1}"), { Paths::data().string() });
+        return tr("Runs on this computer with a database of its own. Nothing leaves it unless you turn on AI or set up connections.")
+            + "\n\n" + fill(tr("Your data: {1}"), { Paths::data().string() });
 
     std::optional<std::string> host;
     if (m_base)
