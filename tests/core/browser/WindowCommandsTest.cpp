@@ -77,7 +77,8 @@ TEST_P(WindowCommandEnabling, FollowsThePageAndHome)
 using C = WindowCommand;
 
 // The commands that need a page to act on.
-const std::set<WindowCommand> pageCommands { C::ReloadPage, C::ReloadFromOrigin, C::PrintPage, C::OpenInBrowser, C::Find, C::FindNext, C::FindPrevious };
+const std::set<WindowCommand> pageCommands { C::ReloadPage, C::ReloadFromOrigin, C::PrintPage, C::OpenInBrowser, C::Find, C::FindNext,
+    C::FindPrevious };
 const std::set<WindowCommand> findCommands { C::Find, C::FindNext, C::FindPrevious };
 
 std::set<WindowCommand> with(std::set<WindowCommand> commands, std::initializer_list<WindowCommand> more)
@@ -108,8 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowCommandEnabling,
 
 TEST(WindowCommandNames, AreTheMenuActionNamesAndRoundTrip)
 {
-    const std::set<std::string> expected { "reloadPage", "reloadFromOrigin", "goBack", "goForward", "goHome", "actualSize", "zoomIn", "zoomOut", "printPage",
-        "openInBrowser", "performClose", "performMiniaturize", "performZoom", "toggleFullScreen", "find", "findNext", "findPrevious" };
+    const std::set<std::string> expected { "reloadPage", "reloadFromOrigin", "goBack", "goForward", "goHome", "actualSize", "zoomIn",
+        "zoomOut", "printPage", "openInBrowser", "performClose", "performMiniaturize", "performZoom", "toggleFullScreen", "find",
+        "findNext", "findPrevious" };
     std::set<std::string> names;
     for (WindowCommand command : allWindowCommands) {
         names.insert(std::string(actionName(command)));

@@ -200,10 +200,9 @@ TEST(MenuBar, WindowMenuEndsInTheListOfOpenWindows)
     ASSERT_TRUE(list);
     fillWindowList(list.get(), { { "Books", 1 }, { "Corvala", 3 } });
     const std::string text = describe(model.get());
-    EXPECT_NE(
-        text.find(
-            "Window[Minimize=win.performMiniaturize,Maximize=win.performZoom|Downloads=app.showDownloads|Bring All to Front=app.arrangeInFront|"
-            "Books=app.presentWindow,Corvala=app.presentWindow]"),
+    EXPECT_NE(text.find("Window[Minimize=win.performMiniaturize,Maximize=win.performZoom|Downloads=app.showDownloads|Bring All to "
+                        "Front=app.arrangeInFront|"
+                        "Books=app.presentWindow,Corvala=app.presentWindow]"),
         std::string::npos)
         << text;
     g_autoptr(GVariant) target
