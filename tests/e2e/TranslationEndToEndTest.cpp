@@ -117,4 +117,5 @@ TEST(TranslationEndToEnd, GermanLocaleGivesGermanMenusCoverAlertAndFormWhileTheL
 
     corvala.signal(SIGTERM);
     ASSERT_TRUE(corvala.waitForEnd(15s));
+    EXPECT_TRUE(corvala.succeeded()) << corvala.status();
 }
