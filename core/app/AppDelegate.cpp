@@ -136,7 +136,7 @@ void AppDelegate::applicationDidFinishLaunching()
             openAddress(other);
         return;
     }
-    showStatus("Starting Corvala");
+    showStatus(tr("Starting Corvala"));
     placeAndShow(*window);
 
     launching = false;

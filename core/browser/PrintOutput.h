@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Translation.h"
 #include "core/browser/DownloadNames.h"
 
 #include <filesystem>
@@ -24,6 +25,6 @@ std::filesystem::path destination(
     const std::filesystem::path& folder, std::string_view title, const DownloadNames::Exists& exists = DownloadNames::existsOnDisk);
 
 // The alert shown when a print job fails; the system's reason goes below it.
-inline constexpr const char* failureText = "The page could not be printed.";
+inline constexpr const char* failureText = N_("The page could not be printed.");
 
 } // namespace corvala::PrintOutput

@@ -57,7 +57,7 @@ void offerOutputFile(GtkPrintSettings* settings, WebKitWebView* view)
 void showFailure(WebKitPrintOperation*, GError* error, gpointer window)
 {
     GtkWidget* alert = gtk_message_dialog_new(GTK_WINDOW(window), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", PrintOutput::failureText);
+        GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", tr(PrintOutput::failureText).c_str());
     if (error && error->message)
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(alert), "%s", error->message);
     g_signal_connect(alert, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
