@@ -225,6 +225,10 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
             return self->newWindow(std::move(pageConfiguration));
         return desktop->makeWindow(std::move(pageConfiguration), {});
     };
+    hooks.onHomeRedirected = [weak](const URL& url) {
+        if (auto self = weak.lock())
+            self->homeRedirected(url);
+    };
     hooks.onClose = [weak](AppWindow& closing) {
         auto self = weak.lock();
         if (!self)
@@ -270,6 +274,7 @@ void AppDelegate::openOnline()
 {
     const ValidationWatch watch(*this);
     const URL address = AddressModel::current();
+    m_signInHosts = AddressModel::currentSignInHosts();
     setBase(address);
     auto window = mainOrNewWindow();
     window->load(firstPage(address));
@@ -404,6 +409,24 @@ void AppDelegate::problem(const std::string& text)
     }
 }
 
+bool AppDelegate::isLoopbackHost(const std::string& lowerHost)
+{
+    return lowerHost == "localhost" || lowerHost == "127.0.0.1" || lowerHost == "::1";
+}
+
+bool AppDelegate::sameOrigin(const URL& url, const URL& origin)
+{
+    if (url.lowerScheme() != origin.lowerScheme())
+        return false;
+    const auto host = url.lowerHost();
+    const auto originHost = origin.lowerHost();
+    if (!host || !originHost)
+        return false;
+    if (*host != *originHost && !(isLoopbackHost(*host) && isLoopbackHost(*originHost)))
+        return false;
+    return port(url) == port(origin);
+}
+
 bool AppDelegate::isOurs(const URL& url) const
 {
     if (!m_base)
@@ -411,24 +434,40 @@ bool AppDelegate::isOurs(const URL& url) const
     const auto host = url.lowerHost();
     if (!host)
         return false;
+    const auto isRedirectedOrigin = [&] {
+        return std::any_of(
+            m_redirectedOrigins.begin(), m_redirectedOrigins.end(), [&](const URL& origin) { return sameOrigin(url, origin); });
+    };
 
     if (m_offline) {
-        if ((*host == "localhost" || *host == "127.0.0.1") && url.port() && m_base->port() && *url.port() == *m_base->port())
+        if (isLoopbackHost(*host) && url.port() && m_base->port() && *url.port() == *m_base->port())
             return true;
         if (m_network) {
             const auto networkHost = m_network->lowerHost();
             if (networkHost && *networkHost == *host && m_network->port() == url.port())
                 return true;
         }
-        return false;
+        return isRedirectedOrigin();
     }
 
-    if (url.lowerScheme() != m_base->lowerScheme())
-        return false;
-    const auto baseHost = m_base->lowerHost();
-    if (!baseHost || *baseHost != *host)
-        return false;
-    return port(url) == port(*m_base);
+    if (sameOrigin(url, *m_base) || isRedirectedOrigin())
+        return true;
+    return std::any_of(m_signInHosts.begin(), m_signInHosts.end(), [&](const URL& origin) { return sameOrigin(url, origin); });
+}
+
+void AppDelegate::homeRedirected(const URL& url)
+{
+    if (!m_base || isOurs(url))
+        return;
+    const std::string scheme = url.lowerScheme();
+    if ((scheme != "http" && scheme != "https") || !url.host() || url.host()->empty())
+        return;
+    const std::string host = *url.lowerHost();
+    std::string origin = scheme + "://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host);
+    if (url.port())
+        origin += ":" + std::to_string(*url.port());
+    if (auto parsed = URL::parse(origin + "/"))
+        m_redirectedOrigins.push_back(*parsed);
 }
 
 long AppDelegate::port(const URL& url)
@@ -594,6 +633,8 @@ void AppDelegate::openDocumentation()
 void AppDelegate::setBase(const std::optional<URL>& base)
 {
     m_base = base;
+    // Where home redirected to was learnt from the base before this one.
+    m_redirectedOrigins.clear();
     for (auto& window : m_windows)
         window->setHome(base);
 }

@@ -78,6 +78,17 @@ public:
     void problem(const std::string& text);
     bool isOurs(const URL& url) const;
     static long port(const URL& url);
+    // localhost, 127.0.0.1 and ::1 (any case): one server on a given port, however it is named.
+    static bool isLoopbackHost(const std::string& lowerHost);
+    // Same scheme, the same host (or two loopback names) and the same port.
+    static bool sameOrigin(const URL& url, const URL& origin);
+    // A window's load of home was redirected to the address: its origin is
+    // the application's own until base changes (the saved address stays as
+    // it is, and home still starts from it).
+    void homeRedirected(const URL& url);
+    const std::vector<URL>& redirectedOrigins() const { return m_redirectedOrigins; }
+    // The hosted sign-in hosts in force (https origins).
+    const std::vector<URL>& signInHosts() const { return m_signInHosts; }
 
     // The computer's name on the local network, always ending in ".local":
     // the mDNS host name from Avahi when it answers, else the system's.
@@ -173,6 +184,8 @@ private:
     // The problem that the alert's Settings… set aside: it comes back when
     // that settings window goes without a save.
     std::optional<std::string> m_setAsideProblem;
+    std::vector<URL> m_redirectedOrigins;
+    std::vector<URL> m_signInHosts;
     bool m_quitting = false;
     // What the cover says, so that the slow-start notice can join it.
     std::string m_status;

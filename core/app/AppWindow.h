@@ -22,6 +22,9 @@ struct WindowHooks {
     // A new window, not shown, for a page that asks for one; null when no
     // window can be made. Without it a page's new window is refused.
     std::function<std::shared_ptr<AppWindow>(std::shared_ptr<WindowConfiguration>)> makeWindow;
+    // Told when the window's load of its home address was redirected by the
+    // server and arrived at the address; the window asks isOurs again after it.
+    std::function<void(const URL&)> onHomeRedirected;
     // Told once, from inside the window's close handler, when it has closed.
     // The owner keeps its reference until the handler has returned (to the
     // next turn of the main loop) and then lets the window go.

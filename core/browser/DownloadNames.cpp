@@ -1,6 +1,7 @@
 #include "core/browser/DownloadNames.h"
 
 #include "core/base/Translation.h"
+#include "core/base/URL.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -91,12 +92,29 @@ std::string safeName(std::string_view suggested)
     return capped(name);
 }
 
+bool isCompressionSuffix(std::string_view extension)
+{
+    // compress(1) writes an upper-case Z; a lower-case .z is another format.
+    if (extension == "Z")
+        return true;
+    const std::string lower = asciiLower(extension);
+    return lower == "gz" || lower == "bz2" || lower == "xz" || lower == "zst";
+}
+
 SplitName split(std::string_view name)
 {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
         return { std::string(name), {} };
-    return { std::string(name.substr(0, dot)), std::string(name.substr(dot + 1)) };
+    std::size_t cut = dot;
+    // "item.sql.gz" is an SQL file that happens to be compressed: a number
+    // between "sql" and "gz" would hide what it is, so the two stay together.
+    if (isCompressionSuffix(name.substr(dot + 1)) && dot > 1) {
+        const auto before = name.rfind('.', dot - 1);
+        if (before != std::string_view::npos && before != 0 && before + 1 < dot)
+            cut = before;
+    }
+    return { std::string(name.substr(0, cut)), std::string(name.substr(cut + 1)) };
 }
 
 std::string numberedName(const SplitName& name, std::int64_t number)

@@ -26,14 +26,17 @@ inline constexpr std::size_t maximumNameBytes = 255;
 std::string safeName(std::string_view suggested);
 
 // A name split the way file managers show it: the base name and the last
-// extension without its dot ("archive.tar.gz" -> "archive.tar" and "gz").
-// A name with no dot, or whose only dot is the last character, has no
-// extension.
+// extension without its dot ("report.pdf" -> "report" and "pdf"). A final
+// compression suffix (.gz, .bz2, .xz, .zst, .Z) keeps the extension before it
+// ("archive.tar.gz" -> "archive" and "tar.gz"). A name with no dot, or whose
+// only dot is the last character, has no extension.
 struct SplitName {
     std::string base;
     std::string extension;
 };
 SplitName split(std::string_view name);
+// Whether an extension (without its dot) only says how the file is compressed.
+bool isCompressionSuffix(std::string_view extension);
 
 // "base n.ext", or "base n" without an extension, with the base shortened at a
 // character boundary so that the whole stays within maximumNameBytes.

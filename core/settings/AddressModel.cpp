@@ -5,6 +5,7 @@
 #include "core/base/UserDefaults.h"
 #include "core/settings/Text.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace corvala {
@@ -12,6 +13,14 @@ namespace corvala {
 namespace {
 
 constexpr const char* addressKey = "address";
+// Stored as the origins' full addresses separated by single spaces, which no
+// address contains.
+constexpr const char* signInHostsKey = "signInHosts";
+
+bool isSeparator(char c)
+{
+    return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string shortStandard()
 {
@@ -50,9 +59,71 @@ URL AddressModel::current()
     return standard();
 }
 
+std::vector<URL> AddressModel::currentSignInHosts()
+{
+    const std::optional<std::string> saved = UserDefaults::string(signInHostsKey);
+    if (!saved)
+        return {};
+    // A stored list that no longer reads (edited by hand) counts for nothing
+    // rather than for part of itself.
+    auto parsed = parseSignInHosts(*saved);
+    return parsed ? parsed.value() : std::vector<URL> {};
+}
+
+std::string AddressModel::formatSignInHosts(const std::vector<URL>& hosts)
+{
+    std::string text;
+    for (const URL& host : hosts) {
+        if (!text.empty())
+            text += ", ";
+        text += host.authority();
+    }
+    return text;
+}
+
+Result<std::vector<URL>> AddressModel::parseSignInHosts(std::string_view text)
+{
+    std::vector<URL> hosts;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (isSeparator(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && !isSeparator(text[end]))
+            ++end;
+        const std::string item(text.substr(at, end - at));
+        at = end;
+
+        const std::string full = item.find("://") == std::string::npos ? "https://" + item : item;
+        const std::optional<URL> parsed = URL::parse(full);
+        std::optional<URL> origin;
+        if (parsed && parsed->lowerScheme() == "https" && parsed->lowerHost() && !parsed->lowerHost()->empty()) {
+            const std::string host = *parsed->lowerHost();
+            std::string authority = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+            if (parsed->port())
+                authority += ":" + std::to_string(*parsed->port());
+            origin = URL::parse("https://" + authority + "/");
+        }
+        if (!origin)
+            return Error { "“" + item + "” is not a sign-in host. Sign-in hosts use https, like https://login.example.com" };
+        if (std::find(hosts.begin(), hosts.end(), *origin) == hosts.end())
+            hosts.push_back(*origin);
+    }
+    return hosts;
+}
+
 AddressModel::AddressModel()
     : m_address(current().absoluteString())
+    , m_signInHosts(formatSignInHosts(currentSignInHosts()))
 {
+}
+
+void AddressModel::setSignInHosts(std::string hosts)
+{
+    announceChange();
+    m_signInHosts = std::move(hosts);
 }
 
 void AddressModel::setAddress(std::string address)
@@ -69,9 +140,16 @@ void AddressModel::setProblem(std::optional<std::string> problem)
 
 bool AddressModel::save()
 {
+    // Nothing is stored unless both the address and the sign-in hosts read.
+    const auto signInHosts = parseSignInHosts(m_signInHosts);
+    if (!signInHosts) {
+        setProblem(signInHosts.error().description);
+        return false;
+    }
     std::string text = Text::trimWhitespaceAndNewlines(m_address);
     if (text.empty()) {
         UserDefaults::remove(addressKey);
+        storeSignInHosts(signInHosts.value());
         setProblem(std::nullopt);
         return true;
     }
@@ -93,8 +171,21 @@ bool AddressModel::save()
         return false;
     }
     UserDefaults::setString(addressKey, stored->absoluteString());
+    storeSignInHosts(signInHosts.value());
     setProblem(std::nullopt);
     return true;
+}
+
+void AddressModel::storeSignInHosts(const std::vector<URL>& hosts)
+{
+    if (hosts.empty()) {
+        UserDefaults::remove(signInHostsKey);
+        return;
+    }
+    std::string text;
+    for (const URL& host : hosts)
+        text += (text.empty() ? "" : " ") + host.absoluteString();
+    UserDefaults::setString(signInHostsKey, text);
 }
 
 } // namespace corvala

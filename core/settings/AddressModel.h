@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/base/Result.h"
 #include "core/base/URL.h"
 #include "core/settings/Observable.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace corvala {
 
@@ -18,17 +21,33 @@ public:
     // from 1 to 65535, else standard().
     static URL current();
 
+    // The sign-in hosts in force: https origins ("https://host[:port]/")
+    // whose pages stay in Corvala's windows, for services that sign their
+    // users in through another site. Empty unless the user lists some.
+    static std::vector<URL> currentSignInHosts();
+    // The list as the form shows it: "host[:port]" for each, separated by ", ".
+    static std::string formatSignInHosts(const std::vector<URL>& hosts);
+    // Reads the form's text: names or https addresses separated by commas,
+    // spaces or line breaks. Each must be an https address with a host
+    // (a bare name is taken as https); its path, query and user name go.
+    static Result<std::vector<URL>> parseSignInHosts(std::string_view text);
+
     AddressModel();
 
     const std::string& address() const { return m_address; }
     void setAddress(std::string address);
     const std::optional<std::string>& problem() const { return m_problem; }
     void setProblem(std::optional<std::string> problem);
+    const std::string& signInHosts() const { return m_signInHosts; }
+    void setSignInHosts(std::string hosts);
 
     bool save();
 
 private:
+    static void storeSignInHosts(const std::vector<URL>& hosts);
+
     std::string m_address;
+    std::string m_signInHosts;
     std::optional<std::string> m_problem;
 };
 

@@ -60,6 +60,7 @@ protected:
         makeShellPackage(resources, launcher);
         Paths::overrideRootsForTesting(resources, folder.path() / "home");
         UserDefaults::remove("address");
+        UserDefaults::remove("signInHosts");
     }
 
     void make(std::optional<std::string> launcher, std::chrono::milliseconds slowStartDelay = SlowStartNotice::productDelay)
@@ -650,7 +651,10 @@ INSTANTIATE_TEST_SUITE_P(AppDelegate, IsOurs,
         OursCase { "LocalOtherPort", true, "http://127.0.0.1:8123/", std::nullopt, "http://127.0.0.1:8124/", false },
         OursCase { "LocalNoPortIsNotOurs", true, "http://127.0.0.1:80/", std::nullopt, "http://127.0.0.1/", false },
         OursCase { "LocalBaseWithoutPort", true, "http://127.0.0.1/", std::nullopt, "http://127.0.0.1:80/", false },
-        OursCase { "LocalIPv6LoopbackIsNot", true, "http://127.0.0.1:8123/", std::nullopt, "http://[::1]:8123/", false },
+        OursCase { "LocalIPv6LoopbackIsTheSameServer", true, "http://127.0.0.1:8123/", std::nullopt, "http://[::1]:8123/", true },
+        OursCase { "LocalIPv6LoopbackOtherPort", true, "http://127.0.0.1:8123/", std::nullopt, "http://[::1]:8124/", false },
+        OursCase { "LocalOtherIPv6IsNot", true, "http://127.0.0.1:8123/", std::nullopt, "http://[::2]:8123/", false },
+        OursCase { "LocalOtherLoopbackAddressIsNot", true, "http://127.0.0.1:8123/", std::nullopt, "http://127.0.0.2:8123/", false },
         OursCase { "LocalOtherHost", true, "http://127.0.0.1:8123/", std::nullopt, "http://example.com:8123/", false },
         OursCase { "LocalNoHost", true, "http://127.0.0.1:8123/", std::nullopt, "mailto:someone@example.com", false },
         OursCase {
@@ -671,8 +675,87 @@ INSTANTIATE_TEST_SUITE_P(AppDelegate, IsOurs,
         OursCase { "HostedNoHost", false, "https://books.example/", std::nullopt, "https:/books.example/", false },
         OursCase { "HostedHttpBaseDefault80", false, "http://books.example/", std::nullopt, "http://books.example:80/", true },
         OursCase { "HostedBasePortMatches", false, "https://books.example:8443/", std::nullopt, "https://books.example:8443/x", true },
-        OursCase { "HostedBasePortOtherwise", false, "https://books.example:8443/", std::nullopt, "https://books.example/", false }),
+        OursCase { "HostedBasePortOtherwise", false, "https://books.example:8443/", std::nullopt, "https://books.example/", false },
+        // Loopback names of the base's port are one server in hosted mode too.
+        OursCase { "HostedLocalhostIsLoopback", false, "http://localhost:18143/", std::nullopt, "http://127.0.0.1:18143/x", true },
+        OursCase { "HostedLoopbackIsLocalhost", false, "http://127.0.0.1:18143/", std::nullopt, "http://LOCALHOST:18143/", true },
+        OursCase { "HostedIPv6Loopback", false, "http://localhost:18143/", std::nullopt, "http://[::1]:18143/", true },
+        OursCase { "HostedLoopbackOtherPort", false, "http://localhost:18143/", std::nullopt, "http://127.0.0.1:18144/", false },
+        OursCase { "HostedLoopbackOtherScheme", false, "http://localhost:18143/", std::nullopt, "https://127.0.0.1:18143/", false },
+        OursCase { "HostedLoopbackDefaultPorts", false, "http://localhost/", std::nullopt, "http://127.0.0.1:80/", true },
+        OursCase { "HostedNamedHostIsNoLoopback", false, "http://books.example:18143/", std::nullopt, "http://127.0.0.1:18143/", false }),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(AppDelegateTest, HomesRedirectedOriginIsOursUntilBaseChanges)
+{
+    make(std::nullopt);
+    UserDefaults::setString("address", "http://localhost:18143/");
+    delegate->applicationDidFinishLaunching();
+    auto main = fake(delegate->main());
+    ASSERT_TRUE(main->onHomeRedirected);
+    EXPECT_FALSE(delegate->isOurs(url("https://www.books.example/app")));
+
+    main->onHomeRedirected(url("https://WWW.Books.example/app/start?x=1"));
+    for (const char* own : { "https://www.books.example/", "https://www.books.example:443/other", "http://127.0.0.1:18143/" })
+        EXPECT_TRUE(delegate->isOurs(url(own))) << own;
+    for (const char* foreign : { "http://www.books.example/", "https://www.books.example:8443/", "https://books.example/" })
+        EXPECT_FALSE(delegate->isOurs(url(foreign))) << foreign;
+    // Home and the saved address stay as the user typed them.
+    EXPECT_EQ(main->home()->absoluteString(), "http://localhost:18143/");
+    EXPECT_EQ(AddressModel::current().absoluteString(), "http://localhost:18143/");
+    EXPECT_EQ(delegate->redirectedOrigins().size(), 1u);
+
+    // An own address, or one that is no web address, adds nothing.
+    main->onHomeRedirected(url("http://127.0.0.1:18143/login"));
+    main->onHomeRedirected(url("mailto:someone@example.org"));
+    main->onHomeRedirected(url("https://www.books.example/again"));
+    EXPECT_EQ(delegate->redirectedOrigins().size(), 1u);
+    // Every window reports through its hooks; an IPv6 origin keeps its brackets.
+    auto other = fake(delegate->newWindow(nullptr));
+    other->onHomeRedirected(url("https://[2001:db8::1]:8443/x"));
+    EXPECT_TRUE(delegate->isOurs(url("https://[2001:db8::1]:8443/")));
+
+    // A new address is a new base: what its predecessor redirected to is forgotten.
+    UserDefaults::setString("address", "https://books.example/");
+    delegate->openOnline();
+    EXPECT_TRUE(delegate->redirectedOrigins().empty());
+    EXPECT_FALSE(delegate->isOurs(url("https://www.books.example/")));
+}
+
+TEST_F(AppDelegateTest, LocalHomeRedirectIsOursToo)
+{
+    make(std::string(quietLauncher));
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/"));
+    delegate->homeRedirected(url("http://studio.example:9000/app"));
+    EXPECT_TRUE(delegate->isOurs(url("http://studio.example:9000/")));
+    EXPECT_FALSE(delegate->isOurs(url("http://studio.example:9001/")));
+    delegate->serverSaid(ready("http://127.0.0.1:8124/", "http://127.0.0.1:8124/"));
+    EXPECT_FALSE(delegate->isOurs(url("http://studio.example:9000/")));
+}
+
+TEST_F(AppDelegateTest, SignInHostsAreOursInHostedMode)
+{
+    make(std::nullopt);
+    UserDefaults::setString("address", "https://books.example/");
+    UserDefaults::setString("signInHosts", "https://login.example.com/ https://idp.example:8443/");
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(delegate->signInHosts().size(), 2u);
+    for (const char* own :
+        { "https://login.example.com/oauth/authorize?x=1", "https://LOGIN.example.com:443/", "https://idp.example:8443/" })
+        EXPECT_TRUE(delegate->isOurs(url(own))) << own;
+    for (const char* foreign :
+        { "http://login.example.com/", "https://www.login.example.com/", "https://idp.example/", "https://elsewhere.example/" })
+        EXPECT_FALSE(delegate->isOurs(url(foreign))) << foreign;
+    // A sign-in host is no redirected origin of its own.
+    delegate->homeRedirected(url("https://login.example.com/oauth"));
+    EXPECT_TRUE(delegate->redirectedOrigins().empty());
+
+    // Saved settings bring the new list into force.
+    UserDefaults::remove("signInHosts");
+    delegate->openOnline();
+    EXPECT_FALSE(delegate->isOurs(url("https://login.example.com/")));
+    UserDefaults::remove("signInHosts");
+}
 
 TEST(AppDelegatePort, IsExplicitElseBySchemeElse80)
 {

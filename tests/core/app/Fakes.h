@@ -65,6 +65,7 @@ public:
     std::optional<URL> m_home;
     std::function<bool(const URL&)> isOurs;
     std::function<std::shared_ptr<AppWindow>(std::shared_ptr<WindowConfiguration>)> makeWindow;
+    std::function<void(const URL&)> onHomeRedirected;
     std::function<void(AppWindow&)> onClose;
     std::vector<std::string> loads;
     std::vector<std::string> statuses;
@@ -110,6 +111,7 @@ public:
         auto window = std::make_shared<FakeWindow>();
         window->configuration = std::move(configuration);
         window->isOurs = std::move(hooks.isOurs);
+        window->onHomeRedirected = std::move(hooks.onHomeRedirected);
         window->makeWindow = std::move(hooks.makeWindow);
         window->onClose = std::move(hooks.onClose);
         made.push_back(window);

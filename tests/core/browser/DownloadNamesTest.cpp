@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(DownloadNames, Numbering,
     ::testing::Values(NamingCase { "FreeNameIsKept", "report.pdf", {}, {}, "report.pdf" },
         NamingCase { "TakenTwiceGivesThree", "report.pdf", { "report.pdf", "report 2.pdf" }, {}, "report 3.pdf" },
         NamingCase { "GapIsFilledFirst", "report.pdf", { "report.pdf", "report 3.pdf" }, {}, "report 2.pdf" },
-        NamingCase { "OnlyLastExtensionSplits", "archive.tar.gz", { "archive.tar.gz" }, {}, "archive.tar 2.gz" },
+        NamingCase { "OnlyLastExtensionSplits", "photo.2024.jpg", { "photo.2024.jpg" }, {}, "photo.2024 2.jpg" },
+        NamingCase { "CompressedTarKeepsBothExtensions", "backup.tar.gz", { "backup.tar.gz" }, {}, "backup 2.tar.gz" },
+        NamingCase { "CompressedDumpKeepsBothExtensions", "item.sql.gz", { "item.sql.gz", "item 2.sql.gz" }, {}, "item 3.sql.gz" },
+        NamingCase { "CompressionAloneIsTheExtension", "item.gz", { "item.gz" }, {}, "item 2.gz" },
         NamingCase { "NoExtension", "README", { "README" }, {}, "README 2" },
         NamingCase { "FolderCountsAsTaken", "report.pdf", {}, { "report.pdf" }, "report 2.pdf" },
         NamingCase { "FilesAndFoldersMixed", "report.pdf", { "report.pdf", "report 3.pdf" }, { "report 2.pdf" }, "report 4.pdf" },
@@ -91,9 +94,17 @@ TEST(DownloadNames, SplitsLikeAFileManager)
         const char* base;
         const char* extension;
     };
-    for (const Row& row : std::initializer_list<Row> { { "archive.tar.gz", "archive.tar", "gz" }, { "README", "README", "" },
-             { "report.pdf", "report", "pdf" }, { "notes.", "notes.", "" }, { "a..b", "a.", "b" },
-             { "Corvala download", "Corvala download", "" } }) {
+    for (const Row& row :
+        std::initializer_list<Row> { { "README", "README", "" }, { "report.pdf", "report", "pdf" }, { "notes.", "notes.", "" },
+            { "a..b", "a.", "b" }, { "Corvala download", "Corvala download", "" }, { "photo.2024.jpg", "photo.2024", "jpg" },
+            // A final compression suffix keeps the extension before it.
+            { "archive.tar.gz", "archive", "tar.gz" }, { "item.sql.gz", "item", "sql.gz" }, { "dump.SQL.GZ", "dump", "SQL.GZ" },
+            { "a.b.c.tar.bz2", "a.b.c", "tar.bz2" }, { "disk.img.xz", "disk", "img.xz" }, { "db.sql.zst", "db", "sql.zst" },
+            { "old.tar.Z", "old", "tar.Z" },
+            // A lower-case .z is not compress(1)'s, and .zip is an archive, not a compression.
+            { "pack.tar.z", "pack.tar", "z" }, { "files.tar.zip", "files.tar", "zip" },
+            // Compression alone, or with nothing usable before it, splits as any extension.
+            { "item.gz", "item", "gz" }, { "tar.gz", "tar", "gz" }, { "a..gz", "a.", "gz" }, { "notes.gz.", "notes.gz.", "" } }) {
         const auto parts = DownloadNames::split(row.name);
         EXPECT_EQ(parts.base, row.base) << row.name;
         EXPECT_EQ(parts.extension, row.extension) << row.name;

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -170,6 +171,83 @@ TEST_F(AddressModelTest, EveryWriteIsAnnouncedBeforeItIsStored)
     model.setProblem("a problem");
     EXPECT_EQ(seenProblem, std::nullopt);
     EXPECT_EQ(model.problem(), "a problem");
+}
+
+struct SignInCase {
+    const char* label;
+    std::string typed;
+    // The origins read, or absent when the text is refused.
+    std::optional<std::vector<std::string>> hosts;
+    // How the form shows them afterwards.
+    std::string shown;
+};
+
+TEST_F(AddressModelTest, SignInHostsAreHttpsOriginsReadLikeTheAddress)
+{
+    using Hosts = std::vector<std::string>;
+    for (const SignInCase& row : std::initializer_list<SignInCase> {
+             { "Empty", "", Hosts {}, "" },
+             { "OnlySeparators", " ,\n\t, ", Hosts {}, "" },
+             { "BareNameIsHttps", "login.example.com", Hosts { "https://login.example.com/" }, "login.example.com" },
+             { "PathQueryAndUserGo", "https://ann@Login.Example.com:8443/oauth?x=1#y", Hosts { "https://login.example.com:8443/" },
+                 "login.example.com:8443" },
+             { "SeveralAnySeparatorDuplicatesOnce", "login.example.com, idp.example\nlogin.example.com  sso.example:444",
+                 Hosts { "https://login.example.com/", "https://idp.example/", "https://sso.example:444/" },
+                 "login.example.com, idp.example, sso.example:444" },
+             { "IPv6Literal", "https://[::1]:9443/", Hosts { "https://[::1]:9443/" }, "[::1]:9443" },
+             { "HttpRefused", "http://login.example.com", std::nullopt, "" },
+             { "OneBadRefusesAll", "login.example.com, ftp://files.example", std::nullopt, "" },
+             { "NoHostRefused", "https://", std::nullopt, "" },
+             { "NonAsciiRefused", "h\u00E9llo.example", std::nullopt, "" },
+         }) {
+        const auto parsed = AddressModel::parseSignInHosts(row.typed);
+        ASSERT_EQ(parsed.ok(), row.hosts.has_value()) << row.label;
+        if (!parsed) {
+            EXPECT_NE(parsed.error().description.find("https"), std::string::npos) << row.label;
+            continue;
+        }
+        Hosts hosts;
+        for (const auto& host : parsed.value())
+            hosts.push_back(host.absoluteString());
+        EXPECT_EQ(hosts, *row.hosts) << row.label;
+        EXPECT_EQ(AddressModel::formatSignInHosts(parsed.value()), row.shown) << row.label;
+    }
+}
+
+TEST_F(AddressModelTest, SignInHostsAreStoredBesideTheAddressAndOnlyWithIt)
+{
+    EXPECT_TRUE(AddressModel::currentSignInHosts().empty()) << "none by default";
+    AddressModel model;
+    EXPECT_EQ(model.signInHosts(), "");
+    model.setAddress("books.example");
+    model.setSignInHosts("login.example.com,  idp.example:8443");
+    ASSERT_TRUE(model.save());
+    EXPECT_EQ(UserDefaults::string("signInHosts"), "https://login.example.com/ https://idp.example:8443/");
+    ASSERT_EQ(AddressModel::currentSignInHosts().size(), 2u);
+    EXPECT_EQ(AddressModel().signInHosts(), "login.example.com, idp.example:8443") << "a new form shows the list in force";
+
+    // A refused list stores nothing, not even a good address.
+    model.setAddress("other.example");
+    model.setSignInHosts("http://plain.example");
+    EXPECT_FALSE(model.save());
+    ASSERT_TRUE(model.problem());
+    EXPECT_NE(model.problem()->find("http://plain.example"), std::string::npos);
+    EXPECT_EQ(AddressModel::current().absoluteString(), "https://books.example/");
+    EXPECT_EQ(AddressModel::currentSignInHosts().size(), 2u);
+    // And a refused address stores no list.
+    model.setAddress("ftp://elsewhere.example");
+    model.setSignInHosts("new.example");
+    EXPECT_FALSE(model.save());
+    EXPECT_EQ(model.problem(), refusal);
+    EXPECT_EQ(AddressModel::currentSignInHosts().size(), 2u);
+
+    // Emptied, the entry goes; an entry edited by hand into nonsense counts for nothing.
+    model.setAddress("books.example");
+    model.setSignInHosts("");
+    ASSERT_TRUE(model.save());
+    EXPECT_EQ(UserDefaults::string("signInHosts"), std::nullopt);
+    UserDefaults::setString("signInHosts", "https://good.example/ http://bad.example/");
+    EXPECT_TRUE(AddressModel::currentSignInHosts().empty());
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+#include "core/browser/PageWindows.h"
+
+#include <algorithm>
+
+namespace corvala::PageWindows {
+
+bool isBlankRequest(std::string_view requested)
+{
+    return requested.empty() || requested == "about:blank";
+}
+
+NewWindowDecision decide(std::string_view requested, const std::optional<URL>& url, bool urlIsOurs, bool canMakeWindow)
+{
+    if (isBlankRequest(requested))
+        return canMakeWindow ? NewWindowDecision::MakeWindow : NewWindowDecision::NoWindow;
+    return decideNewWindow(url, urlIsOurs, canMakeWindow);
+}
+
+namespace {
+
+int dimension(int requested, int opener, int minimum, int available)
+{
+    if (requested <= 0)
+        return opener;
+    // A screen smaller than the smallest window still gets the smallest one:
+    // the window refuses to be smaller anyway.
+    return std::max(minimum, available > 0 ? std::min(requested, available) : requested);
+}
+
+} // namespace
+
+Size windowSize(Size requested, Size opener, Size workArea)
+{
+    return { dimension(requested.width, opener.width, SavedFrame::minimumWidth, workArea.width),
+        dimension(requested.height, opener.height, SavedFrame::minimumHeight, workArea.height) };
+}
+
+ClickDisposition clickDisposition(NavigationKind kind, bool isUserGesture, unsigned mouseButton, bool control)
+{
+    constexpr unsigned left = 1;
+    constexpr unsigned middle = 2;
+    if (kind != NavigationKind::LinkClicked || !isUserGesture)
+        return ClickDisposition::CurrentWindow;
+    if (mouseButton == middle || (mouseButton == left && control))
+        return ClickDisposition::NewWindow;
+    return ClickDisposition::CurrentWindow;
+}
+
+bool opensNewWindow(ClickDisposition disposition, const std::optional<URL>& url, bool urlIsOurs)
+{
+    if (disposition != ClickDisposition::NewWindow || !url || !urlIsOurs)
+        return false;
+    const std::string scheme = url->lowerScheme();
+    return scheme == "http" || scheme == "https";
+}
+
+bool closesAfterDownload(bool openedByPage, bool hasShownPage)
+{
+    return openedByPage && !hasShownPage;
+}
+
+} // namespace corvala::PageWindows
