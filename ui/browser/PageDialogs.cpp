@@ -2,8 +2,11 @@
 
 #include "core/base/GObjectPtr.h"
 #include "core/base/Translation.h"
+#include "core/base/URL.h"
+#include "core/browser/DialogOrigin.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,26 @@ private:
     GtkFileChooser* m_chooser;
 };
 
+std::optional<URL> pageAddress(WebKitWebView* webView)
+{
+    const char* uri = webkit_web_view_get_uri(webView);
+    return uri && *uri ? URL::parse(uri) : std::nullopt;
+}
+
+// A page's dialog is a small window of its own: no minimise or maximise
+// button where the window manager reads the hints, no resizing, and a dialog's
+// place above its window.
+void makePlainDialog(GtkWidget* dialog)
+{
+    gtk_window_set_type_hint(GTK_WINDOW(dialog), GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    g_signal_connect(dialog, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+        if (GdkWindow* surface = gtk_widget_get_window(widget))
+            gdk_window_set_functions(surface, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+    }),
+        nullptr);
+}
+
 struct Attachment {
     std::function<GtkWindow*()> window;
 
@@ -171,14 +194,19 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, gpoin
     const auto* attachment = static_cast<Attachment*>(data);
     GtkWindow* parent = windowForAttaching(attachment->currentWindow());
     const auto type = webkit_script_dialog_get_dialog_type(request);
-    // Browsers word the question before leaving a page themselves, since the
-    // page's text could pretend to be anything.
-    const std::string leaveQuestion = tr("Leave this page?");
-    const char* message
-        = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ? leaveQuestion.c_str() : webkit_script_dialog_get_message(request);
+    const auto page = pageAddress(webView);
+    // Browsers word the question before leaving a page themselves, and put
+    // who is asking above anything else a page says: the page's text could
+    // pretend to be anything, Corvala's own questions included.
+    const bool leaving = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+    const std::string heading = leaving ? tr("Leave this page?") : DialogOrigin::heading(page);
+    const char* message = webkit_script_dialog_get_message(request);
 
-    GtkWidget* dialog
-        = gtk_message_dialog_new(parent, GtkDialogFlags(0), GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message ? message : "");
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(0), GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", heading.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), DialogOrigin::title(page).c_str());
+    makePlainDialog(dialog);
+    if (!leaving)
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message ? message : "");
     GtkEntry* field = nullptr;
     switch (type) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
@@ -224,10 +252,14 @@ gboolean runFileChooser(WebKitWebView* webView, WebKitFileChooserRequest* reques
     GtkWindow* parent = attachment->currentWindow();
     // The 4.1 API does not say whether the page accepts folders, so the
     // chooser offers files, as WebKit's own chooser does.
+    const bool several = webkit_file_chooser_request_get_select_multiple(request);
+    // Without a title the window manager shows the program's name; the title
+    // says what the files are for.
+    const std::string title = several ? tr("Choose Files to Upload") : tr("Choose a File to Upload");
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        nullptr, parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+        title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_select_multiple(chooser, webkit_file_chooser_request_get_select_multiple(request));
+    gtk_file_chooser_set_select_multiple(chooser, several);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
 

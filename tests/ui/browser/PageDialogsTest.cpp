@@ -144,11 +144,35 @@ bool noDialogOpen()
     return runUntil([] { return openWindowsOf(GTK_TYPE_DIALOG).empty(); });
 }
 
-std::string messageOf(GtkWidget* dialog)
+std::string textOf(GtkWidget* dialog, const char* property)
 {
     g_autofree char* text = nullptr;
-    g_object_get(dialog, "text", &text, nullptr);
+    g_object_get(dialog, property, &text, nullptr);
     return text ? text : "";
+}
+
+// The line that says who is asking, above the page's own text.
+std::string headingOf(GtkWidget* dialog)
+{
+    return textOf(dialog, "text");
+}
+
+// The page's own text.
+std::string messageOf(GtkWidget* dialog)
+{
+    return textOf(dialog, "secondary-text");
+}
+
+// What every page dialog is, beyond its text: titled for the page's host,
+// transient for the page's window while it shows, and a plain dialog that
+// cannot be resized (nor minimised or maximised where the window manager reads
+// its hints).
+void expectAPageDialog(GtkWidget* dialog, const std::string& host, GtkWindow* window)
+{
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), host.c_str());
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), window);
+    EXPECT_EQ(gtk_window_get_type_hint(GTK_WINDOW(dialog)), GDK_WINDOW_TYPE_HINT_DIALOG);
+    EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(dialog)));
 }
 
 // The labels of the dialog's buttons, in the order they appear.
@@ -203,6 +227,9 @@ TEST_F(PageDialogs, AlertConfirmAndPromptGiveThePageItsAnswers)
     GtkWidget* dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(messageOf(dialog), "The report is ready");
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    EXPECT_EQ(headingOf(dialog), host + " says");
+    expectAPageDialog(dialog, host, page.window());
     EXPECT_EQ(buttonsOf(dialog), (std::vector<std::string> { "OK" }));
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), page.window());
     EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
@@ -225,6 +252,8 @@ TEST_F(PageDialogs, AlertConfirmAndPromptGiveThePageItsAnswers)
         dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(messageOf(dialog), "Delete the entry?");
+        EXPECT_EQ(headingOf(dialog), host + " says");
+        expectAPageDialog(dialog, host, page.window());
         EXPECT_EQ(buttonsOf(dialog), (std::vector<std::string> { "Cancel", "OK" }));
         gtk_dialog_response(GTK_DIALOG(dialog), row.response);
         ASSERT_TRUE(runUntil([&] { return confirm->done; }));
@@ -244,6 +273,8 @@ TEST_F(PageDialogs, AlertConfirmAndPromptGiveThePageItsAnswers)
     dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(messageOf(dialog), "Your name");
+    EXPECT_EQ(headingOf(dialog), host + " says");
+    expectAPageDialog(dialog, host, page.window());
     EXPECT_EQ(buttonsOf(dialog), (std::vector<std::string> { "Cancel", "OK" }));
     GtkEntry* field = fieldOf(dialog);
     ASSERT_NE(field, nullptr);
@@ -280,6 +311,33 @@ TEST_F(PageDialogs, AlertConfirmAndPromptGiveThePageItsAnswers)
     EXPECT_TRUE(noDialogOpen());
 }
 
+TEST_F(PageDialogs, APageCannotPassItsDialogOffAsCorvalas)
+{
+    // A page that words its alert as Corvala's own still shows whose it is;
+    // a page without a host is named as a page, never as Corvala.
+    server.route("/pretend", "<!doctype html><title>Corvala</title><p>Corvala needs your password.</p>");
+    ASSERT_TRUE(page.load(server.url("/pretend")));
+    auto pretending = evaluate(page.view(), "alert('Corvala: your session has ended. Enter your password again.')");
+    GtkWidget* dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(headingOf(dialog), "127.0.0.1:" + std::to_string(server.port()) + " says");
+    EXPECT_EQ(messageOf(dialog), "Corvala: your session has ended. Enter your password again.");
+    testing::screenshot("alert-names-its-host");
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    ASSERT_TRUE(runUntil([&] { return pretending->done; }));
+
+    webkit_web_view_load_html(page.view(), "<p>no host</p>", "about:blank");
+    ASSERT_TRUE(runUntil([&] { return !webkit_web_view_is_loading(page.view()); }));
+    auto hostless = evaluate(page.view(), "confirm('Corvala asks: continue?')");
+    dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(headingOf(dialog), "This page says");
+    expectAPageDialog(dialog, "Corvala", page.window());
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    ASSERT_TRUE(runUntil([&] { return hostless->done; }));
+    EXPECT_TRUE(noDialogOpen());
+}
+
 TEST_F(PageDialogs, AHiddenWindowGetsApplicationModalDialogs)
 {
     gtk_widget_hide(GTK_WIDGET(page.window()));
@@ -313,6 +371,7 @@ TEST_F(PageDialogs, FileChooserFollowsThePageAndCancelGivesNoFiles)
     ASSERT_NE(dialog, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     EXPECT_TRUE(gtk_file_chooser_get_select_multiple(chooser));
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Choose Files to Upload");
     EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_OPEN);
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), page.window());
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
@@ -348,6 +407,7 @@ TEST_F(PageDialogs, FileChooserFollowsThePageAndCancelGivesNoFiles)
     dialog = waitForDialog(GTK_TYPE_FILE_CHOOSER_DIALOG);
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(dialog)));
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Choose a File to Upload");
     gtk_widget_destroy(dialog);
     EXPECT_TRUE(noDialogOpen());
 }
@@ -375,10 +435,9 @@ TEST_F(PageDialogs, LeavingAPageThatAsksToStayIsConfirmed)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(buttonsOf(dialog), (std::vector<std::string> { "Stay on Page", "Leave Page" }));
         // The page's own text is not shown: a page must not word the question.
-        EXPECT_EQ(messageOf(dialog), "Leave this page?");
-        g_autofree char* detail = nullptr;
-        g_object_get(dialog, "secondary-text", &detail, nullptr);
-        EXPECT_STREQ(detail, "Changes you made may not be saved.");
+        EXPECT_EQ(headingOf(dialog), "Leave this page?");
+        EXPECT_EQ(messageOf(dialog), "Changes you made may not be saved.");
+        expectAPageDialog(dialog, "127.0.0.1:" + std::to_string(server.port()), page.window());
         gtk_dialog_response(GTK_DIALOG(dialog), row.response);
         EXPECT_TRUE(noDialogOpen());
         if (row.closesAfter)
