@@ -1,5 +1,6 @@
 #include "ui/browser/BrowserWindow.h"
 
+#include "core/browser/PageWindows.h"
 #include "ui/base/Appearance.h"
 #include "ui/base/Compat.h"
 #include "ui/base/Rendering.h"
@@ -51,6 +52,7 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     : m_hooks(std::move(hooks))
 {
     const bool fromPage = configuration && configuration->webView;
+    m_openedByPage = fromPage;
     if (fromPage) {
         // WebKit loads the page into the view, in its opener's running process.
         m_engineStarted = true;
@@ -154,6 +156,10 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
 void BrowserWindowController::attach()
 {
     m_downloads = std::make_unique<WindowDownloads>(windowGetter());
+    m_downloads->onStarted = [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->downloadHandedOver();
+    };
     WebContext::setDownloads(m_webView.get(), m_downloads.get());
     m_downloadBar = std::make_unique<DownloadBar>(m_downloads->origin());
     gtk_box_pack_end(GTK_BOX(m_content), m_downloadBar->widget(), FALSE, FALSE, 0);
@@ -220,6 +226,7 @@ void BrowserWindowController::setHome(std::optional<URL> home)
 
 void BrowserWindowController::loadAddress(const URL& url)
 {
+    m_homeLoad.starting(url, m_home);
     // WebKitGTK gives a page request no cache policy or time-out of its own:
     // the protocol's cache rules and the network layer's time-outs apply.
     CertificateTrust::allowTrusted(url, isOurs(url));
@@ -489,9 +496,33 @@ void BrowserWindowController::historyChanged(WebKitBackForwardList*, WebKitBackF
 void BrowserWindowController::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<BrowserWindowController*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED)
+        self->m_hasShownPage = true;
     self->updateCommands();
     if (event == WEBKIT_LOAD_FINISHED && self->m_findBar)
         self->m_findBar->pageLoaded();
+}
+
+void BrowserWindowController::downloadHandedOver()
+{
+    // The downloads carry on without the window; a window a page opened only
+    // to download would otherwise stay empty.
+    if (!PageWindows::closesAfterDownload(m_openedByPage, m_hasShownPage))
+        return;
+    m_downloads->outliveWindow();
+    close();
+}
+
+void BrowserWindowController::openInNewWindow(const URL& url)
+{
+    // As a browser opens a tab: a window of its own on the address, with no
+    // opener relation to this page.
+    if (!m_hooks.makeWindow)
+        return;
+    if (auto window = m_hooks.makeWindow(nullptr)) {
+        window->load(url);
+        window->showWindow();
+    }
 }
 
 // ---- navigation
@@ -582,6 +613,20 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
             ? NavigationTarget::NewWindow
             : navigationTarget(kind, webkit_navigation_action_is_user_gesture(action));
         navigation.shouldPerformDownload = self->m_downloadLink.take(kind, navigation.url);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            // A server redirect of home's own load is decided at its response,
+            // where a foreign end becomes the application's own.
+            if (self->m_homeLoad.navigation(webkit_navigation_action_is_redirect(action)))
+                navigation.target = NavigationTarget::Unknown;
+            const auto disposition = PageWindows::clickDisposition(kind, webkit_navigation_action_is_user_gesture(action),
+                webkit_navigation_action_get_mouse_button(action), webkit_navigation_action_get_modifiers(action) & GDK_CONTROL_MASK);
+            if (!navigation.shouldPerformDownload && self->m_hooks.makeWindow
+                && PageWindows::opensNewWindow(disposition, navigation.url, navigation.url && isOurs(*navigation.url))) {
+                webkit_policy_decision_ignore(decision);
+                self->openInNewWindow(*navigation.url);
+                return TRUE;
+            }
+        }
         const ActionVerdict verdict = decideNavigationAction(navigation, isOurs);
         apply(decision, verdict.decision);
         if (verdict.openOutside && navigation.url)
@@ -599,6 +644,10 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
         }
         info.canShowMIMEType = webkit_response_policy_decision_is_mime_type_supported(responseDecision);
         info.isMainFrame = compat::isMainFrameResponse(responseDecision);
+        if (auto arrived = self->m_homeLoad.response(info.url, info.isMainFrame)) {
+            if (!isOurs(*arrived) && self->m_hooks.onHomeRedirected)
+                self->m_hooks.onHomeRedirected(*arrived);
+        }
         const ActionVerdict verdict = decideResponse(info, isOurs);
         apply(decision, verdict.decision);
         if (verdict.openOutside && info.url)
@@ -616,8 +665,9 @@ GtkWidget* BrowserWindowController::createWebView(WebKitWebView* webView, WebKit
 {
     auto* self = static_cast<BrowserWindowController*>(data);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const auto url = parseURI(request ? webkit_uri_request_get_uri(request) : nullptr);
-    switch (decideNewWindow(url, url && self->isOurs(*url), static_cast<bool>(self->m_hooks.makeWindow))) {
+    const char* requested = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const auto url = parseURI(requested);
+    switch (PageWindows::decide(requested ? requested : "", url, url && self->isOurs(*url), static_cast<bool>(self->m_hooks.makeWindow))) {
     case NewWindowDecision::NoWindow:
         return nullptr;
     case NewWindowDecision::OpenOutside:
@@ -639,9 +689,15 @@ GtkWidget* BrowserWindowController::createWebView(WebKitWebView* webView, WebKit
     return made;
 }
 
-void BrowserWindowController::readyToShow(WebKitWebView*, gpointer data)
+void BrowserWindowController::readyToShow(WebKitWebView* webView, gpointer data)
 {
-    static_cast<BrowserWindowController*>(data)->showWindow();
+    auto* self = static_cast<BrowserWindowController*>(data);
+    // The page's window.open features are known by now; a size it asked for
+    // replaces the opener's.
+    GdkRectangle geometry {};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(webView), &geometry);
+    self->m_frame->takeRequestedSize(geometry.width, geometry.height);
+    self->showWindow();
 }
 
 void BrowserWindowController::pageClosed(WebKitWebView*, gpointer data)
@@ -667,6 +723,7 @@ std::function<void()> BrowserWindowController::retryLoading(std::optional<URL> a
 gboolean BrowserWindowController::loadFailed(WebKitWebView*, WebKitLoadEvent event, char* failingURI, GError* error, gpointer data)
 {
     auto* self = static_cast<BrowserWindowController*>(data);
+    self->m_homeLoad.ended();
     // Once the page has begun to arrive a failure shows nothing; WebKit's own
     // error page is not wanted either way.
     if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED)

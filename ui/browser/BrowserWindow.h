@@ -3,6 +3,7 @@
 #include "core/app/AppWindow.h"
 #include "core/base/GObjectPtr.h"
 #include "core/browser/CrashLoopGuard.h"
+#include "core/browser/HomeLoad.h"
 #include "core/browser/NavigationPolicy.h"
 #include "core/browser/WindowCommands.h"
 #include "ui/browser/CoverView.h"
@@ -110,6 +111,8 @@ private:
     std::function<GtkWindow*()> windowGetter();
     void coverShownChanged(bool shown);
     void startEngine();
+    void openInNewWindow(const URL& url);
+    void downloadHandedOver();
     void applyPageColor();
 
     template <typename Callback> void connect(gpointer instance, const char* signal, Callback callback);
@@ -149,6 +152,11 @@ private:
     std::map<WindowCommand, GObjectPtr<GSimpleAction>> m_actions;
     GObjectPtr<GtkGesture> m_sideButtons;
     std::optional<URL> m_home;
+    HomeLoad m_homeLoad;
+    // A window a page asked for, and whether it has shown a page of its own
+    // yet (a window whose first load is a download closes after it).
+    bool m_openedByPage = false;
+    bool m_hasShownPage = false;
     CrashLoopGuard m_crashLoopGuard;
     bool m_engineStarted = false;
     DownloadLinkReport m_downloadLink;

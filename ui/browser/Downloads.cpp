@@ -102,6 +102,10 @@ struct WindowDownloads::Impl {
     std::function<GtkWindow*()> window;
     DownloadTracker tracker;
     std::map<DownloadTracker::Id, Watch> watches;
+    bool outlivesWindow = false;
+    // Set when the window's downloads went while some still ran; the last
+    // one to end lets go.
+    std::shared_ptr<Impl> outlivingWindow;
 
     void decideDestination(WebKitDownload* download, const char* suggested);
     void failed(WebKitDownload* download, const GError* error);
@@ -137,6 +141,9 @@ void WindowDownloads::Impl::finished(WebKitDownload* download)
     watches.erase(idOf(download));
     if (file)
         revealDownloadedFile(*file);
+    // The signal's caller holds the downloads until it returns.
+    if (watches.empty())
+        outlivingWindow.reset();
 }
 
 void WindowDownloads::Impl::showFailure(const DownloadFailure& failure)
@@ -156,7 +163,16 @@ WindowDownloads::WindowDownloads(std::function<GtkWindow*()> window)
     m_impl->window = std::move(window);
 }
 
-WindowDownloads::~WindowDownloads() = default;
+WindowDownloads::~WindowDownloads()
+{
+    if (m_impl->outlivesWindow && !m_impl->watches.empty())
+        m_impl->outlivingWindow = m_impl;
+}
+
+void WindowDownloads::outliveWindow()
+{
+    m_impl->outlivesWindow = true;
+}
 
 void WindowDownloads::track(WebKitDownload* download)
 {
@@ -191,6 +207,8 @@ void WindowDownloads::track(WebKitDownload* download)
     connect("failed", G_CALLBACK(onFailed));
     connect("finished", G_CALLBACK(onFinished));
     m_impl->watches.emplace(idOf(download), std::move(watch));
+    if (onStarted)
+        onStarted();
 }
 
 } // namespace corvala::ui

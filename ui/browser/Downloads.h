@@ -25,6 +25,13 @@ public:
     // The name its downloads go by in the run's list (RunDownloads).
     std::uintptr_t origin() const { return reinterpret_cast<std::uintptr_t>(this); }
 
+    // Told when a download has been taken on.
+    std::function<void()> onStarted;
+    // The downloads running now carry on after this object and its window
+    // are gone: each still shows its finished file, and a failure alert that
+    // stands on its own. Without it they report nothing once it is gone.
+    void outliveWindow();
+
 private:
     struct Impl;
     std::shared_ptr<Impl> m_impl;

@@ -1,5 +1,6 @@
 #include "ui/browser/WindowFrame.h"
 
+#include "core/browser/PageWindows.h"
 #include "core/browser/SavedFrame.h"
 #include "ui/base/Compat.h"
 
@@ -120,7 +121,23 @@ void WindowFrame::placeBeside(GtkWindow* opener)
 {
     if (!m_window || !opener)
         return;
-    apply(m_window, SavedFrame::besideOpener(frameOf(opener), compat::canPlaceWindows(GTK_WIDGET(opener))));
+    const SavedFrame::Frame frame = frameOf(opener);
+    m_openerWidth = frame.width;
+    m_openerHeight = frame.height;
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(opener));
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(opener));
+    if (GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : gdk_display_get_primary_monitor(display))
+        gdk_monitor_get_workarea(monitor, &m_workArea);
+    apply(m_window, SavedFrame::besideOpener(frame, compat::canPlaceWindows(GTK_WIDGET(opener))));
+}
+
+void WindowFrame::takeRequestedSize(int width, int height)
+{
+    if (!m_window || (width <= 0 && height <= 0) || m_openerWidth <= 0)
+        return;
+    const auto size
+        = PageWindows::windowSize({ width, height }, { m_openerWidth, m_openerHeight }, { m_workArea.width, m_workArea.height });
+    gtk_window_resize(m_window, size.width, size.height);
 }
 
 void WindowFrame::toggleFullScreen()

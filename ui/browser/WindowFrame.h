@@ -27,6 +27,9 @@ public:
     void center();
     // Takes the opener's size and, where the display server allows, stands beside it.
     void placeBeside(GtkWindow* opener);
+    // The size a page asked for in window.open (0 or less: none), within the
+    // screen the window opens on; without one the window keeps its opener's.
+    void takeRequestedSize(int width, int height);
 
     bool isFullScreen() const { return m_fullScreen; }
     void toggleFullScreen();
@@ -45,6 +48,10 @@ private:
     // Null once the window is destroyed: nothing is read or saved after that.
     GtkWindow* m_window;
     std::string m_autosaveName;
+    // The size given by placeBeside, and the work area of the opener's screen.
+    int m_openerWidth = 0;
+    int m_openerHeight = 0;
+    GdkRectangle m_workArea {};
     Timeout m_saveTimer;
     bool m_fullScreen = false;
     std::vector<SignalConnection> m_connections;

@@ -54,6 +54,14 @@ std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<W
             return self ? self->makeWindow(std::move(pageConfiguration)) : nullptr;
         };
     }
+    hooks.onHomeRedirected = [weak](const URL& url) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->redirectedTo.push_back(url.absoluteString());
+        if (url.lowerHost() == "127.0.0.1" && url.port())
+            self->adoptedPorts.push_back(static_cast<unsigned>(*url.port()));
+    };
     hooks.onClose = [weak](AppWindow& closedWindow) {
         auto self = weak.lock();
         if (!self)
@@ -81,7 +89,10 @@ std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<W
 
 bool Owner::isOurs(const URL& url) const
 {
-    return url.lowerScheme() == m_scheme && url.lowerHost() == "127.0.0.1" && url.port() == static_cast<long>(m_port);
+    if (url.lowerScheme() != m_scheme || url.lowerHost() != "127.0.0.1" || !url.port())
+        return false;
+    const auto port = static_cast<unsigned>(*url.port());
+    return port == m_port || std::find(adoptedPorts.begin(), adoptedPorts.end(), port) != adoptedPorts.end();
 }
 
 void BrowserTest::SetUp()

@@ -39,6 +39,10 @@ public:
     int closes = 0;
     std::vector<AppWindow*> closed;
     bool withMakeWindow = true;
+    // As the application controller does with a redirected home load: the
+    // port it arrived on is the owner's too from then on.
+    std::vector<std::string> redirectedTo;
+    std::vector<unsigned> adoptedPorts;
 
 private:
     unsigned m_port;
