@@ -29,7 +29,7 @@ AddressView::~AddressView()
     g_signal_handlers_disconnect_by_data(m_root.get(), this);
     if (m_destroyed)
         return;
-    for (GtkWidget* widget : { m_address, m_cancel, m_save })
+    for (GtkWidget* widget : { m_address, m_signInHosts, m_cancel, m_save })
         g_signal_handlers_disconnect_by_data(widget, this);
 }
 
@@ -38,6 +38,12 @@ std::string AddressView::addressNote()
     // Translators: {1} is the host of the hosted service, as corvala.example.
     return fill(
         tr("Where your Corvala is. Leave it as {1} unless your business runs Corvala on a server of its own."), { Product::hostedHost });
+}
+
+std::string AddressView::signInHostsNote()
+{
+    return "Only if your business signs you in through another site: its host names, separated by commas. Their pages open in "
+           "Corvala's windows.";
 }
 
 void AddressView::build()
@@ -54,6 +60,11 @@ void AddressView::build()
     FormParts::addRow(section, tr("Address").c_str(), m_address);
     GtkWidget* note = FormParts::addNote(section, "address-note");
     gtk_label_set_text(GTK_LABEL(note), addressNote().c_str());
+    m_signInHosts = FormParts::entry("sign-in-hosts", "login.example.com");
+    gtk_entry_set_input_purpose(GTK_ENTRY(m_signInHosts), GTK_INPUT_PURPOSE_URL);
+    FormParts::addRow(section, "Sign-in hosts", m_signInHosts);
+    GtkWidget* signInNote = FormParts::addNote(section, "sign-in-hosts-note");
+    gtk_label_set_text(GTK_LABEL(signInNote), signInHostsNote().c_str());
     gtk_container_add(GTK_CONTAINER(root), section);
     gtk_container_add(GTK_CONTAINER(root), trustedCertificatesSection());
 
@@ -63,6 +74,7 @@ void AddressView::build()
 
     redraw();
     m_addressHandler = g_signal_connect(m_address, "changed", G_CALLBACK(addressChanged), this);
+    m_signInHostsHandler = g_signal_connect(m_signInHosts, "changed", G_CALLBACK(signInHostsChanged), this);
     g_signal_connect(m_save, "clicked", G_CALLBACK(saveClicked), this);
     g_signal_connect(m_cancel, "clicked", G_CALLBACK(cancelClicked), this);
     g_signal_connect(
@@ -75,6 +87,7 @@ void AddressView::redraw()
     if (m_destroyed)
         return;
     FormParts::setEntryText(m_address, m_addressHandler, m_model->address());
+    FormParts::setEntryText(m_signInHosts, m_signInHostsHandler, m_model->signInHosts());
     FormParts::showProblem(m_problem, m_model->problem() ? &*m_model->problem() : nullptr);
 }
 
@@ -82,6 +95,13 @@ void AddressView::addressChanged(GtkEditable* entry, gpointer self)
 {
     auto* view = static_cast<AddressView*>(self);
     view->m_model->setAddress(gtk_entry_get_text(GTK_ENTRY(entry)));
+    view->redraw();
+}
+
+void AddressView::signInHostsChanged(GtkEditable* entry, gpointer self)
+{
+    auto* view = static_cast<AddressView*>(self);
+    view->m_model->setSignInHosts(gtk_entry_get_text(GTK_ENTRY(entry)));
     view->redraw();
 }
 

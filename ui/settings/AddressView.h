@@ -23,6 +23,7 @@ public:
     ~AddressView();
 
     static std::string addressNote();
+    static std::string signInHostsNote();
 
     GtkWidget* widget() const { return m_root.get(); }
     GtkWidget* defaultButton() const { return m_save; }
@@ -36,6 +37,7 @@ private:
     void build();
     void redraw();
     static void addressChanged(GtkEditable* entry, gpointer self);
+    static void signInHostsChanged(GtkEditable* entry, gpointer self);
     static void saveClicked(GtkButton*, gpointer self);
     static void cancelClicked(GtkButton*, gpointer self);
 
@@ -45,10 +47,12 @@ private:
 
     GObjectPtr<GtkWidget> m_root;
     GtkWidget* m_address = nullptr;
+    GtkWidget* m_signInHosts = nullptr;
     GtkWidget* m_problem = nullptr;
     GtkWidget* m_cancel = nullptr;
     GtkWidget* m_save = nullptr;
     gulong m_addressHandler = 0;
+    gulong m_signInHostsHandler = 0;
     bool m_destroyed = false;
     std::optional<RedrawScheduler> m_scheduler;
 };

@@ -3,6 +3,8 @@
 #include "core/settings/AddressModel.h"
 #include "core/settings/SettingsModel.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/gui/Screenshot.h"
+#include "ui/settings/AddressView.h"
 #include "ui/settings/SettingsWindow.h"
 
 #include <gtest/gtest.h>
@@ -434,9 +436,30 @@ TEST_F(FormsTest, AddressFormEditsTheAddressAndShowsItsProblem)
     model->setAddress("https://elsewhere.example/");
     ASSERT_TRUE(runUntil([&] { return entryText(address) == "https://elsewhere.example/"; }));
 
+    // The sign-in hosts: empty by default, below the address, read and stored on save.
+    GtkWidget* signIn = findNamed(top, "sign-in-hosts");
+    GtkWidget* signInNote = findNamed(top, "sign-in-hosts-note");
+    ASSERT_TRUE(signIn && signInNote);
+    EXPECT_EQ(entryText(signIn), "");
+    EXPECT_EQ(labelText(signInNote), corvala::ui::AddressView::signInHostsNote());
+    EXPECT_GE(topOf(signIn), bottomOf(note));
+    gtk_entry_set_text(GTK_ENTRY(address), "books.example");
+    gtk_entry_set_text(GTK_ENTRY(signIn), "http://login.example.com");
+    EXPECT_EQ(model->signInHosts(), "http://login.example.com");
+    press(signIn, "Return");
+    ASSERT_TRUE(runUntil([&] { return saves == 3 && gtk_widget_get_visible(problem); }));
+    EXPECT_NE(labelText(problem).find("“http://login.example.com” is not a sign-in host"), std::string::npos) << labelText(problem);
+    EXPECT_EQ(AddressModel::current(), AddressModel::standard()) << "nothing stored";
+    gtk_entry_set_text(GTK_ENTRY(signIn), "login.example.com, idp.example");
+    press(signIn, "Return");
+    ASSERT_TRUE(runUntil([&] { return saves == 4 && !gtk_widget_get_visible(problem); }));
+    EXPECT_EQ(AddressModel::currentSignInHosts().size(), 2u);
+    EXPECT_EQ(AddressModel::current().absoluteString(), "https://books.example/");
+    corvala::testing::screenshot("address-settings-sign-in-hosts");
+
     press(address, "Escape");
     ASSERT_TRUE(runUntil([&] { return cancels == 1; }));
-    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(saves, 4);
 }
 
 GdkRGBA colorOf(GtkWidget* widget)
