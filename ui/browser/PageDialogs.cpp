@@ -166,7 +166,7 @@ private:
 std::optional<URL> pageAddress(WebKitWebView* webView)
 {
     const char* uri = webkit_web_view_get_uri(webView);
-    return uri && *uri ? URL::parse(uri) : std::nullopt;
+    return uri && *uri ? URL::parseFromEngine(uri) : std::nullopt;
 }
 
 // A page's dialog is a small window of its own: no minimise or maximise
