@@ -1,5 +1,7 @@
 #include "core/browser/DialogOrigin.h"
 
+#include "core/base/Translation.h"
+
 namespace corvala::DialogOrigin {
 
 namespace {
@@ -36,8 +38,8 @@ std::string title(const std::optional<URL>& page)
 std::string heading(const std::optional<URL>& page)
 {
     if (auto named = origin(page))
-        return *named + " says";
-    return "This page says";
+        return fill(tr("{1} says"), { *named });
+    return tr("This page says");
 }
 
 } // namespace corvala::DialogOrigin

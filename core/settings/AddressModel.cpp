@@ -107,7 +107,7 @@ Result<std::vector<URL>> AddressModel::parseSignInHosts(std::string_view text)
             origin = URL::parse("https://" + authority + "/");
         }
         if (!origin)
-            return Error { "“" + item + "” is not a sign-in host. Sign-in hosts use https, like https://login.example.com" };
+            return Error { fill(tr("“{1}” is not a sign-in host. Sign-in hosts use https, like https://login.example.com"), { item }) };
         if (std::find(hosts.begin(), hosts.end(), *origin) == hosts.end())
             hosts.push_back(*origin);
     }

@@ -42,8 +42,8 @@ std::string AddressView::addressNote()
 
 std::string AddressView::signInHostsNote()
 {
-    return "Only if your business signs you in through another site: its host names, separated by commas. Their pages open in "
-           "Corvala's windows.";
+    return tr("Only if your business signs you in through another site: its host names, separated by commas. Their pages open in "
+              "Corvala's windows.");
 }
 
 void AddressView::build()
@@ -62,7 +62,7 @@ void AddressView::build()
     gtk_label_set_text(GTK_LABEL(note), addressNote().c_str());
     m_signInHosts = FormParts::entry("sign-in-hosts", "login.example.com");
     gtk_entry_set_input_purpose(GTK_ENTRY(m_signInHosts), GTK_INPUT_PURPOSE_URL);
-    FormParts::addRow(section, "Sign-in hosts", m_signInHosts);
+    FormParts::addRow(section, tr("Sign-in hosts").c_str(), m_signInHosts);
     GtkWidget* signInNote = FormParts::addNote(section, "sign-in-hosts-note");
     gtk_label_set_text(GTK_LABEL(signInNote), signInHostsNote().c_str());
     gtk_container_add(GTK_CONTAINER(root), section);
