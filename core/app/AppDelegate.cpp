@@ -128,6 +128,7 @@ void AppDelegate::applicationDidFinishLaunching()
         // The address is known before the window shows: its page's request and
         // the web process start while the window is placed and shown.
         const URL address = AddressModel::current();
+        m_signInHosts = AddressModel::currentSignInHosts();
         setBase(address);
         std::vector<URL> others;
         window->load(firstPage(address, others));

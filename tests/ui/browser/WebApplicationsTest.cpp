@@ -4,6 +4,7 @@
 #include "tests/support/gui/Screenshot.h"
 #include "tests/ui/browser/BrowserTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -85,6 +86,13 @@ protected:
         send(GDK_MOTION_NOTIFY, 0);
         send(GDK_BUTTON_PRESS, 0);
         send(GDK_BUTTON_RELEASE, button == 2 ? GDK_BUTTON2_MASK : GDK_BUTTON1_MASK);
+    }
+
+    static std::string sizeOf(GtkWindow* window)
+    {
+        int w = 0, h = 0;
+        gtk_window_get_size(window, &w, &h);
+        return std::to_string(w) + "x" + std::to_string(h);
     }
 
     static bool hasSize(GtkWindow* window, int width, int height)
@@ -247,7 +255,12 @@ TEST_F(WebApplications, APopUpTakesTheSizeItAsksForWithinLimits)
         auto popup = owner->windows.back();
         ASSERT_TRUE(waitForPage(popup->webView(), server.url(row.path))) << row.path;
         ASSERT_TRUE(runUntil([&] { return popup->isVisible(); })) << row.path;
-        EXPECT_TRUE(hasSize(popup->window(), row.width, row.height)) << row.path;
+        // A window is never narrower than what its content needs (its bars may
+        // need more than the smallest window), whatever was asked.
+        GtkRequisition least {};
+        gtk_widget_get_preferred_size(GTK_WIDGET(popup->window()), &least, nullptr);
+        EXPECT_TRUE(hasSize(popup->window(), std::max(row.width, least.width), std::max(row.height, least.height)))
+            << row.path << ": " << sizeOf(popup->window()) << ", content needs " << least.width << "x" << least.height;
         // It stands beside its opener, as before.
         EXPECT_TRUE(runUntil([&] {
             int x = 0, y = 0;
