@@ -255,6 +255,7 @@ void Application::installMenu(const Menu& menu)
     m_menuModel = menuModel(menu, &m_windowList);
     updateWindowList();
     m_fullScreenItem = std::make_unique<FullScreenItem>(m_application.get(), m_menuModel.get());
+    m_menuBars = std::make_unique<WindowMenuBars>(m_application.get(), m_menuModel.get());
     gtk_application_set_menubar(m_application.get(), m_menuModel.get());
 }
 

@@ -4,6 +4,7 @@
 #include "core/base/Product.h"
 #include "ui/app/FullScreenItem.h"
 #include "ui/app/GtkDesktop.h"
+#include "ui/app/MenuBar.h"
 #include "ui/app/SessionClient.h"
 
 #include <gtk/gtk.h>
@@ -67,6 +68,7 @@ private:
     GObjectPtr<GMenuModel> m_menuModel;
     GObjectPtr<GMenu> m_windowList;
     std::unique_ptr<FullScreenItem> m_fullScreenItem;
+    std::unique_ptr<WindowMenuBars> m_menuBars;
     std::vector<SignalConnection> m_connections;
     std::map<GtkWindow*, SignalConnection> m_windowTitles;
 };

@@ -209,3 +209,112 @@ void fillWindowList(GMenu* list, const std::vector<std::pair<std::string, guint>
 }
 
 } // namespace corvala::ui
+
+namespace corvala::ui {
+
+namespace {
+
+// Connected to an empty submenu until it first shows: from then on the
+// submenu's own tracker keeps it in step with its model. The model is bound
+// before the handler goes, as the handler's closure holds it.
+void buildOnFirstShow(GtkWidget* popup, gpointer submenu)
+{
+    gtk_menu_shell_bind_model(GTK_MENU_SHELL(popup), G_MENU_MODEL(submenu), nullptr, TRUE);
+    g_signal_handlers_disconnect_by_func(popup, reinterpret_cast<gpointer>(buildOnFirstShow), submenu);
+}
+
+void addTopLevelItems(GtkMenuShell* bar, GMenuModel* menu)
+{
+    const int count = g_menu_model_get_n_items(menu);
+    for (int index = 0; index < count; ++index) {
+        if (auto section = GObjectPtr<GMenuModel>::adopt(g_menu_model_get_item_link(menu, index, G_MENU_LINK_SECTION))) {
+            addTopLevelItems(bar, section.get());
+            continue;
+        }
+        // Every item of the menu bar opens a submenu.
+        auto submenu = GObjectPtr<GMenuModel>::adopt(g_menu_model_get_item_link(menu, index, G_MENU_LINK_SUBMENU));
+        if (!submenu)
+            continue;
+        g_autofree char* label = nullptr;
+        g_menu_model_get_item_attribute(menu, index, G_MENU_ATTRIBUTE_LABEL, "s", &label);
+        GtkWidget* item = gtk_menu_item_new_with_mnemonic(label ? label : "");
+        GtkWidget* popup = gtk_menu_new();
+        g_signal_connect_data(
+            popup, "show", G_CALLBACK(buildOnFirstShow), submenu.release(), [](gpointer model, GClosure*) { g_object_unref(model); },
+            GConnectFlags(0));
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), popup);
+        gtk_widget_show(item);
+        gtk_menu_shell_append(bar, item);
+    }
+}
+
+} // namespace
+
+GtkWidget* makeMenuBar(GMenuModel* menu)
+{
+    GtkWidget* bar = gtk_menu_bar_new();
+    addTopLevelItems(GTK_MENU_SHELL(bar), menu);
+    return bar;
+}
+
+WindowMenuBars::WindowMenuBars(GtkApplication* application, GMenuModel* menu)
+    : m_menu(GObjectPtr<GMenuModel>::ref(menu))
+{
+    m_connections.emplace_back(application,
+        g_signal_connect(application, "window-added",
+            G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<WindowMenuBars*>(data)->adopt(window); }),
+            this));
+    m_connections.emplace_back(application,
+        g_signal_connect(application, "window-removed", G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) {
+            static_cast<WindowMenuBars*>(data)->m_waiting.erase(window);
+        }),
+            this));
+    for (GList* window = gtk_application_get_windows(application); window; window = window->next)
+        adopt(GTK_WINDOW(window->data));
+}
+
+WindowMenuBars::~WindowMenuBars()
+{
+    m_waiting.clear();
+    m_connections.clear();
+}
+
+void WindowMenuBars::adopt(GtkWindow* window)
+{
+    if (!GTK_IS_APPLICATION_WINDOW(window))
+        return;
+    // GtkApplicationWindow builds its bar when it is realized; it never does now.
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
+    if (gtk_bin_get_child(GTK_BIN(window))) {
+        attach(window);
+        return;
+    }
+    // A window joins its application as it is made, before it has content:
+    // the bar goes in above the content when that comes.
+    m_waiting[window] = SignalConnection(window,
+        g_signal_connect(window, "add", G_CALLBACK(+[](GtkContainer* container, GtkWidget*, gpointer data) {
+            auto* self = static_cast<WindowMenuBars*>(data);
+            self->m_waiting.erase(GTK_WINDOW(container));
+            self->attach(GTK_WINDOW(container));
+        }),
+            this));
+}
+
+void WindowMenuBars::attach(GtkWindow* window)
+{
+    GtkWidget* content = gtk_bin_get_child(GTK_BIN(window));
+    auto held = GObjectPtr<GtkWidget>::ref(content);
+    gtk_container_remove(GTK_CONTAINER(window), content);
+    GtkWidget* bar = makeMenuBar(m_menu.get());
+    // A shell that shows the application's menu itself (gtk-shell-shows-menubar)
+    // leaves the window without one, as GtkApplicationWindow does.
+    g_object_bind_property(gtk_widget_get_settings(GTK_WIDGET(window)), "gtk-shell-shows-menubar", bar, "visible",
+        GBindingFlags(G_BINDING_SYNC_CREATE | G_BINDING_INVERT_BOOLEAN));
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
+    gtk_widget_show(box);
+    gtk_container_add(GTK_CONTAINER(window), box);
+}
+
+} // namespace corvala::ui

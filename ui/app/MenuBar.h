@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,5 +48,33 @@ GObjectPtr<GMenuModel> menuModel(const Menu& menu, GObjectPtr<GMenu>* windowList
 
 // The window list's items: one per window, titled like it, presenting it.
 void fillWindowList(GMenu* list, const std::vector<std::pair<std::string, guint>>& titlesAndIds);
+
+// One window's menu bar, made from the application's menu: the top-level
+// items only, each holding an empty submenu that is built from its model the
+// first time it opens and follows the model from then on (the window list, the
+// full screen item's title). GTK's own bar builds every item of every submenu
+// at once, with an action watcher and an accelerator label each.
+GtkWidget* makeMenuBar(GMenuModel* menu);
+
+// Gives every application window such a bar above its content in place of
+// the one GtkApplicationWindow would build, which costs about half a megabyte
+// for each window. The model stays the application's menu bar
+// (gtk_application_set_menubar), which the session bus publishes for a shell
+// that shows the menu itself; the bars then hide, as GTK's do.
+class WindowMenuBars {
+public:
+    WindowMenuBars(GtkApplication* application, GMenuModel* menu);
+    ~WindowMenuBars();
+    WindowMenuBars(const WindowMenuBars&) = delete;
+    WindowMenuBars& operator=(const WindowMenuBars&) = delete;
+
+private:
+    void adopt(GtkWindow* window);
+    void attach(GtkWindow* window);
+
+    GObjectPtr<GMenuModel> m_menu;
+    std::vector<SignalConnection> m_connections;
+    std::map<GtkWindow*, SignalConnection> m_waiting;
+};
 
 } // namespace corvala::ui
