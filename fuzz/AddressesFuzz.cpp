@@ -5,6 +5,7 @@
 // parses, with its host and port as written; and hosts compare the same
 // whichever way the address was read.
 #include "core/base/URL.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -16,17 +17,6 @@
 namespace {
 
 using corvala::URL;
-
-// Names the property that failed, so that the log of a finding says it.
-#define check(condition) checkProperty(static_cast<bool>(condition), #condition, __LINE__)
-
-void checkProperty(bool holds, const char* property, int line)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, line, property);
-    std::abort();
-}
 
 bool sameParts(const URL& a, const URL& b)
 {

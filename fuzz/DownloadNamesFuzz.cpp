@@ -4,6 +4,7 @@
 // starting with a dot, at most 255 bytes of valid UTF-8, and never the name of
 // anything already there.
 #include "core/browser/DownloadNames.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <glib.h>
@@ -17,17 +18,6 @@
 namespace {
 
 namespace DownloadNames = corvala::DownloadNames;
-
-// Names the property that failed, so that the log of a finding says it.
-#define check(condition) checkProperty(static_cast<bool>(condition), #condition, __LINE__)
-
-void checkProperty(bool holds, const char* property, int line)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, line, property);
-    std::abort();
-}
 
 void checkName(const std::string& name)
 {

@@ -5,6 +5,7 @@
 // entry that was there.
 #include "core/base/UserDefaults.h"
 #include "core/settings/AddressModel.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <glib.h>
 
@@ -18,17 +19,6 @@ namespace {
 using corvala::AddressModel;
 using corvala::URL;
 namespace UserDefaults = corvala::UserDefaults;
-
-// Names the property that failed, so that the log of a finding says it.
-#define check(condition) checkProperty(static_cast<bool>(condition), #condition, __LINE__)
-
-void checkProperty(bool holds, const char* property, int line)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, line, property);
-    std::abort();
-}
 
 void checkStored(const std::string& stored)
 {

@@ -4,6 +4,7 @@
 // response; a response without an address is refused; and nothing but a web,
 // mail or telephone address is handed to another application.
 #include "core/browser/NavigationPolicy.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -15,17 +16,6 @@
 namespace {
 
 using namespace corvala;
-
-// Names the property that failed, so that the log of a finding says it.
-#define check(condition) checkProperty(static_cast<bool>(condition), #condition, __LINE__)
-
-void checkProperty(bool holds, const char* property, int line)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, line, property);
-    std::abort();
-}
 
 // The application's own addresses here: anything on 127.0.0.1:8080 or
 // localhost:8080, as in local mode.

@@ -4,6 +4,7 @@
 // could not be read as text is never replaced.
 #include "core/base/Paths.h"
 #include "core/settings/SettingsFile.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <glib.h>
@@ -80,17 +81,6 @@ bool holdsLineBreak(const std::string& text)
             return true;
     }
     return false;
-}
-
-// Names the property that failed, so that the log of a finding says it.
-#define check(condition) checkProperty(static_cast<bool>(condition), #condition, __LINE__)
-
-void checkProperty(bool holds, const char* property, int line)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, line, property);
-    std::abort();
 }
 
 fs::path root;

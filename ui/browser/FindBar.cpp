@@ -111,20 +111,15 @@ void FindBar::close()
 
 void FindBar::next()
 {
-    if (!isOpen())
-        open();
-    if (!m_searched) {
-        search();
-        return;
-    }
-    if (m_matches.text().empty())
-        return;
-    webkit_find_controller_search_next(m_controller);
-    m_matches.next();
-    showLabel();
+    step(true);
 }
 
 void FindBar::previous()
+{
+    step(false);
+}
+
+void FindBar::step(bool forward)
 {
     if (!isOpen())
         open();
@@ -134,8 +129,13 @@ void FindBar::previous()
     }
     if (m_matches.text().empty())
         return;
-    webkit_find_controller_search_previous(m_controller);
-    m_matches.previous();
+    if (forward) {
+        webkit_find_controller_search_next(m_controller);
+        m_matches.next();
+    } else {
+        webkit_find_controller_search_previous(m_controller);
+        m_matches.previous();
+    }
     showLabel();
 }
 

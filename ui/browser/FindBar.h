@@ -49,6 +49,8 @@ public:
 
 private:
     void search();
+    // Moves to the next or the previous match, searching first if nothing was searched yet.
+    void step(bool forward);
     void showLabel();
 
     static void textChanged(GtkSearchEntry*, gpointer);
