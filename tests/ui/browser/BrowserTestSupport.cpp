@@ -1,6 +1,7 @@
 #include "tests/ui/browser/BrowserTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 namespace corvala::testing {
@@ -122,6 +123,27 @@ std::shared_ptr<ui::BrowserWindowController> BrowserTest::openPage(const std::st
     window->load(address(path));
     EXPECT_TRUE(waitForPage(window->webView(), server.url(path)));
     return window;
+}
+
+bool near(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(a[i] - b[i]) > 1)
+            return false;
+    }
+    return true;
+}
+
+std::array<int, 3> pixelAtPage(ui::BrowserWindowController& window)
+{
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window.window()));
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(GTK_WIDGET(window.webView()), &allocation);
+    g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_get_from_window(gdkWindow, allocation.x + 10, allocation.y + 10, 1, 1);
+    if (!pixbuf)
+        return { -1, -1, -1 };
+    const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+    return { p[0], p[1], p[2] };
 }
 
 } // namespace corvala::testing

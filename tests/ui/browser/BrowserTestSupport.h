@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,5 +66,10 @@ protected:
     LocalServer server;
     std::shared_ptr<Owner> owner;
 };
+
+// Whether two 8-bit colours agree within the rounding of a double colour to 8 bits.
+bool near(const std::array<int, 3>& a, const std::array<int, 3>& b);
+// The colour of the window's pixel near the top left of the page area.
+std::array<int, 3> pixelAtPage(ui::BrowserWindowController& window);
 
 } // namespace corvala::testing

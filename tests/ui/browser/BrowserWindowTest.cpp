@@ -305,29 +305,6 @@ TEST_F(BrowserWindowInput, ReturnActivatesTryAgain)
     ASSERT_TRUE(runUntil([&] { return retried == 1; }));
 }
 
-// Whether two 8-bit colours agree within the rounding of a double colour to 8 bits.
-bool near(const std::array<int, 3>& a, const std::array<int, 3>& b)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(a[i] - b[i]) > 1)
-            return false;
-    }
-    return true;
-}
-
-// The colour of the window's pixel in the middle of the page area.
-std::array<int, 3> pixelAtPage(BrowserWindowController& window)
-{
-    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window.window()));
-    GtkAllocation allocation;
-    gtk_widget_get_allocation(GTK_WIDGET(window.webView()), &allocation);
-    g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_get_from_window(gdkWindow, allocation.x + 10, allocation.y + 10, 1, 1);
-    if (!pixbuf)
-        return { -1, -1, -1 };
-    const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
-    return { p[0], p[1], p[2] };
-}
-
 TEST_F(BrowserWindow, CoverIsOpaqueInThePageColourLightAndDark)
 {
     server.route("/", "<html><body style='background:#ff0000'></body></html>");

@@ -26,27 +26,6 @@ constexpr const char* schemePage = "<html><head><style>body { background: #ffff0
                                    "@media (prefers-color-scheme: dark) { body { background: #000080; } }</style></head>"
                                    "<body>Scheme</body></html>";
 
-bool near(const std::array<int, 3>& a, const std::array<int, 3>& b)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(a[i] - b[i]) > 1)
-            return false;
-    }
-    return true;
-}
-
-std::array<int, 3> pixelAtPage(BrowserWindowController& window)
-{
-    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window.window()));
-    GtkAllocation allocation;
-    gtk_widget_get_allocation(GTK_WIDGET(window.webView()), &allocation);
-    g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_get_from_window(gdkWindow, allocation.x + 10, allocation.y + 10, 1, 1);
-    if (!pixbuf)
-        return { -1, -1, -1 };
-    const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
-    return { p[0], p[1], p[2] };
-}
-
 bool gtkPrefersDark()
 {
     gboolean dark = FALSE;
