@@ -1,10 +1,11 @@
 // The built Corvala under a German locale, with the German catalogue beside
-// it as the package installs it: its menus, its cover and its forms speak
-// German, while what the launcher says is shown as the launcher said it.
-// The rest of the suite runs under C.UTF-8 (tests/gui-run.sh) and sees the
-// English texts.
+// it as the package installs it: its menus, its cover, its forms and the
+// buttons it gives the upload chooser speak German, while what the launcher
+// says is shown as the launcher said it. The rest of the suite runs under
+// C.UTF-8 (tests/gui-run.sh) and sees the English texts.
 #include "tests/e2e/Accessible.h"
 #include "tests/e2e/EndToEnd.h"
+#include "tests/support/gui/LocalServer.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +119,25 @@ TEST(TranslationEndToEnd, GermanLocaleGivesGermanMenusCoverAlertAndFormWhileTheL
     corvala.signal(SIGTERM);
     ASSERT_TRUE(corvala.waitForEnd(15s));
     EXPECT_TRUE(corvala.succeeded()) << corvala.status();
+}
+
+TEST(TranslationEndToEnd, GermanUploadChooserHasGermanButtons)
+{
+    LocalServer server;
+    server.route("/", "<!doctype html><title>Upload</title><input type=file autofocus>");
+    saveHostedAddress(server.url("/"));
+    Package package { std::nullopt };
+    addCatalogues(package);
+    Process corvala(germanCommand(package));
+    ASSERT_TRUE(runUntil([] { return hasWindow("Upload"); }, 30s));
+
+    drive("Upload", { "<space>" });
+    ASSERT_TRUE(runUntil([] { return hasWindow("Datei zum Hochladen auswählen"); }, 10s)) << "the chooser's title in German";
+    EXPECT_TRUE(runUntil([] { return showsText("Öffnen") && showsText("Abbrechen"); }, 10s)) << "its buttons in German";
+    EXPECT_FALSE(showsText("Open"));
+    EXPECT_FALSE(showsText("Cancel"));
+    screenshot("german-upload-chooser");
+
+    corvala.signal(SIGTERM);
+    ASSERT_TRUE(corvala.waitForEnd(15s));
 }

@@ -256,8 +256,9 @@ gboolean runFileChooser(WebKitWebView* webView, WebKitFileChooserRequest* reques
     // Without a title the window manager shows the program's name; the title
     // says what the files are for.
     const std::string title = several ? tr("Choose Files to Upload") : tr("Choose a File to Upload");
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    // GTK takes the buttons' labels as they are given: they are translated here.
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, tr("_Cancel").c_str(),
+        GTK_RESPONSE_CANCEL, tr("_Open").c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, several);
     gtk_file_chooser_set_local_only(chooser, TRUE);
