@@ -129,6 +129,21 @@ void DownloadList::clearBar(std::uintptr_t origin)
     changed();
 }
 
+void DownloadList::handOver(std::uintptr_t from, std::uintptr_t to)
+{
+    if (from == 0 || from == to)
+        return;
+    if (to == 0) {
+        forgetOrigin(from);
+        return;
+    }
+    for (auto& e : m_entries) {
+        if (e.origin == from)
+            e.origin = to;
+    }
+    changed();
+}
+
 void DownloadList::forgetOrigin(std::uintptr_t origin)
 {
     for (auto& e : m_entries) {

@@ -71,6 +71,10 @@ public:
     void clearBar(std::uintptr_t origin);
     // The window has gone: its downloads stay in the list, in no bar.
     void forgetOrigin(std::uintptr_t origin);
+    // The window closes and leaves its downloads to another one (a window a
+    // page opened only to download hands them to the window it opened
+    // from): those its bar lists show in the other's bar from now on.
+    void handOver(std::uintptr_t from, std::uintptr_t to);
 
     // Told after every change.
     using Token = std::size_t;

@@ -58,6 +58,8 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
         m_engineStarted = true;
         m_webView = std::move(configuration->webView);
         m_contentManager = GObjectPtr<WebKitUserContentManager>::ref(webkit_web_view_get_user_content_manager(m_webView.get()));
+        if (auto* opener = fromWindow(configuration->opener.get()))
+            m_opener = opener->weak_from_this();
     } else {
         // Its web process starts with its first page, or, when the window
         // waits for one (see startEngine), as soon as it shows or covers itself.
@@ -509,6 +511,10 @@ void BrowserWindowController::downloadHandedOver()
     // to download would otherwise stay empty.
     if (!PageWindows::closesAfterDownload(m_openedByPage, m_hasShownPage))
         return;
+    // The download shows where the user asked for it: in the bar of the
+    // window the page opened this one from.
+    if (auto opener = m_opener.lock(); opener && !opener->isClosed())
+        RunDownloads::shared().list().handOver(m_downloads->origin(), opener->m_downloads->origin());
     m_downloads->outliveWindow();
     close();
 }

@@ -157,6 +157,8 @@ private:
     // yet (a window whose first load is a download closes after it).
     bool m_openedByPage = false;
     bool m_hasShownPage = false;
+    // The window whose page opened this one, while it lasts.
+    std::weak_ptr<BrowserWindowController> m_opener;
     CrashLoopGuard m_crashLoopGuard;
     bool m_engineStarted = false;
     DownloadLinkReport m_downloadLink;

@@ -217,4 +217,35 @@ TEST(DownloadList, EachWindowsBarListsItsDownloadsUntilItEmptiesAfterTheLastEnds
     EXPECT_EQ(changes, before);
 }
 
+TEST(DownloadList, AClosingWindowHandsWhatItsBarListsToAnotherWindowsBar)
+{
+    DownloadList list;
+    const auto cleared = list.add(3, "earlier.csv");
+    list.finished(cleared);
+    list.clearBar(3);
+    const auto dump = list.add(3, "item.sql.gz");
+    const auto own = list.add(1, "report.pdf");
+
+    list.handOver(3, 1);
+    EXPECT_EQ(numbers(list.inBar(1)), (std::vector<DownloadEntry::Number> { dump, own })) << "in the order they started";
+    EXPECT_TRUE(list.inBar(3).empty());
+    EXPECT_TRUE(list.isRunningInBar(1));
+    // One the bar had let go of stays out of every bar.
+    EXPECT_FALSE(list.find(cleared)->inBar);
+
+    // When the receiving window goes too, nothing names it.
+    list.forgetOrigin(1);
+    EXPECT_EQ(list.find(dump)->origin, 0u);
+
+    // Handing over to no window is forgetting; nothing is taken from no window.
+    const auto lone = list.add(4, "lone.txt");
+    list.handOver(4, 0);
+    EXPECT_EQ(list.find(lone)->origin, 0u);
+    EXPECT_FALSE(list.find(lone)->inBar);
+    const auto other = list.add(5, "other.txt");
+    list.handOver(0, 5);
+    EXPECT_EQ(numbers(list.inBar(5)), (std::vector<DownloadEntry::Number> { other }));
+    EXPECT_EQ(list.find(lone)->origin, 0u);
+}
+
 } // namespace

@@ -203,6 +203,8 @@ TEST_F(WebApplications, AWindowOpenedOnlyToDownloadClosesOnceTheDownloadIsHanded
     EXPECT_EQ(owner->windows.size(), 1u);
     EXPECT_EQ(owner->closed.size(), 1u);
     EXPECT_NE(owner->closed.front(), window.get());
+    // The download shows in the bar of the window the link was clicked in.
+    ASSERT_TRUE(runUntil([&] { return window->downloadBar().isShown() && window->downloadBar().rowCount() == 1; }));
 
     // A POST form into a new window, answered as an attachment: the second
     // download keeps its compressed extension whole.
@@ -211,6 +213,8 @@ TEST_F(WebApplications, AWindowOpenedOnlyToDownloadClosesOnceTheDownloadIsHanded
     ASSERT_TRUE(runUntil([&] { return readFile(folder / "item 2.sql.gz") == "exported"; }));
     EXPECT_FALSE(fs::exists(folder / "item.sql 2.gz"));
     EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(runUntil([&] { return window->downloadBar().rowCount() == 2; }));
+    corvala::testing::screenshot("download-window-handed-over");
 
     // A page window that showed a page stays when that page downloads.
     evaluate(window->webView(), "window.open('/page'); 'ok'");
