@@ -522,10 +522,12 @@ void BrowserWindowController::downloadHandedOver()
 void BrowserWindowController::openInNewWindow(const URL& url)
 {
     // As a browser opens a tab: a window of its own on the address, with no
-    // opener relation to this page.
+    // opener relation to this page, standing beside this one as a new
+    // window does.
     if (!m_hooks.makeWindow)
         return;
     if (auto window = m_hooks.makeWindow(nullptr)) {
+        window->placeBeside(*this);
         window->load(url);
         window->showWindow();
     }

@@ -286,6 +286,9 @@ TEST_F(WebApplications, MiddleAndControlClicksOpenOwnLinksInANewWindowAndForeign
             + foreign("/far") + "' style='font-size:40px'>far</a></p></body>");
     server.route("/next", "<title>Next</title>");
     auto window = openPage("/");
+    gtk_window_move(window->window(), 100, 120);
+    gtk_window_resize(window->window(), 820, 640);
+    ASSERT_TRUE(runUntil([&] { return hasSize(window->window(), 820, 640); }));
 
     clickWithMouse(window->webView(), "own", 2, GdkModifierType(0));
     ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 2; }));
@@ -293,6 +296,12 @@ TEST_F(WebApplications, MiddleAndControlClicksOpenOwnLinksInANewWindowAndForeign
     ASSERT_TRUE(waitForPage(middle->webView(), server.url("/next")));
     ASSERT_TRUE(runUntil([&] { return middle->isVisible(); }));
     EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/"));
+    // It stands beside the window it came from, at that window's size.
+    EXPECT_TRUE(runUntil([&] {
+        int x = 0, y = 0;
+        gtk_window_get_position(middle->window(), &x, &y);
+        return x == 124 && y == 144 && hasSize(middle->window(), 820, 640);
+    })) << sizeOf(middle->window());
 
     clickWithMouse(window->webView(), "own", 1, GDK_CONTROL_MASK);
     ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 3; }));
