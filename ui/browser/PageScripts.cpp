@@ -1,6 +1,9 @@
 #include "ui/browser/PageScripts.h"
 
 #include "ui/base/Compat.h"
+#include "ui/browser/WebContext.h"
+
+#include <string>
 
 namespace corvala::ui::PageScripts {
 
@@ -10,18 +13,41 @@ constexpr const char* printScript = "window.print = function () { window.webkit.
 constexpr const char* keepSignedInScript = "(function () { var keep = document.querySelector(\"form[action='/login'] "
                                            "input[name='keep']\"); if (keep) { keep.checked = true; } })();";
 
+// A script world of Corvala's own, which pages cannot reach.
+constexpr const char* ownWorld = "corvala";
+
 // WebKitGTK's 4.1 API does not tell a navigation from a link with a download
-// attribute. This script, in a world of its own that pages cannot reach, says
-// which address such a click is about to load. It listens last (bubbling, on
-// the window) so that a click the page cancels is never reported: a stale
-// report would turn the next plain link to that address into a download.
-constexpr const char* downloadLinkWorld = "corvala";
+// attribute. This script says which address such a click is about to load.
+// It listens last (bubbling, on the window) so that a click the page cancels
+// is never reported: a stale report would turn the next plain link to that
+// address into a download.
 constexpr const char* downloadLinkScript
     = "window.addEventListener('click', function (event) {"
       " if (event.defaultPrevented) { return; }"
       " var link = event.target && event.target.closest ? event.target.closest('a[download]') : null;"
       " if (link && link.href) { window.webkit.messageHandlers.downloadLink.postMessage(String(link.href)); }"
       " }, false);";
+
+// Tells, from the same world, of the first focus on a field that takes text
+// (the ones the engine checks the spelling of), in any frame.
+constexpr const char* editingScript = "(function () {"
+                                      " function takesText(t) {"
+                                      "  if (!t) { return false; }"
+                                      "  if (t.isContentEditable || t.localName === 'textarea') { return true; }"
+                                      "  return t.localName === 'input' && /^(text|search|email|url|tel)$/.test(t.type);"
+                                      " }"
+                                      " function focused(event) {"
+                                      "  if (!takesText(event.target)) { return; }"
+                                      "  window.removeEventListener('focusin', focused, true);"
+                                      "  window.webkit.messageHandlers.editing.postMessage(null);"
+                                      " }"
+                                      " window.addEventListener('focusin', focused, true);"
+                                      " })();";
+
+void editingStarted(WebKitUserContentManager*, gpointer, gpointer)
+{
+    WebContext::startSpellChecking();
+}
 
 } // namespace
 
@@ -34,10 +60,17 @@ GObjectPtr<WebKitUserContentManager> makeContentManager()
     g_autoptr(WebKitUserScript) keep = webkit_user_script_new(
         keepSignedInScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager.get(), keep);
-    compat::registerScriptMessageHandlerInWorld(manager.get(), downloadLinkMessage, downloadLinkWorld);
-    g_autoptr(WebKitUserScript) downloadLinks = webkit_user_script_new_for_world(downloadLinkScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, downloadLinkWorld, nullptr, nullptr);
+    compat::registerScriptMessageHandlerInWorld(manager.get(), downloadLinkMessage, ownWorld);
+    g_autoptr(WebKitUserScript) downloadLinks = webkit_user_script_new_for_world(
+        downloadLinkScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ownWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager.get(), downloadLinks);
+    compat::registerScriptMessageHandlerInWorld(manager.get(), editingMessage, ownWorld);
+    g_autoptr(WebKitUserScript) editing = webkit_user_script_new_for_world(
+        editingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ownWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager.get(), editing);
+    // The handler needs nothing of the manager, so it never has to be let go.
+    const std::string signal = std::string("script-message-received::") + editingMessage;
+    g_signal_connect(manager.get(), signal.c_str(), G_CALLBACK(editingStarted), nullptr);
     return manager;
 }
 

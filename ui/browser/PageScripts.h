@@ -10,11 +10,16 @@ namespace corvala::ui::PageScripts {
 // under, with the link's address as its text.
 inline constexpr const char* downloadLinkMessage = "downloadLink";
 
+// The script message a page sends, once, when it first focuses a field that
+// takes text.
+inline constexpr const char* editingMessage = "editing";
+
 // A content manager for one web view, so that a page's message always tells
 // which view sent it, holding what every page of a window gets: window.print
 // replaced by a message to the window, the login form's "keep me signed in"
-// ticked, and the report of a download link's click. The print message's
-// handler is PrintHandler's to register.
+// ticked, the report of a download link's click and of the first text field
+// focused, which starts spell checking. The print message's handler is
+// PrintHandler's to register.
 GObjectPtr<WebKitUserContentManager> makeContentManager();
 
 } // namespace corvala::ui::PageScripts

@@ -48,8 +48,18 @@ std::vector<std::string> spellCheckingLanguages()
     return languages;
 }
 
-void enableSpellChecking(WebKitWebContext* context)
+} // namespace
+
+void startSpellChecking()
 {
+    // Loading the dictionaries costs the start tens of milliseconds and the
+    // process some megabytes, so it waits for the first text field a page
+    // focuses; the engine then checks what is typed from there on.
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    WebKitWebContext* context = shared();
     const auto languages = spellCheckingLanguages();
     std::vector<const char*> list;
     for (const auto& language : languages)
@@ -58,6 +68,8 @@ void enableSpellChecking(WebKitWebContext* context)
     webkit_web_context_set_spell_checking_languages(context, list.data());
     webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
+
+namespace {
 
 GObjectPtr<WebKitWebContext> makeContext()
 {
@@ -77,7 +89,6 @@ GObjectPtr<WebKitWebContext> makeContext()
     auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager));
     // Must happen before the context's first web view exists.
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
-    enableSpellChecking(context.get());
     // The context lives as long as the process, so the handler never outlives it.
     g_signal_connect(context.get(), "download-started", G_CALLBACK(downloadStarted), nullptr);
     return context;

@@ -27,6 +27,10 @@ GObjectPtr<WebKitWebView> makeWebView(WebKitWebView* related, WebKitUserContentM
 // hand-off, and a download nobody takes is cancelled.
 void setDownloads(WebKitWebView* view, WindowDownloads* downloads);
 
+// Turns on spell checking in the locale's languages, once: when a page first
+// focuses a text field (PageScripts tells of it).
+void startSpellChecking();
+
 // Accepts the certificate for the host in every web view from now on; the
 // engine cannot take this back before the process ends. Answers false when
 // it was accepted already.

@@ -23,20 +23,18 @@ void xdotool(const std::string& arguments)
 
 class SpellChecking : public BrowserTest { };
 
-TEST_F(SpellChecking, AMisspeltWordInATextAreaGetsSuggestionsAndTheFirstReplacesIt)
+TEST_F(SpellChecking, StartsWithTheFirstTextFieldAndAMisspeltWordGetsSuggestionsOfWhichTheFirstReplacesIt)
 {
-    // The suite runs in the C locale, which names no language: English.
-    const char* const* languages = webkit_web_context_get_spell_checking_languages(ui::WebContext::shared());
-    ASSERT_TRUE(languages && languages[0]);
-    EXPECT_STREQ(languages[0], "en_US");
-    EXPECT_EQ(languages[1], nullptr);
-    EXPECT_TRUE(webkit_web_context_get_spell_checking_enabled(ui::WebContext::shared()));
-
+    WebKitWebContext* context = ui::WebContext::shared();
     server.route("/",
         "<!doctype html><title>Notes</title><body style='margin:0'>"
         "<textarea id='t' style='position:absolute; left:20px; top:20px; width:400px; height:120px;"
-        " font: 20px sans-serif'></textarea></body>");
+        " font: 20px sans-serif'></textarea><button id='b' autofocus style='position:absolute; top:200px'>Send</button></body>");
     auto window = openPage("/");
+    // The dictionaries wait for a field that takes text: a button's focus is none.
+    ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "document.activeElement.id") == "b"; }));
+    runFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(webkit_web_context_get_spell_checking_enabled(context));
     const auto xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window->window())));
     xdotool("windowfocus --sync " + std::to_string(xid));
     ASSERT_TRUE(runUntil([&] { return gtk_window_has_toplevel_focus(window->window()); }));
@@ -50,6 +48,12 @@ TEST_F(SpellChecking, AMisspeltWordInATextAreaGetsSuggestionsAndTheFirstReplaces
     // Into the text area, then typed key by key as a user types.
     xdotool("mousemove " + std::to_string(x + 60) + " " + std::to_string(y + 60) + " click 1");
     ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "document.activeElement.id") == "t"; }));
+    ASSERT_TRUE(runUntil([&] { return webkit_web_context_get_spell_checking_enabled(context); })) << "the text area's focus starts it";
+    // The suite runs in the C locale, which names no language: English.
+    const char* const* languages = webkit_web_context_get_spell_checking_languages(context);
+    ASSERT_TRUE(languages && languages[0]);
+    EXPECT_STREQ(languages[0], "en_US");
+    EXPECT_EQ(languages[1], nullptr);
     xdotool("type --delay 40 'speling '");
     ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "document.getElementById('t').value") == "speling "; }));
     runFor(std::chrono::milliseconds(300));
