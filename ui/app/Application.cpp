@@ -144,8 +144,6 @@ void Application::startup()
 
     // Windows come and go; the application ends only through the quit protocol.
     g_application_hold(G_APPLICATION(m_application.get()));
-    // The desktop's light or dark preference holds from the first window on.
-    followDesktopAppearance();
     connect(
         m_application.get(), "window-added",
         +[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<Application*>(data)->windowAdded(window); });
@@ -194,6 +192,11 @@ void Application::launch()
     m_launched = true;
     installMenu(m_delegate->mainMenu());
     m_delegate->applicationDidFinishLaunching();
+    // The desktop's light or dark preference holds from the first paint on.
+    // The style manager takes tens of milliseconds to start; here it starts
+    // while the first page's request and the web process are under way,
+    // rather than before them. An alert shown earlier starts it first.
+    followDesktopAppearance();
 }
 
 void Application::open(GFile** files, int count)

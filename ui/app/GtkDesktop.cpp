@@ -3,6 +3,7 @@
 #include "core/base/Product.h"
 #include "core/base/Translation.h"
 #include "core/browser/NavigationPolicy.h"
+#include "ui/base/Appearance.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/settings/SettingsWindow.h"
 
@@ -61,6 +62,8 @@ std::shared_ptr<AppWindow> GtkDesktop::makeWindow(std::shared_ptr<WindowConfigur
 
 int GtkDesktop::runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons)
 {
+    // An alert at launch may come before the first window's page has started.
+    followDesktopAppearance();
     GtkWidget* dialog
         = gtk_message_dialog_new(activeWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", message.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", informative.c_str());
