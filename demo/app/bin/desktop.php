@@ -138,7 +138,17 @@ final class Launcher
         $this->checkpoint();
 
         $this->say(['status' => 'Starting the database']);
-        if (!$this->cluster->start(fn () => $this->checkpoint())) {
+        // The web server's process starts as soon as the database's socket
+        // folder is settled, so that PHP's own start goes on while the
+        // database starts and its schema is updated; it is asked to answer
+        // only after that, since its health check asks the database.
+        $web = $this->web = new WebServer(new BoundedLog($this->logs . '/web.log'), $this->pipes);
+        $launchProblem = null;
+        $launchWeb = function () use ($web, $host, $port, $settings, &$launchProblem): void {
+            $launchProblem = $web->launch($host, $port, $this->applicationEnvironment($settings), $this->phpSettings());
+        };
+        if (!$this->cluster->start(fn () => $this->checkpoint(), launched: $launchWeb)) {
+            $web->stop();
             return $this->fail('The database could not start. The details are in ' . $databaseLog->path . '.');
         }
         $this->checkpoint();
@@ -148,22 +158,24 @@ final class Launcher
             $hasAccount = updateSchema($this->cluster, DATABASE);
         } catch (\PDOException $error) {
             fwrite(STDERR, 'Schema update failed: ' . $error->getMessage() . "\n");
+            $web->stop();
             $this->cluster->stop();
             return $this->fail('The database could not be updated. The details are in ' . $this->logs . '/desktop-errors.log.');
         }
         $this->checkpoint();
 
         $this->say(['status' => 'Starting the web server']);
-        $this->web = new WebServer(new BoundedLog($this->logs . '/web.log'), $this->pipes);
-        for ($attempt = 1; ($problem = $this->web->start($host, $port, $this->applicationEnvironment($settings), $this->phpSettings(), fn () => $this->checkpoint())) !== null; $attempt++) {
-            $this->web->stop();
+        $problem = $launchProblem ?? $web->waitUntilItAnswers($host, $port, fn () => $this->checkpoint());
+        for ($attempt = 1; $problem !== null; $attempt++) {
+            $web->stop();
             // Another program took the port since it was found free.
-            $free = $this->web->portWasTaken && !$settings->share && $attempt < 3 ? WebServer::freeLoopbackPort() : null;
+            $free = $web->portWasTaken && !$settings->share && $attempt < 3 ? WebServer::freeLoopbackPort() : null;
             if ($free === null) {
                 $this->cluster->stop();
                 return $this->fail($problem);
             }
             $port = $free;
+            $problem = $web->start($host, $port, $this->applicationEnvironment($settings), $this->phpSettings(), fn () => $this->checkpoint());
         }
 
         $base = "http://127.0.0.1:$port/";

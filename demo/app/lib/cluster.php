@@ -84,8 +84,9 @@ final class Cluster
 
     // Starts the postmaster and waits until its postmaster.pid says "ready".
     // $checkpoint is called while waiting and may throw to abandon the start;
-    // stop() then ends what was started.
-    public function start(\Closure $checkpoint, float $timeout = 60.0): bool
+    // stop() then ends what was started. $launched is called once the
+    // postmaster runs, with its socket folder settled, before the wait.
+    public function start(\Closure $checkpoint, float $timeout = 60.0, ?\Closure $launched = null): bool
     {
         if (!$this->prepareSocketFolder()) {
             return false;
@@ -121,6 +122,9 @@ final class Cluster
         $this->pid = proc_get_status($process)['pid'];
         $this->output = $pipes[1];
         $this->pipes->add($this->output, $this->log);
+        if ($launched !== null) {
+            $launched();
+        }
 
         $deadline = microtime(true) + $timeout;
         while (!$this->isReady()) {

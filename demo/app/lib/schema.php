@@ -9,15 +9,22 @@ require_once __DIR__ . '/cluster.php';
 // to date with migrations.php. Answers whether an account exists already.
 function updateSchema(Cluster $cluster, string $database): bool
 {
-    $server = $cluster->connect('postgres');
-    $exists = $server->prepare('SELECT 1 FROM pg_database WHERE datname = ?');
-    $exists->execute([$database]);
-    if ($exists->fetchColumn() === false) {
-        $server->exec('CREATE DATABASE "' . str_replace('"', '""', $database) . "\" ENCODING 'UTF8' TEMPLATE template0");
+    try {
+        // Every run but the first finds its database and connects at once.
+        $db = $cluster->connect($database);
+    } catch (\PDOException) {
+        // None yet (the first run, or one stopped before it made it): it is
+        // made from the server's own database. A failure of another kind
+        // fails again there, and is what the caller reports.
+        $server = $cluster->connect('postgres');
+        $exists = $server->prepare('SELECT 1 FROM pg_database WHERE datname = ?');
+        $exists->execute([$database]);
+        if ($exists->fetchColumn() === false) {
+            $server->exec('CREATE DATABASE "' . str_replace('"', '""', $database) . "\" ENCODING 'UTF8' TEMPLATE template0");
+        }
+        $server = null;
+        $db = $cluster->connect($database);
     }
-    $server = null;
-
-    $db = $cluster->connect($database);
     $db->exec('CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL)');
     $current = $db->query('SELECT max(version) FROM schema_version')->fetchColumn();
     $current = $current === null ? 0 : (int)$current;

@@ -59,6 +59,14 @@ final class WebServer
     /** @param array<string, string> $environment the server's whole environment */
     public function start(string $host, int $port, array $environment, array $ini, \Closure $checkpoint): ?string
     {
+        return $this->launch($host, $port, $environment, $ini) ?? $this->waitUntilItAnswers($host, $port, $checkpoint);
+    }
+
+    // Starts the server's process without waiting for it, so that PHP's own
+    // start can go on beside other work. Answers a problem, or null.
+    /** @param array<string, string> $environment the server's whole environment */
+    public function launch(string $host, int $port, array $environment, array $ini): ?string
+    {
         $this->portWasTaken = false;
         $command = [PHP_BINARY];
         foreach ($ini as $setting) {
@@ -77,7 +85,13 @@ final class WebServer
         $this->pid = proc_get_status($process)['pid'];
         $this->output = $pipes[1];
         $this->pipes->add($this->output, $this->log);
+        return null;
+    }
 
+    // Waits until the launched server answers its health check, which asks
+    // the database too. Answers a problem for the user, or null.
+    public function waitUntilItAnswers(string $host, int $port, \Closure $checkpoint): ?string
+    {
         $deadline = microtime(true) + 20.0;
         while (microtime(true) < $deadline) {
             $checkpoint();
