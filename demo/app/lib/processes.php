@@ -72,30 +72,25 @@ final class Processes
     /** @return int[] */
     public static function childrenOf(int $parent): array
     {
-        $children = [];
+        return self::children($parent, null);
+    }
+
+    // The children of a process and the processes of a process group,
+    // whoever their parent is now, from one reading of /proc.
+    /** @return int[] */
+    public static function children(int $parent, ?int $group): array
+    {
+        $found = [];
         foreach (glob('/proc/[0-9]*/stat') ?: [] as $stat) {
             // As in alive(): the process may have ended since the listing.
             $text = @file_get_contents($stat);
             // The command name in parentheses may hold spaces; the fields after it do not.
-            if ($text !== false && preg_match('/\) \S+ (\d+) /', $text, $match) && (int)$match[1] === $parent) {
-                $children[] = (int)basename(dirname($stat));
+            if ($text !== false && preg_match('/\) \S+ (\d+) (\d+) /', $text, $match)
+                && ((int)$match[1] === $parent || ($group !== null && (int)$match[2] === $group))) {
+                $found[] = (int)basename(dirname($stat));
             }
         }
-        return $children;
-    }
-
-    // The processes of a process group, whoever their parent is now.
-    public static function inGroup(int $group): array
-    {
-        $members = [];
-        foreach (glob('/proc/[0-9]*/stat') ?: [] as $stat) {
-            // As in alive(): the process may have ended since the listing.
-            $text = @file_get_contents($stat);
-            if ($text !== false && preg_match('/\) \S+ \d+ (\d+) /', $text, $match) && (int)$match[1] === $group) {
-                $members[] = (int)basename(dirname($stat));
-            }
-        }
-        return $members;
+        return $found;
     }
 
     // Sends a signal to a process that may have ended already, which is then

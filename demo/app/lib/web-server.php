@@ -160,7 +160,7 @@ final class WebServer
     // where a worker stays when its parent ends before it.
     private function processes(): array
     {
-        $candidates = array_merge([$this->pid], $this->workers, Processes::childrenOf($this->pid), Processes::inGroup(posix_getpgrp()));
+        $candidates = array_merge([$this->pid], $this->workers, Processes::children($this->pid, posix_getpgrp()));
         // A remembered pid may have ended long ago and now name another program.
         return array_values(array_filter(array_unique($candidates), [self::class, 'isWebServer']));
     }
