@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace corvala::ui {
 
@@ -19,9 +20,9 @@ namespace corvala::ui {
 // choice once, at start; every window shares one web context (one cookie
 // store, one set of web processes); the print settings carry what the user
 // picked in one print dialog to the next; a style sheet is added to the screen
-// once and stays; libhandy's style manager starts once. The state is made on first use and never destroyed: the
-// web context must not be torn down by a static destructor after the toolkit
-// has gone.
+// once and stays; libhandy's style manager starts once. The state is made on
+// first use and never destroyed: the web context must not be torn down by a
+// static destructor after the toolkit has gone.
 struct ProcessState {
     static ProcessState& get();
 
@@ -32,6 +33,11 @@ struct ProcessState {
 
     // Made by WebContext::shared() on first use.
     GObjectPtr<WebKitWebContext> webContext;
+    // Whether spell checking has started on it (with the first text field
+    // a page focused), and the certificates it accepts for a host, by host
+    // and fingerprint: the engine cannot take either back.
+    bool spellCheckingStarted = false;
+    std::set<std::pair<std::string, std::string>> allowedCertificates;
 
     // Every print job works on a copy of these.
     GObjectPtr<GtkPrintSettings> printSettings;

@@ -10,7 +10,6 @@
 #include <enchant.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,10 +54,10 @@ void startSpellChecking()
     // Loading the dictionaries costs the start tens of milliseconds and the
     // process some megabytes, so it waits for the first text field a page
     // focuses; the engine then checks what is typed from there on.
-    static bool started = false;
-    if (started)
+    auto& state = ProcessState::get();
+    if (state.spellCheckingStarted)
         return;
-    started = true;
+    state.spellCheckingStarted = true;
     WebKitWebContext* context = shared();
     const auto languages = spellCheckingLanguages();
     std::vector<const char*> list;
@@ -124,8 +123,7 @@ void setDownloads(WebKitWebView* view, WindowDownloads* downloads)
 
 bool allowCertificate(const std::string& host, GTlsCertificate* certificate, const std::string& fingerprint)
 {
-    static std::set<std::pair<std::string, std::string>> allowed;
-    if (!certificate || !allowed.emplace(host, fingerprint).second)
+    if (!certificate || !ProcessState::get().allowedCertificates.emplace(host, fingerprint).second)
         return false;
     webkit_web_context_allow_tls_certificate_for_host(shared(), certificate, host.c_str());
     return true;
