@@ -46,7 +46,16 @@ constexpr const char* editingScript = "(function () {"
 
 void editingStarted(WebKitUserContentManager*, gpointer, gpointer)
 {
-    WebContext::startSpellChecking();
+    // Loading the dictionaries holds the main loop for tens of milliseconds,
+    // so it waits until nothing else does: a page that focuses a field as it
+    // loads is shown first.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        +[](gpointer) -> gboolean {
+            WebContext::startSpellChecking();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
 }
 
 } // namespace
