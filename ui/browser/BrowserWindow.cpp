@@ -512,10 +512,13 @@ void BrowserWindowController::downloadHandedOver()
     if (!PageWindows::closesAfterDownload(m_openedByPage, m_hasShownPage))
         return;
     // The download shows where the user asked for it: in the bar of the
-    // window the page opened this one from.
-    if (auto opener = m_opener.lock(); opener && !opener->isClosed())
+    // window the page opened this one from, which also takes its alerts.
+    std::function<GtkWindow*()> next;
+    if (auto opener = m_opener.lock(); opener && !opener->isClosed()) {
         RunDownloads::shared().list().handOver(m_downloads->origin(), opener->m_downloads->origin());
-    m_downloads->outliveWindow();
+        next = opener->windowGetter();
+    }
+    m_downloads->outliveWindow(std::move(next));
     close();
 }
 

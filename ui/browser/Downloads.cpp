@@ -169,9 +169,10 @@ WindowDownloads::~WindowDownloads()
         m_impl->outlivingWindow = m_impl;
 }
 
-void WindowDownloads::outliveWindow()
+void WindowDownloads::outliveWindow(std::function<GtkWindow*()> next)
 {
     m_impl->outlivesWindow = true;
+    m_impl->window = std::move(next);
 }
 
 void WindowDownloads::track(WebKitDownload* download)

@@ -28,9 +28,10 @@ public:
     // Told when a download has been taken on.
     std::function<void()> onStarted;
     // The downloads running now carry on after this object and its window
-    // are gone: each still shows its finished file, and a failure alert that
-    // stands on its own. Without it they report nothing once it is gone.
-    void outliveWindow();
+    // are gone: each still shows its finished file, and a failure alert on
+    // the window that `next` answers (the one they were handed to), else
+    // standing on its own. Without it they report nothing once it is gone.
+    void outliveWindow(std::function<GtkWindow*()> next = {});
 
 private:
     struct Impl;

@@ -394,6 +394,25 @@ TEST_F(Downloads, AFailedDownloadIsReportedAndNotShown)
 
     EXPECT_TRUE(runUntil([] { return openMessageDialog() == nullptr; }));
 
+    // Downloads handed to another window before their own goes report there.
+    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(other);
+    const Outcome* handed = download(server.url(), [&](const Outcome& outcome) {
+        ASSERT_TRUE(runUntil([&] { return outcome.created && server.answered(); }));
+        m_downloads->outliveWindow([other] { return GTK_WINDOW(other); });
+        m_downloads.reset();
+        server.hangUp();
+    });
+    ASSERT_NE(handed, nullptr);
+    EXPECT_TRUE(handed->failed);
+    ASSERT_TRUE(runUntil([] { return openMessageDialog() != nullptr; }));
+    alert = openMessageDialog();
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), GTK_WINDOW(other));
+    gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
+    EXPECT_TRUE(runUntil([] { return openMessageDialog() == nullptr; }));
+    gtk_widget_destroy(other);
+    m_downloads = std::make_unique<WindowDownloads>([this] { return GTK_WINDOW(m_window); });
+
     // Downloads that outlive their window's downloads object report nothing.
     const Outcome* orphan = download(server.url(), [&](const Outcome& outcome) {
         ASSERT_TRUE(runUntil([&] { return outcome.created && server.answered(); }));
