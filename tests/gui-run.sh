@@ -7,7 +7,12 @@ screen=${CORVALA_XVFB_SCREEN:-1920x1200x24}
 home=$(mktemp -d "${TMPDIR:-/tmp}/corvala-gui.XXXXXX")
 xvfb_pid=
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  # Waited for, so that the server has let go of its display's socket and
+  # lock before the next test may pick the same number.
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   # WebKit's helper processes may still be writing their caches for a moment
   # after the test has ended; a leftover folder must not fail the test.
   rm -rf "$home" 2>/dev/null || { sleep 0.5; rm -rf "$home" 2>/dev/null; } || true
