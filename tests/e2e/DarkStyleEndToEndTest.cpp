@@ -11,12 +11,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The page names itself after the colour scheme it is shown in, and follows it.
+// The page names itself after the colour scheme it is shown in, and follows
+// it; once it differs from the one the page first met, the title says which
+// that was, so a page that started in the wrong scheme cannot hide it.
 constexpr const char* schemePage = "<!doctype html><html><head><style>body { background: #fafafa; color: #222; }"
                                    "@media (prefers-color-scheme: dark) { body { background: #1e1e1e; color: #eee; } }</style></head>"
                                    "<body><h1>Your records</h1><p>Shown in the desktop's style.</p><script>"
                                    "const scheme = matchMedia('(prefers-color-scheme: dark)');"
-                                   "const name = () => { document.title = 'Scheme ' + (scheme.matches ? 'dark' : 'light'); };"
+                                   "const word = (dark) => dark ? 'dark' : 'light';"
+                                   "const first = scheme.matches;"
+                                   "const name = () => { document.title = 'Scheme ' + word(scheme.matches)"
+                                   " + (scheme.matches === first ? '' : ' since ' + word(first)); };"
                                    "name(); scheme.addEventListener('change', name);</script></body></html>";
 
 TEST(DarkStyleEndToEnd, TheWindowItsMenuAndThePageFollowTheDesktopLive)
@@ -29,18 +34,18 @@ TEST(DarkStyleEndToEnd, TheWindowItsMenuAndThePageFollowTheDesktopLive)
     Package package(std::nullopt);
 
     Process corvala(package.executable());
-    ASSERT_TRUE(runUntil([] { return hasWindow("Scheme dark"); }, 30s)) << "the page starts dark";
+    ASSERT_TRUE(runUntil([] { return hasWindow("Scheme dark"); }, 30s)) << "the page is dark from its first script on";
     screenshot("dark-style-window-dark");
     drive("Scheme dark", { "<F10>" });
     screenshot("dark-style-menu-dark");
     drive("Scheme dark", { "<Escape>" });
 
     portal.setColorScheme(2);
-    ASSERT_TRUE(runUntil([] { return hasWindow("Scheme light"); }, 10s)) << "the page follows the desktop's switch";
+    ASSERT_TRUE(runUntil([] { return hasWindow("Scheme light since dark"); }, 10s)) << "the page follows the desktop's switch";
     screenshot("dark-style-window-light");
-    drive("Scheme light", { "<F10>" });
+    drive("Scheme light since dark", { "<F10>" });
     screenshot("dark-style-menu-light");
-    drive("Scheme light", { "<Escape>" });
+    drive("Scheme light since dark", { "<Escape>" });
 
     portal.setColorScheme(1);
     ASSERT_TRUE(runUntil([] { return hasWindow("Scheme dark"); }, 10s)) << "and back";
