@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,11 +55,6 @@ public:
     // cannot exhaust memory. Launcher messages are far shorter.
     static constexpr std::size_t maxLineLength = 4 * 1024 * 1024;
 
-    // At the start of a run, a logs/desktop-errors.log (the launcher's error
-    // output) of at least this size becomes desktop-errors.log.1, replacing
-    // the older one, so that the run writes into a new log.
-    static constexpr std::uintmax_t errorLogBound = 10 * 1024 * 1024;
-
     // Always held by a shared_ptr: the process callbacks hold it weakly.
     static std::shared_ptr<Server> create(std::chrono::milliseconds gracePeriod = productGracePeriod);
     // Leaves a running launcher alone; what is still being read from it is
@@ -95,10 +89,6 @@ public:
     // tests and benchmarks can drive the cutting directly. Re-entrant: it may
     // be called again from within onEvent.
     void append(const char* bytes, std::size_t length);
-
-    // The user's time zone as a time-zone database name (such as
-    // "Europe/Paris"), as passed to the launcher; "UTC" when none can be found.
-    static std::string timeZoneIdentifier();
 
 private:
     explicit Server(std::chrono::milliseconds gracePeriod);

@@ -1,5 +1,6 @@
 #include "core/base/Paths.h"
 #include "core/base/Product.h"
+#include "core/server/ErrorLog.h"
 #include "core/server/Server.h"
 #include "tests/support/TestSupport.h"
 
@@ -652,10 +653,10 @@ TEST_P(ServerProcessErrorLog, RotatedAtTheBoundAtTheStartOfARun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessErrorLog,
-    ::testing::Values(ErrorLogRotationCase { "BelowTheBound", Server::errorLogBound - 1, false, false },
-        ErrorLogRotationCase { "BelowTheBoundWithAnOlderLog", Server::errorLogBound - 1, true, false },
-        ErrorLogRotationCase { "AtTheBound", Server::errorLogBound, false, true },
-        ErrorLogRotationCase { "OverTheBoundReplacingTheOlderLog", Server::errorLogBound + 4096, true, true }),
+    ::testing::Values(ErrorLogRotationCase { "BelowTheBound", errorLogBound - 1, false, false },
+        ErrorLogRotationCase { "BelowTheBoundWithAnOlderLog", errorLogBound - 1, true, false },
+        ErrorLogRotationCase { "AtTheBound", errorLogBound, false, true },
+        ErrorLogRotationCase { "OverTheBoundReplacingTheOlderLog", errorLogBound + 4096, true, true }),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ServerProcess, UnopenableErrorLogGoesToNullDevice)
@@ -747,25 +748,6 @@ TEST_F(ServerProcess, OutputStillDrainedAfterServerIsGone)
     ::kill(pid, SIGKILL);
     EXPECT_TRUE(runUntil([&] { return !processAlive(pid); }));
     server = Server::create(grace);
-}
-
-TEST(ServerTimeZone, IdentifierIsAZoneDatabaseName)
-{
-    struct Row {
-        const char* tz;
-        const char* expected; // nullptr: the system's own zone
-    };
-    ScopedEnvironment environment;
-    for (const Row& row : { Row { "Europe/Paris", "Europe/Paris" }, Row { ":Asia/Tokyo", "Asia/Tokyo" },
-             Row { "/usr/share/zoneinfo/America/New_York", "America/New_York" }, Row { "Nowhere/Atlantis", nullptr },
-             Row { "CET-1CEST,M3.5.0", nullptr } }) {
-        environment.set("TZ", row.tz);
-        const std::string name = Server::timeZoneIdentifier();
-        if (row.expected)
-            EXPECT_EQ(name, row.expected) << row.tz;
-        else
-            EXPECT_TRUE(name == "UTC" || std::filesystem::is_regular_file("/usr/share/zoneinfo/" + name)) << row.tz << " gave " << name;
-    }
 }
 
 } // namespace
