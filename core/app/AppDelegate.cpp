@@ -380,34 +380,38 @@ void AppDelegate::serverSaid(const Server::Event& event)
 
 void AppDelegate::problem(const std::string& text)
 {
-    // The alert's modal loop runs other work; keep the controller for its answer.
-    auto self = shared_from_this();
+    showStatus(tr(notRunning));
     // The text itself is shown as it came: the launcher's own error is not Corvala's to translate.
     const std::string informative = text + "\n\n" + fill(tr("Its logs are in {1}."), { Paths::logs().string() });
-    for (;;) {
-        showStatus(tr(notRunning));
-        const int answer
-            = m_desktop.runAlert(tr(notRunning), informative, { tr("Try Again"), tr("Show Logs"), tr("Settings…"), tr("Quit") });
-        if (answer == ProblemAlert::tryAgain) {
-            startServer();
-            return;
-        }
-        if (answer == ProblemAlert::showLogs) {
-            // The logs folder is shown as it is; a missing one is not made here.
-            m_desktop.openFolder(Paths::logs());
-            continue;
-        }
-        if (answer == ProblemAlert::settings) {
-            // The way out of a problem the settings can mend (a taken port):
-            // the alert makes way for the form, whose save restarts the server.
-            m_setAsideProblem = text;
-            showSettings();
-            return;
-        }
-        if (onQuitRequested)
-            onQuitRequested();
+    m_desktop.showAlert(tr(notRunning), informative, { tr("Try Again"), tr("Show Logs"), tr("Settings…"), tr("Quit") },
+        [weak = weak_from_this(), text](int answer) {
+            if (auto self = weak.lock())
+                self->problemAnswered(text, answer);
+        });
+}
+
+void AppDelegate::problemAnswered(const std::string& text, int answer)
+{
+    if (answer == ProblemAlert::tryAgain) {
+        startServer();
         return;
     }
+    if (answer == ProblemAlert::showLogs) {
+        // The logs folder is shown as it is; a missing one is not made here.
+        // The problem stands: its alert comes back.
+        m_desktop.openFolder(Paths::logs());
+        problem(text);
+        return;
+    }
+    if (answer == ProblemAlert::settings) {
+        // The way out of a problem the settings can mend (a taken port):
+        // the alert makes way for the form, whose save restarts the server.
+        m_setAsideProblem = text;
+        showSettings();
+        return;
+    }
+    if (onQuitRequested)
+        onQuitRequested();
 }
 
 bool AppDelegate::isLoopbackHost(const std::string& lowerHost)
@@ -568,9 +572,9 @@ void AppDelegate::problemAgainAfter(SettingsWindow* closed)
 {
     if (!m_setAsideProblem)
         return;
-    // The window is still inside its own close when it says so, and the
-    // alert runs a modal loop: ask again on the next turn of the main loop,
-    // unless another settings window took its place meanwhile.
+    // The window is still inside its own close when it says so: ask again on
+    // the next turn of the main loop, unless another settings window took its
+    // place meanwhile.
     struct Pending {
         std::weak_ptr<AppDelegate> delegate;
         SettingsWindow* closed;

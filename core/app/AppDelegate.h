@@ -75,6 +75,7 @@ public:
     void openAddresses(const std::vector<URL>& addresses);
 
     void serverSaid(const Server::Event& event);
+    // Shows the problem alert; its answer arrives later, through the main loop.
     void problem(const std::string& text);
     bool isOurs(const URL& url) const;
     static long port(const URL& url);
@@ -164,6 +165,7 @@ private:
     void reveal(const std::filesystem::path& folder);
     void closeSettingsWindow();
     void problemAgainAfter(SettingsWindow* closed);
+    void problemAnswered(const std::string& text, int answer);
     void openAddress(const URL& address);
     // The page the main window opens first: the first waiting address of the
     // application's own, else `standard`. The other waiting addresses are

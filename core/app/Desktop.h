@@ -16,7 +16,7 @@ namespace corvala {
 class SettingsModel;
 class AddressModel;
 
-// What Desktop::runAlert answers for the button at that place among the
+// What Desktop::showAlert answers for the button at that place among the
 // alert's buttons: 1000 for the first, 1001 for the second and so on.
 constexpr int alertAnswer(std::size_t button)
 {
@@ -72,8 +72,12 @@ public:
     // given, and asking its owner through the hooks.
     virtual std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks) = 0;
 
-    // Runs a modal warning alert; answers alertAnswer() of the button pressed.
-    virtual int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons) = 0;
+    // Shows a modal warning alert and returns at once; `answered` is told
+    // alertAnswer() of the button pressed, once, after the alert has gone
+    // (the last button's when the alert is dismissed at a quit).
+    virtual void showAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons,
+        std::function<void(int answer)> answered)
+        = 0;
 
     // Hands an address to the user's default application for it.
     virtual void openURL(const URL& url) = 0;

@@ -3,6 +3,7 @@
 #include "core/base/Product.h"
 #include "core/base/Translation.h"
 #include "core/browser/NavigationPolicy.h"
+#include "ui/base/Alert.h"
 #include "ui/base/Appearance.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/settings/SettingsWindow.h"
@@ -46,6 +47,8 @@ GtkDesktop::GtkDesktop(GtkApplication* application)
 
 GtkDesktop::~GtkDesktop()
 {
+    for (const auto& alert : m_alerts)
+        g_signal_handlers_disconnect_by_data(alert.first, this);
     if (m_about)
         gtk_widget_destroy(m_about);
 }
@@ -60,28 +63,33 @@ std::shared_ptr<AppWindow> GtkDesktop::makeWindow(std::shared_ptr<WindowConfigur
     return BrowserWindowController::create(std::move(configuration), std::move(hooks));
 }
 
-int GtkDesktop::runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons)
+void GtkDesktop::showAlert(
+    const std::string& message, const std::string& informative, const std::vector<std::string>& buttons, std::function<void(int)> answered)
 {
     // An alert at launch may come before the first window's page has started.
     followDesktopAppearance();
-    GtkWidget* dialog
-        = gtk_message_dialog_new(activeWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", message.c_str());
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", informative.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), message.c_str());
-    // GTK lays the buttons out in the order they are added, left to right.
+    AlertContent content;
+    content.message = message;
+    content.detail = informative;
+    content.title = message;
     for (std::size_t index : alertButtonOrder(buttons.size()))
-        gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[index].c_str(), alertAnswer(index));
+        content.buttons.push_back({ buttons[index], alertAnswer(index) });
     if (!buttons.empty())
-        gtk_dialog_set_default_response(GTK_DIALOG(dialog), alertAnswer(0));
-    gtk_window_set_position(GTK_WINDOW(dialog), activeWindow() ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+        content.defaultResponse = alertAnswer(0);
+    const int lastButton = alertAnswer(buttons.empty() ? 0 : buttons.size() - 1);
+    // Closed by its window's close button or Escape, the alert answers as
+    // its last button does, which is the way out.
+    auto told = [lastButton, answered = std::move(answered)](int response) {
+        if (answered)
+            answered(response >= alertAnswer(0) ? response : lastButton);
+    };
+    GtkWidget* dialog = ui::showAlert(activeWindow(), content, std::move(told));
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-    // The nested loop runs the default main context, so the launcher's output
-    // and the server's timers keep being handled while the alert is up.
-    m_alerts.emplace_back(dialog, alertAnswer(buttons.size() - 1));
-    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    std::erase_if(m_alerts, [&](const auto& alert) { return alert.first == dialog; });
-    gtk_widget_destroy(dialog);
-    return response;
+    m_alerts.emplace_back(dialog, lastButton);
+    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget* gone, gpointer data) {
+        std::erase_if(static_cast<GtkDesktop*>(data)->m_alerts, [&](const auto& alert) { return alert.first == gone; });
+    }),
+        this);
 }
 
 void GtkDesktop::dismissAlerts()

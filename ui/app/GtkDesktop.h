@@ -17,7 +17,8 @@ public:
     ~GtkDesktop() override;
 
     std::shared_ptr<AppWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks) override;
-    int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons) override;
+    void showAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons,
+        std::function<void(int answer)> answered) override;
     void openURL(const URL& url) override;
     void openFolder(const std::filesystem::path& folder) override;
     void setClipboardText(const std::string& text) override;
@@ -30,7 +31,7 @@ public:
         std::shared_ptr<AddressModel> model, std::function<void()> onSave, std::function<void()> onCancel) override;
 
     // Answers every open alert with its last button, so that a quit from
-    // elsewhere (a signal, the session's end) is not held up by a modal loop.
+    // elsewhere (a signal, the session's end) leaves no question open.
     void dismissAlerts();
 
 private:

@@ -3,6 +3,7 @@
 #include "core/base/GObjectPtr.h"
 #include "core/base/Translation.h"
 #include "core/browser/TrustedCertificates.h"
+#include "ui/base/Alert.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/browser/WebContext.h"
 
@@ -42,31 +43,18 @@ std::string pemOf(GTlsCertificate* certificate)
 void ask(GtkWindow* parent, GtkMessageType type, const std::string& message, const std::string& informative,
     const std::vector<std::pair<std::string, int>>& buttons, int defaultResponse, std::function<void(int)> answered)
 {
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", message.c_str());
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", informative.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), message.c_str());
+    AlertContent content;
+    content.type = type;
+    content.message = message;
+    content.detail = informative;
+    content.title = message;
     // The fingerprint can be copied, to compare it with what the server's
     // people give.
-    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
-    GList* labels = gtk_container_get_children(GTK_CONTAINER(area));
-    if (GList* secondary = g_list_nth(labels, 1); secondary && GTK_IS_LABEL(secondary->data))
-        gtk_label_set_selectable(GTK_LABEL(secondary->data), TRUE);
-    g_list_free(labels);
+    content.selectableDetail = true;
     for (const auto& [title, response] : buttons)
-        gtk_dialog_add_button(GTK_DIALOG(dialog), title.c_str(), response);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), defaultResponse);
-    auto* callback = new std::function<void(int)>(std::move(answered));
-    g_signal_connect_data(
-        dialog, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer data) {
-            const auto answer = *static_cast<std::function<void(int)>*>(data);
-            gtk_widget_destroy(GTK_WIDGET(self));
-            answer(response);
-        }),
-        callback, [](gpointer data, GClosure*) { delete static_cast<std::function<void(int)>*>(data); }, GConnectFlags(0));
-    gtk_widget_show(dialog);
-    // The default button holds the focus, so that Return answers it.
-    if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), defaultResponse))
-        gtk_widget_grab_focus(button);
+        content.buttons.push_back({ title, response });
+    content.defaultResponse = defaultResponse;
+    showAlert(parent, content, std::move(answered));
 }
 
 constexpr const char* retriedKey = "corvala-certificate-retried";

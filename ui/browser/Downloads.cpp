@@ -1,7 +1,9 @@
 #include "ui/browser/Downloads.h"
 
 #include "core/base/GObjectPtr.h"
+#include "core/base/Translation.h"
 #include "core/browser/DownloadTracker.h"
+#include "ui/base/Alert.h"
 #include "ui/base/Compat.h"
 #include "ui/browser/DownloadViews.h"
 #include "ui/browser/PageDialogs.h"
@@ -148,13 +150,12 @@ void WindowDownloads::Impl::finished(WebKitDownload* download)
 
 void WindowDownloads::Impl::showFailure(const DownloadFailure& failure)
 {
-    GtkWindow* parent = windowForAttaching(window ? window() : nullptr);
-    GtkWidget* alert = gtk_message_dialog_new(
-        parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", failure.message.c_str());
-    if (!failure.detail.empty())
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(alert), "%s", failure.detail.c_str());
-    g_signal_connect(alert, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-    presentModal(alert, parent);
+    AlertContent content;
+    content.message = failure.message;
+    content.detail = failure.detail;
+    content.buttons = { { tr("OK"), GTK_RESPONSE_OK } };
+    content.defaultResponse = GTK_RESPONSE_OK;
+    showAlert(windowForAttaching(window ? window() : nullptr), content);
 }
 
 WindowDownloads::WindowDownloads(std::function<GtkWindow*()> window)

@@ -4,6 +4,7 @@
 #include "core/base/Translation.h"
 #include "core/base/URL.h"
 #include "core/browser/DialogOrigin.h"
+#include "ui/base/Alert.h"
 
 #include <memory>
 #include <optional>
@@ -11,28 +12,6 @@
 #include <vector>
 
 namespace corvala::ui {
-
-GtkWindow* windowForAttaching(GtkWindow* window)
-{
-    if (!window || !gtk_widget_get_visible(GTK_WIDGET(window)))
-        return nullptr;
-    if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window))) {
-        if (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED)
-            return nullptr;
-    }
-    return window;
-}
-
-void presentModal(GtkWidget* dialog, GtkWindow* parent)
-{
-    gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
-    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), parent != nullptr);
-    gtk_window_set_position(GTK_WINDOW(dialog), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
-    // Without a parent, a modal window takes the input of every window of
-    // the application, which is what an application-modal alert means here.
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    gtk_window_present(GTK_WINDOW(dialog));
-}
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "ui/browser/PrintHandler.h"
 
+#include "core/base/Translation.h"
 #include "core/browser/PrintOutput.h"
+#include "ui/base/Alert.h"
 #include "ui/base/Compat.h"
 #include "ui/base/ProcessState.h"
 
@@ -56,12 +58,12 @@ void offerOutputFile(GtkPrintSettings* settings, WebKitWebView* view)
 // the user would look for a file or a sheet that never comes.
 void showFailure(WebKitPrintOperation*, GError* error, gpointer window)
 {
-    GtkWidget* alert = gtk_message_dialog_new(GTK_WINDOW(window), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", tr(PrintOutput::failureText).c_str());
-    if (error && error->message)
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(alert), "%s", error->message);
-    g_signal_connect(alert, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-    gtk_widget_show(alert);
+    AlertContent content;
+    content.message = tr(PrintOutput::failureText);
+    content.detail = error && error->message ? error->message : "";
+    content.buttons = { { tr("OK"), GTK_RESPONSE_OK } };
+    content.defaultResponse = GTK_RESPONSE_OK;
+    showAlert(GTK_WINDOW(window), content);
 }
 
 } // namespace

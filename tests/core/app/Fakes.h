@@ -117,17 +117,21 @@ public:
         made.push_back(window);
         return window;
     }
-    int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons) override
+    // Answers before it returns, from `answers`; with none left, as the
+    // desktop dismisses an alert at a quit: by its last button.
+    void showAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons,
+        std::function<void(int)> answered) override
     {
         alerts.push_back({ message, informative, buttons });
         if (duringAlert)
             duringAlert();
-        // Unanswered, an alert is dismissed as the desktop does it at a quit: by its last button.
-        if (answers.empty())
-            return alertAnswer(buttons.size() - 1);
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
+        int answer = alertAnswer(buttons.size() - 1);
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        if (answered)
+            answered(answer);
     }
     void openURL(const URL& url) override { openedURLs.push_back(url.absoluteString()); }
     void openFolder(const std::filesystem::path& folder) override

@@ -1,3 +1,4 @@
+#include "ui/base/Alert.h"
 #include "ui/app/GtkDesktop.h"
 
 #include "tests/support/TestSupport.h"
@@ -7,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,33 +64,56 @@ std::vector<std::string> labelsLeftToRight(GtkWidget* dialog)
 TEST(Alert, LaysOutItsButtonsAsGnomeDoesWithTheDefaultRightmost)
 {
     ui::GtkDesktop desktop(nullptr);
-    struct Seen {
-        std::vector<std::string> labels;
-        int defaultAnswer = 0;
-    } seen;
-    // The alert runs a loop of its own; the check runs inside it once the alert shows.
-    g_timeout_add(
-        50,
-        +[](gpointer data) -> gboolean {
-            GtkWidget* dialog = shownMessageDialog();
-            if (!dialog || gtk_widget_get_allocated_width(dialog) <= 1)
-                return G_SOURCE_CONTINUE;
-            auto* state = static_cast<Seen*>(data);
-            state->labels = labelsLeftToRight(dialog);
-            corvala::testing::screenshot("alert-buttons");
-            // Return answers the default button.
-            GtkWidget* focus = gtk_window_get_default_widget(GTK_WINDOW(dialog));
-            state->defaultAnswer = focus ? gtk_dialog_get_response_for_widget(GTK_DIALOG(dialog), focus) : -1;
-            gtk_dialog_response(GTK_DIALOG(dialog), state->defaultAnswer);
-            return G_SOURCE_REMOVE;
-        },
-        &seen);
-    const int answer = desktop.runAlert("Corvala couldn't start", "Something went wrong.", { "Try Again", "Show Logs", "Quit" });
-    // The check stays only if the alert never showed.
-    g_source_remove_by_user_data(&seen);
-    EXPECT_EQ(seen.labels, (std::vector<std::string> { "Show Logs", "Quit", "Try Again" }));
-    EXPECT_EQ(seen.defaultAnswer, alertAnswer(0));
+    std::optional<int> answer;
+    desktop.showAlert(
+        "Corvala couldn't start", "Something went wrong.", { "Try Again", "Show Logs", "Quit" }, [&](int given) { answer = given; });
+    // The alert is up once showAlert returns: nothing waits for it.
+    EXPECT_FALSE(answer);
+    GtkWidget* dialog = nullptr;
+    ASSERT_TRUE(corvala::testing::runUntil([&] {
+        dialog = shownMessageDialog();
+        return dialog && gtk_widget_get_allocated_width(dialog) > 1;
+    }));
+    EXPECT_EQ(labelsLeftToRight(dialog), (std::vector<std::string> { "Show Logs", "Quit", "Try Again" }));
+    corvala::testing::screenshot("alert-buttons");
+    // Return answers the default button.
+    GtkWidget* focus = gtk_window_get_default_widget(GTK_WINDOW(dialog));
+    const int defaultAnswer = focus ? gtk_dialog_get_response_for_widget(GTK_DIALOG(dialog), focus) : -1;
+    EXPECT_EQ(defaultAnswer, alertAnswer(0));
+    gtk_dialog_response(GTK_DIALOG(dialog), defaultAnswer);
     EXPECT_EQ(answer, alertAnswer(0));
+    EXPECT_FALSE(shownMessageDialog()) << "the answered alert has gone";
+}
+
+// A quit from elsewhere answers every open alert with its last button, and
+// an alert closed by its window answers the same way out.
+TEST(Alert, DismissedOrClosedAnswersItsLastButton)
+{
+    ui::GtkDesktop desktop(nullptr);
+    std::vector<int> answers;
+    desktop.showAlert("First", "", { "Try Again", "Quit" }, [&](int given) { answers.push_back(given); });
+    desktop.showAlert("Second", "", { "Try Again", "Show Logs", "Quit" }, [&](int given) { answers.push_back(given); });
+    desktop.dismissAlerts();
+    EXPECT_EQ(answers, (std::vector<int> { alertAnswer(1), alertAnswer(2) }));
+
+    std::optional<int> closed;
+    desktop.showAlert("Third", "", { "Try Again", "Quit" }, [&](int given) { closed = given; });
+    ASSERT_TRUE(corvala::testing::runUntil([&] { return shownMessageDialog() != nullptr; }));
+    gtk_dialog_response(GTK_DIALOG(shownMessageDialog()), GTK_RESPONSE_DELETE_EVENT);
+    EXPECT_EQ(closed, alertAnswer(1));
+}
+
+// A file name without a space wraps instead of widening the alert.
+TEST(Alert, LongTextWrapsWithinTheScreen)
+{
+    ui::AlertContent content;
+    content.message = "The download failed";
+    content.detail = std::string(400, 'n') + ".csv";
+    content.buttons = { { "OK", GTK_RESPONSE_OK } };
+    GtkWidget* dialog = ui::showAlert(nullptr, content);
+    ASSERT_TRUE(corvala::testing::runUntil([&] { return gtk_widget_get_allocated_width(dialog) > 1; }));
+    EXPECT_LT(gtk_widget_get_allocated_width(dialog), 900);
+    gtk_widget_destroy(dialog);
 }
 
 } // namespace
