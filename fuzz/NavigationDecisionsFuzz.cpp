@@ -1,8 +1,9 @@
 // Properties of the navigation rules, over addresses read as the window reads
 // WebKit's: the same question always gets the same answer; nothing on a
 // foreign host is ever allowed into the window, at the navigation or at its
-// response; a response without an address is refused; and nothing but a web,
-// mail or telephone address is handed to another application.
+// response; a response without an address is refused; a file that is no page
+// is never shown as one; and nothing but a web, mail or telephone address is
+// handed to another application.
 #include "core/browser/NavigationPolicy.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool withDisposition = input.ConsumeBool();
     const bool canMakeWindow = input.ConsumeBool();
     const std::string disposition = input.ConsumeRandomLengthString(40);
+    const std::string mimeType = input.ConsumeRandomLengthString(40);
     const std::string address = input.ConsumeRemainingBytesAsString();
     const std::optional<URL> url = address.empty() ? std::nullopt : URL::parseFromEngine(address);
 
@@ -66,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (verdict.decision == PolicyDecision::DecideAtResponse)
         check(target == NavigationTarget::Unknown && url && (url->lowerScheme() == "http" || url->lowerScheme() == "https"));
 
-    const ResponseInfo response { url, withDisposition ? std::optional<std::string>(disposition) : std::nullopt, canShow, mainFrame };
+    const ResponseInfo response { url, withDisposition ? std::optional<std::string>(disposition) : std::nullopt, canShow, mainFrame,
+        mimeType };
     const ActionVerdict answer = decideResponse(response, ours);
     check(answer == decideResponse(response, ours));
     checkOpenOutside(answer, url);
@@ -74,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(answer.decision == PolicyDecision::Cancel);
     if (answer.openOutside)
         check(mainFrame);
+    // What the engine cannot show, or a file that is no page, is never shown.
+    if (!canShow || isDownloadOnlyType(mimeType))
+        check(answer.decision != PolicyDecision::Allow);
 
     const NewWindowDecision window = decideNewWindow(url, url && ours(*url), canMakeWindow);
     check(window == decideNewWindow(url, url && ours(*url), canMakeWindow));

@@ -2,6 +2,8 @@
 
 #include "core/base/Translation.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace corvala {
@@ -22,6 +24,23 @@ bool isAttachment(std::string_view contentDisposition)
 {
     constexpr std::string_view word = "attachment";
     return contentDisposition.size() >= word.size() && asciiLower(contentDisposition.substr(0, word.size())) == word;
+}
+
+bool isDownloadOnlyType(std::string_view mimeType)
+{
+    const auto end = mimeType.find(';');
+    std::string type = asciiLower(mimeType.substr(0, end));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.pop_back();
+    type.erase(0, type.find_first_not_of(" \t"));
+    static constexpr std::string_view files[] = {
+        "text/csv",
+        "text/tab-separated-values",
+        "text/calendar",
+        "text/vcard",
+        "text/x-vcard",
+    };
+    return std::find(std::begin(files), std::end(files), type) != std::end(files);
 }
 
 NavigationTarget navigationTarget(NavigationKind kind, bool isUserGesture)

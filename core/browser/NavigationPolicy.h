@@ -97,12 +97,22 @@ struct ResponseInfo {
     bool canShowMIMEType = false;
     // Whether the response is the main frame's document.
     bool isMainFrame = true;
+    // The response's media type as the engine reports it ("text/csv"); empty
+    // when it gives none.
+    std::string mimeType;
 };
 
 template <typename IsOurs> ActionVerdict decideResponse(const ResponseInfo& response, const IsOurs& isOurs);
 
 // Whether a Content-Disposition header value asks for a download.
 bool isAttachment(std::string_view contentDisposition);
+
+// Whether a media type is a file to keep rather than a page to read, though
+// the engine could show it as text: tables (CSV, tab-separated values),
+// calendars and address cards. A web application's export link answers with
+// these, and the user wants the file, as a browser gives it. Compared without
+// case and without parameters ("text/CSV; charset=utf-8" is CSV).
+bool isDownloadOnlyType(std::string_view mimeType);
 
 enum class NewWindowDecision {
     NoWindow,
@@ -171,6 +181,8 @@ template <typename IsOurs> ActionVerdict decideResponse(const ResponseInfo& resp
     if (!isAlwaysAllowedScheme(*response.url) && !isOurs(*response.url))
         return { PolicyDecision::Cancel, response.isMainFrame && mayOpenExternally(*response.url) };
     if (response.contentDisposition && isAttachment(*response.contentDisposition))
+        return { PolicyDecision::Download };
+    if (isDownloadOnlyType(response.mimeType))
         return { PolicyDecision::Download };
     return { response.canShowMIMEType ? PolicyDecision::Allow : PolicyDecision::Download };
 }

@@ -655,6 +655,8 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
         }
         info.canShowMIMEType = webkit_response_policy_decision_is_mime_type_supported(responseDecision);
         info.isMainFrame = compat::isMainFrameResponse(responseDecision);
+        if (const char* mimeType = response ? webkit_uri_response_get_mime_type(response) : nullptr)
+            info.mimeType = mimeType;
         if (auto arrived = self->m_homeLoad.response(info.url, info.isMainFrame)) {
             if (!isOurs(*arrived) && self->m_hooks.onHomeRedirected)
                 self->m_hooks.onHomeRedirected(*arrived);

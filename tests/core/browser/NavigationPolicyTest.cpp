@@ -106,6 +106,7 @@ struct ResponseCase {
     bool canShow;
     bool mainFrame;
     ActionVerdict expected;
+    const char* mimeType = "";
 };
 
 void PrintTo(const ResponseCase& c, std::ostream* os)
@@ -118,7 +119,7 @@ class ResponseRule : public ::testing::TestWithParam<ResponseCase> { };
 TEST_P(ResponseRule, Decides)
 {
     const ResponseCase& c = GetParam();
-    const ActionVerdict verdict = decideResponse(ResponseInfo { at(c.url), c.disposition, c.canShow, c.mainFrame }, ours);
+    const ActionVerdict verdict = decideResponse(ResponseInfo { at(c.url), c.disposition, c.canShow, c.mainFrame, c.mimeType }, ours);
     EXPECT_EQ(verdict.decision, c.expected.decision);
     EXPECT_EQ(verdict.openOutside, c.expected.openOutside);
 }
@@ -147,8 +148,47 @@ INSTANTIATE_TEST_SUITE_P(Table, ResponseRule,
         ResponseCase { "OursWithALiteralPipe", "http://127.0.0.1:8080/x?q=a|b", std::nullopt, true, true, allow },
         ResponseCase { "DataWithLiteralMarkup", "data:text/html,<b>hi</b>", std::nullopt, true, false, allow },
         ResponseCase { "NoURLIsRefused", nullptr, std::nullopt, true, true, cancel },
-        ResponseCase { "NoURLIsRefusedEvenAsAnAttachment", nullptr, "attachment", true, false, cancel }),
+        ResponseCase { "NoURLIsRefusedEvenAsAnAttachment", nullptr, "attachment", true, false, cancel },
+        // Files the engine could show as text are downloaded, as a browser does.
+        ResponseCase { "CSVIsDownloaded", page, std::nullopt, true, true, download, "text/csv" },
+        ResponseCase { "CSVInlineIsDownloaded", page, "inline", true, true, download, "text/csv" },
+        ResponseCase { "CalendarIsDownloaded", page, std::nullopt, true, true, download, "text/calendar" },
+        ResponseCase { "CSVInASubFrameIsDownloaded", page, std::nullopt, true, false, download, "text/csv" },
+        ResponseCase { "CSVAsData", "data:text/csv,a,b", std::nullopt, true, true, download, "text/csv" },
+        ResponseCase { "PlainTextShows", page, std::nullopt, true, true, allow, "text/plain" },
+        ResponseCase { "HTMLShows", page, std::nullopt, true, true, allow, "text/html" },
+        ResponseCase { "ForeignCSVStaysForeign", "https://elsewhere.example/a.csv", std::nullopt, true, true, cancelAndOpen, "text/csv" },
+        ResponseCase { "CSVWithoutAnAddressIsRefused", nullptr, std::nullopt, true, true, cancel, "text/csv" }),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ResponseRule, FilesThatAreNotPagesAreToldByTheirTypeAlone)
+{
+    const struct {
+        const char* type;
+        bool download;
+    } cases[] = {
+        { "text/csv", true },
+        { "text/tab-separated-values", true },
+        { "text/calendar", true },
+        { "text/vcard", true },
+        { "text/x-vcard", true },
+        { "TEXT/CSV", true },
+        { "text/csv; charset=utf-8", true },
+        { "text/csv ;header=present", true },
+        { " text/csv", true },
+        { "text/html", false },
+        { "text/plain", false },
+        { "application/json", false },
+        { "image/png", false },
+        { "text/css", false },
+        { "text/csvx", false },
+        { "text/cs", false },
+        { "", false },
+        { ";", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isDownloadOnlyType(c.type), c.download) << c.type;
+}
 
 struct NewWindowCase {
     const char* name;

@@ -164,6 +164,15 @@ TEST_F(Navigation, AttachmentsDownloadInlineShows)
     ASSERT_TRUE(runUntil([&] { return readFile(downloads / "upper.txt") == "upper"; }));
     EXPECT_FALSE(window->cover().isShown());
 
+    // Tables, calendars and cards are files, though the engine could show them as text.
+    for (const auto& [path, type] : { std::pair { "/export.csv", "text/csv" }, std::pair { "/meeting.ics", "text/calendar" },
+             std::pair { "/card.vcf", "text/vcard" } }) {
+        server.route(path, LocalServer::Response { std::string("file of ") + type, type });
+        window->load(address(path));
+        ASSERT_TRUE(runUntil([&] { return readFile(downloads / (path + 1)) == std::string("file of ") + type; })) << path;
+    }
+    EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/"));
+
     window->load(address("/inline"));
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/inline")));
     EXPECT_EQ(evaluate(window->webView(), "document.body.innerText"), "shown inline");
