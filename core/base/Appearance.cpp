@@ -4,7 +4,12 @@ namespace corvala::Appearance {
 
 bool isDarkThemeName(std::string_view name)
 {
-    return name.ends_with(":dark") || name.ends_with("-dark") || name.ends_with("-Dark");
+    return name.ends_with(":dark") || name.ends_with("-dark") || name.ends_with("-Dark") || name.starts_with("HighContrastInverse");
+}
+
+bool isHighContrastThemeName(std::string_view name)
+{
+    return name.starts_with("HighContrast");
 }
 
 ColorScheme colorScheme(const Facts& facts)

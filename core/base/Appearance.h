@@ -32,7 +32,12 @@ struct Facts {
 ColorScheme colorScheme(const Facts& facts);
 
 // Whether a GTK theme name names a dark variant: "Adwaita:dark" as GTK_THEME
-// writes it, or a theme shipped as "<name>-dark".
+// writes it, a theme shipped as "<name>-dark", or GTK's own light-on-dark
+// HighContrastInverse.
 bool isDarkThemeName(std::string_view name);
+
+// Whether a GTK theme name is one of GTK's high-contrast themes, whose own
+// colours Corvala's widgets keep rather than soften.
+bool isHighContrastThemeName(std::string_view name);
 
 } // namespace corvala::Appearance

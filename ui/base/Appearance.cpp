@@ -105,6 +105,21 @@ bool prefersDarkAppearance()
     return Appearance::isDarkThemeName(themeSetting(settings));
 }
 
+bool prefersHighContrast()
+{
+    if (const char* forced = g_getenv("GTK_THEME"))
+        return Appearance::isHighContrastThemeName(forced);
+    GtkSettings* settings = gtk_settings_get_default();
+    return settings && Appearance::isHighContrastThemeName(themeSetting(settings));
+}
+
+void markSecondaryText(GtkWidget* label)
+{
+    installStyleOnce("corvala-secondary-text", ".corvala-secondary-text { opacity: 0.75; }");
+    if (!prefersHighContrast())
+        gtk_style_context_add_class(gtk_widget_get_style_context(label), "corvala-secondary-text");
+}
+
 GdkRGBA pageColor(bool dark)
 {
     if (dark)

@@ -16,6 +16,15 @@ void followDesktopAppearance();
 // preference or a dark variant of the GTK theme.
 bool prefersDarkAppearance();
 
+// Whether the GTK theme in use is one of GTK's high-contrast themes.
+bool prefersHighContrast();
+
+// Marks a label as secondary text: quieter than the text around it, yet
+// readable (at least 4.5:1 against its background in the light and the dark
+// style), where GTK's dim-label class gives 3:1; a high-contrast theme keeps
+// its own colours.
+void markSecondaryText(GtkWidget* label);
+
 // The application's page colour, for the cover and the area around a page.
 GdkRGBA pageColor(bool dark);
 inline GdkRGBA pageColor()

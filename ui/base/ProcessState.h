@@ -47,6 +47,10 @@ struct ProcessState {
     // The names of the style sheets already added to the default screen.
     std::set<std::string> installedStyles;
 
+    // The engine's own states of a web view's accessible, which
+    // describePageToScreenReaders widens for the engine's one class, once.
+    AtkStateSet* (*enginePageStates)(AtkObject*) = nullptr;
+
     // What followDesktopAppearance() found before libhandy started; set once
     // it has run.
     std::optional<Appearance::Facts> appearanceFacts;

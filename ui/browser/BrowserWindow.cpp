@@ -5,6 +5,7 @@
 #include "ui/base/Compat.h"
 #include "ui/base/Rendering.h"
 #include "ui/browser/CertificateTrust.h"
+#include "ui/browser/PageAccessible.h"
 #include "ui/browser/PageDialogs.h"
 #include "ui/browser/PageScripts.h"
 #include "ui/browser/WebContext.h"
@@ -67,6 +68,7 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
         m_webView = WebContext::makeWebView(nullptr, m_contentManager.get());
     }
     GtkWidget* view = GTK_WIDGET(m_webView.get());
+    describePageToScreenReaders(m_webView.get());
     m_printHandler = std::make_unique<PrintHandler>(m_contentManager.get(), m_webView.get());
     const std::string downloadLinkSignal = std::string("script-message-received::") + PageScripts::downloadLinkMessage;
     connect(m_contentManager.get(), downloadLinkSignal.c_str(), downloadLinkClicked);
@@ -273,6 +275,9 @@ void BrowserWindowController::showWindow()
     if (!m_cover->isShown() && !gtk_widget_get_visible(GTK_WIDGET(m_window.get())))
         gtk_widget_grab_focus(GTK_WIDGET(m_webView.get()));
     gtk_widget_show(GTK_WIDGET(m_window.get()));
+    // GTK shows the focus only after the first key press; a keyboard user
+    // needs to see where it is from the start.
+    gtk_window_set_focus_visible(m_window.get(), TRUE);
     gtk_window_present(m_window.get());
 }
 
@@ -478,6 +483,7 @@ void BrowserWindowController::updateTitle()
         return;
     const char* title = webkit_web_view_get_title(m_webView.get());
     gtk_window_set_title(m_window.get(), title && *title ? title : untitled);
+    namePageForScreenReaders(m_webView.get(), title && *title ? title : untitled);
 }
 
 void BrowserWindowController::titleChanged(GObject*, GParamSpec*, gpointer data)

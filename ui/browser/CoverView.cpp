@@ -1,6 +1,7 @@
 #include "ui/browser/CoverView.h"
 
 #include "core/base/Translation.h"
+#include "ui/base/Accessibility.h"
 #include "ui/base/Appearance.h"
 #include "ui/base/ProcessState.h"
 
@@ -15,14 +16,16 @@ constexpr const char* startingText = N_("Starting Corvala");
 const char* coverCSS = R"css(
 .corvala-cover-text { font-size: 15pt; }
 .corvala-cover-detail { font-size: 11pt; }
-.corvala-cover.light .corvala-cover-text, .corvala-cover.light spinner { color: rgba(0, 0, 0, 0.5); }
-.corvala-cover.dark .corvala-cover-text, .corvala-cover.dark spinner { color: rgba(255, 255, 255, 0.55); }
-.corvala-cover.light .corvala-cover-detail { color: rgba(0, 0, 0, 0.45); }
-.corvala-cover.dark .corvala-cover-detail { color: rgba(255, 255, 255, 0.5); }
-.corvala-cover.dark button.corvala-cover-button { background-image: none; background-color: rgba(255, 255, 255, 0.12); color: rgba(255, 255, 255, 0.85);
+.corvala-cover.light:not(.high-contrast) .corvala-cover-text, .corvala-cover.light:not(.high-contrast) spinner { color: rgba(0, 0, 0, 0.62); }
+.corvala-cover.dark:not(.high-contrast) .corvala-cover-text, .corvala-cover.dark:not(.high-contrast) spinner { color: rgba(255, 255, 255, 0.62); }
+.corvala-cover.light:not(.high-contrast) .corvala-cover-detail { color: rgba(0, 0, 0, 0.6); }
+.corvala-cover.dark:not(.high-contrast) .corvala-cover-detail { color: rgba(255, 255, 255, 0.58); }
+.corvala-cover.dark:not(.high-contrast) button.corvala-cover-button { background-image: none; background-color: rgba(255, 255, 255, 0.12); color: rgba(255, 255, 255, 0.85);
     border-color: rgba(255, 255, 255, 0.18); box-shadow: none; text-shadow: none; -gtk-icon-shadow: none; }
-.corvala-cover.dark button.corvala-cover-button:hover { background-color: rgba(255, 255, 255, 0.18); }
-.corvala-cover.dark button.corvala-cover-button:active { background-color: rgba(255, 255, 255, 0.24); }
+.corvala-cover.dark:not(.high-contrast) button.corvala-cover-button:hover { background-color: rgba(255, 255, 255, 0.18); }
+.corvala-cover.dark:not(.high-contrast) button.corvala-cover-button:active { background-color: rgba(255, 255, 255, 0.24); }
+.corvala-cover.high-contrast.light .corvala-cover-text, .corvala-cover.high-contrast.light .corvala-cover-detail { color: black; }
+.corvala-cover.high-contrast.dark .corvala-cover-text, .corvala-cover.high-contrast.dark .corvala-cover-detail { color: white; }
 )css";
 
 void installCoverStyle()
@@ -63,7 +66,8 @@ CoverView::CoverView()
     gtk_widget_set_halign(m_spinner, GTK_ALIGN_CENTER);
     gtk_widget_set_no_show_all(m_spinner, TRUE);
 
-    m_label = gtk_label_new(tr(startingText).c_str());
+    // Each new status is spoken as it comes, wherever the focus is.
+    m_label = liveLabelNew(tr(startingText).c_str());
     gtk_label_set_justify(GTK_LABEL(m_label), GTK_JUSTIFY_CENTER);
     gtk_label_set_line_wrap(GTK_LABEL(m_label), TRUE);
     gtk_label_set_line_wrap_mode(GTK_LABEL(m_label), PANGO_WRAP_WORD_CHAR);
@@ -91,7 +95,8 @@ CoverView::CoverView()
     m_trustButton = gtk_button_new_with_label(tr("Trust This Certificate").c_str());
     gtk_style_context_add_class(gtk_widget_get_style_context(m_trustButton), "corvala-cover-button");
     gtk_widget_set_no_show_all(m_trustButton, TRUE);
-    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    m_buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    GtkWidget* buttons = m_buttons;
     gtk_widget_set_halign(buttons, GTK_ALIGN_CENTER);
     gtk_box_pack_start(GTK_BOX(buttons), m_button, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(buttons), m_trustButton, FALSE, FALSE, 0);
@@ -133,6 +138,12 @@ void CoverView::applyAppearance()
     GtkStyleContext* style = gtk_widget_get_style_context(m_root.get());
     gtk_style_context_remove_class(style, m_dark ? "light" : "dark");
     gtk_style_context_add_class(style, m_dark ? "dark" : "light");
+    // A high-contrast theme's own colours stay: the softer shades above
+    // are for the ordinary themes.
+    if (prefersHighContrast())
+        gtk_style_context_add_class(style, "high-contrast");
+    else
+        gtk_style_context_remove_class(style, "high-contrast");
     gtk_widget_queue_draw(m_root.get());
 }
 
@@ -167,21 +178,76 @@ gboolean CoverView::swallow(GtkWidget* widget, GdkEvent* event, gpointer)
 gboolean CoverView::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
 {
     auto* self = static_cast<CoverView*>(data);
-    const bool isReturn = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter || event->keyval == GDK_KEY_ISO_Enter;
     const GdkModifierType modifiers = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
-    if (isReturn && !modifiers && self->isButtonShown()) {
-        gtk_widget_activate(self->m_button);
+    const guint key = event->keyval;
+    const bool isReturn = key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter;
+    const bool isSpace = key == GDK_KEY_space || key == GDK_KEY_KP_Space;
+    if ((isReturn || isSpace) && !modifiers) {
+        // The focused button is pressed, as anywhere else; with none focused
+        // Return presses the first one.
+        GtkWidget* target = self->focusedButton();
+        if (!target && isReturn && self->isButtonShown())
+            target = self->m_button;
+        if (target)
+            gtk_widget_activate(target);
         return TRUE;
     }
-    // With two buttons, Tab and the arrows move between them.
-    const bool movesFocus = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab || event->keyval == GDK_KEY_Left
-        || event->keyval == GDK_KEY_Right;
-    if (movesFocus && gtk_widget_get_visible(self->m_trustButton))
-        return FALSE;
+    // Tab and the arrows go round the cover's own buttons and never leave
+    // the cover for the page it hides.
+    const bool forward = key == GDK_KEY_Right || key == GDK_KEY_Down || (key == GDK_KEY_Tab && !(modifiers & GDK_SHIFT_MASK));
+    const bool backward
+        = key == GDK_KEY_Left || key == GDK_KEY_Up || key == GDK_KEY_ISO_Left_Tab || (key == GDK_KEY_Tab && (modifiers & GDK_SHIFT_MASK));
+    if ((forward || backward) && !(modifiers & ~GDK_SHIFT_MASK)) {
+        self->moveFocus(forward);
+        return TRUE;
+    }
     // Keys with Control are the window's shortcuts; let the window have them.
     if (modifiers & GDK_CONTROL_MASK)
         return FALSE;
     return TRUE;
+}
+
+std::vector<GtkWidget*> CoverView::shownButtons() const
+{
+    std::vector<GtkWidget*> shown;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(m_buttons));
+    for (GList* child = children; child; child = child->next) {
+        if (gtk_widget_get_visible(GTK_WIDGET(child->data)))
+            shown.push_back(GTK_WIDGET(child->data));
+    }
+    g_list_free(children);
+    return shown;
+}
+
+GtkWidget* CoverView::focusedButton() const
+{
+    for (GtkWidget* button : shownButtons()) {
+        if (gtk_widget_has_focus(button))
+            return button;
+    }
+    return nullptr;
+}
+
+void CoverView::moveFocus(bool forward)
+{
+    const auto buttons = shownButtons();
+    if (buttons.empty())
+        return;
+    size_t next = forward ? 0 : buttons.size() - 1;
+    for (size_t index = 0; index < buttons.size(); ++index) {
+        if (gtk_widget_has_focus(buttons[index]))
+            next = forward ? (index + 1) % buttons.size() : (index + buttons.size() - 1) % buttons.size();
+    }
+    gtk_widget_grab_focus(buttons[next]);
+}
+
+void CoverView::describe(const std::string& text)
+{
+    // A screen reader reads the cover's text with whichever of its buttons
+    // has the focus, and as the cover's own name when nothing else does.
+    setAccessibleName(m_root.get(), text);
+    for (GtkWidget* button : { m_button, m_trustButton })
+        setAccessibleDescription(button, text);
 }
 
 void CoverView::clicked(GtkButton*, gpointer data)
@@ -197,6 +263,7 @@ void CoverView::trustClicked(GtkButton*, gpointer data)
 void CoverView::busy(const std::string& text, const std::string& detail)
 {
     gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
+    describe(detail.empty() ? text : text + "\n" + detail);
     gtk_label_set_text(GTK_LABEL(m_detail), detail.c_str());
     gtk_widget_set_visible(m_detail, !detail.empty());
     m_retry = nullptr;
@@ -212,6 +279,7 @@ void CoverView::busy(const std::string& text, const std::string& detail)
 void CoverView::problem(const std::string& text, std::function<void()> retry)
 {
     gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
+    describe(text);
     gtk_label_set_text(GTK_LABEL(m_detail), "");
     gtk_widget_hide(m_detail);
     m_retry = std::move(retry);
@@ -228,6 +296,7 @@ void CoverView::problem(const std::string& text, std::function<void()> retry)
 void CoverView::untrusted(const std::string& text, std::function<void()> showCertificate, std::function<void()> trust)
 {
     gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
+    describe(text);
     gtk_label_set_text(GTK_LABEL(m_detail), "");
     gtk_widget_hide(m_detail);
     // Return shows the certificate: trusting one is never a key press away.
@@ -248,7 +317,10 @@ void CoverView::show()
     gtk_widget_show(m_root.get());
     if (onShownChanged && !wasShown)
         onShownChanged(true);
-    // Keys go to the cover (Return to its button), never to the page.
+    // Keys go to the cover (Return to its button), never to the page. The
+    // panel itself takes the focus only while it has no button, so that Tab
+    // never lands on something that is no control.
+    gtk_widget_set_can_focus(m_root.get(), !isButtonShown());
     if (isButtonShown())
         gtk_widget_grab_focus(m_button);
     else

@@ -48,6 +48,8 @@ public:
     GtkWidget* button() const { return m_button; }
     // The second button, shown in the untrusted state alone.
     GtkWidget* trustButton() const { return m_trustButton; }
+    // The line that tells what is happening, spoken as it changes.
+    GtkWidget* statusLabel() const { return m_label; }
     // The buttons' actions: each runs its stored callback, and nothing else.
     void tryAgain();
     void trust();
@@ -59,6 +61,10 @@ public:
 
 private:
     void applyAppearance();
+    std::vector<GtkWidget*> shownButtons() const;
+    GtkWidget* focusedButton() const;
+    void moveFocus(bool forward);
+    void describe(const std::string& text);
     static gboolean draw(GtkWidget*, cairo_t*, gpointer);
     static gboolean swallow(GtkWidget*, GdkEvent*, gpointer);
     static gboolean keyPressed(GtkWidget*, GdkEventKey*, gpointer);
@@ -72,6 +78,7 @@ private:
     GtkWidget* m_spinner = nullptr;
     GtkWidget* m_button = nullptr;
     GtkWidget* m_trustButton = nullptr;
+    GtkWidget* m_buttons = nullptr;
     std::function<void()> m_retry;
     std::function<void()> m_trust;
     State m_state = State::Busy;

@@ -1,6 +1,8 @@
 #include "ui/browser/FindBar.h"
 
 #include "core/base/Translation.h"
+#include "ui/base/Accessibility.h"
+#include "ui/base/Appearance.h"
 
 namespace corvala::ui {
 
@@ -27,7 +29,36 @@ GtkWidget* iconButton(const char* icon, const char* tooltip)
     GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
     gtk_widget_set_tooltip_text(button, tooltip);
     gtk_widget_set_can_focus(button, FALSE);
+    setAccessibleName(button, tooltip);
     return button;
+}
+
+// GtkSearchBar makes its close button itself and gives it no name: a screen
+// reader would call it "button".
+GtkWidget* closeButtonOf(GtkWidget* widget)
+{
+    if (GTK_IS_BUTTON(widget) && !GTK_IS_TOGGLE_BUTTON(widget)) {
+        GtkWidget* image = gtk_button_get_image(GTK_BUTTON(widget));
+        if (!image)
+            image = gtk_bin_get_child(GTK_BIN(widget));
+        const char* icon = nullptr;
+        if (image && GTK_IS_IMAGE(image))
+            gtk_image_get_icon_name(GTK_IMAGE(image), &icon, nullptr);
+        if (g_strcmp0(icon, "window-close-symbolic") == 0)
+            return widget;
+    }
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GtkWidget* found = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        +[](GtkWidget* child, gpointer data) {
+            auto* result = static_cast<GtkWidget**>(data);
+            if (!*result)
+                *result = closeButtonOf(child);
+        },
+        &found);
+    return found;
 }
 
 } // namespace
@@ -42,8 +73,9 @@ FindBar::FindBar(WebKitWebView* webView)
     m_entry = gtk_search_entry_new();
     gtk_entry_set_placeholder_text(GTK_ENTRY(m_entry), tr("Find in Page").c_str());
     gtk_entry_set_width_chars(GTK_ENTRY(m_entry), 30);
-    m_label = gtk_label_new(nullptr);
-    gtk_style_context_add_class(gtk_widget_get_style_context(m_label), GTK_STYLE_CLASS_DIM_LABEL);
+    // The count is spoken as it changes, and read with the field.
+    m_label = liveLabelNew();
+    markSecondaryText(m_label);
     // Room for "999 of 1000" without the bar jumping as the count changes.
     gtk_label_set_width_chars(GTK_LABEL(m_label), 12);
     gtk_label_set_xalign(GTK_LABEL(m_label), 0);
@@ -64,6 +96,10 @@ FindBar::FindBar(WebKitWebView* webView)
     // closing, and its text is to stay for the next time.
     gtk_widget_show_all(row);
     gtk_widget_show(m_bar.get());
+    setAccessibleName(m_entry, tr("Find in Page"));
+    setDescribedBy(m_entry, m_label);
+    if (GtkWidget* closeButton = closeButtonOf(m_bar.get()))
+        setAccessibleName(closeButton, tr("Close"));
 
     const auto connect = [this](gpointer instance, const char* signal, GCallback callback) {
         m_connections.emplace_back(instance, g_signal_connect(instance, signal, callback, this));

@@ -26,6 +26,7 @@ public:
 
     GtkWidget* widget() const { return m_bar.get(); }
     GtkWidget* entry() const { return m_entry; }
+    GtkWidget* countLabel() const { return m_label; }
 
     // Shows the bar with the focus in its field and the previous text
     // selected there.

@@ -47,10 +47,22 @@ TEST(AppearanceThemeName, NamesADarkVariantOnlyAtItsEnd)
         const char* name;
         bool dark;
     };
-    for (const Case& c : { Case { "Adwaita:dark", true }, Case { "Adwaita-dark", true }, Case { "Materia-Dark", true },
-             Case { "Adwaita", false }, Case { "", false }, Case { "Darkness", false }, Case { "dark-Adwaita", false },
-             Case { "Adwaita:light", false }, Case { "Adwaita-darker", false } })
+    for (const Case& c :
+        { Case { "Adwaita:dark", true }, Case { "Adwaita-dark", true }, Case { "Materia-Dark", true }, Case { "Adwaita", false },
+            Case { "", false }, Case { "Darkness", false }, Case { "dark-Adwaita", false }, Case { "Adwaita:light", false },
+            Case { "Adwaita-darker", false }, Case { "HighContrastInverse", true }, Case { "HighContrast", false } })
         EXPECT_EQ(isDarkThemeName(c.name), c.dark) << c.name;
+}
+
+TEST(AppearanceThemeName, KnowsGtksHighContrastThemes)
+{
+    struct Case {
+        const char* name;
+        bool highContrast;
+    };
+    for (const Case& c : { Case { "HighContrast", true }, Case { "HighContrastInverse", true }, Case { "HighContrast:dark", true },
+             Case { "Adwaita", false }, Case { "Adwaita-dark", false }, Case { "", false }, Case { "MyHighContrast", false } })
+        EXPECT_EQ(isHighContrastThemeName(c.name), c.highContrast) << c.name;
 }
 
 } // namespace
