@@ -1,10 +1,13 @@
-// Properties of the navigation rules, over addresses read as the window reads
-// WebKit's: the same question always gets the same answer; nothing on a
-// foreign host is ever allowed into the window, at the navigation or at its
-// response; a response without an address is refused; a file that is no page
-// is never shown as one; and nothing but a web, mail or telephone address is
-// handed to another application.
+// Properties of the navigation rules and of the application's own-address
+// rule they ask, over addresses read as the window reads WebKit's and origins
+// made from the input (mode, base, network address, sign-in hosts, a home
+// redirect): the same question always gets the same answer; nothing on a host
+// that none of those name is ever allowed into the window, at the navigation
+// or at its response; a response without an address is refused; a file that
+// is no page is never shown as one; and nothing but a web, mail or telephone
+// address is handed to another application.
 #include "core/browser/NavigationPolicy.h"
+#include "core/browser/OwnOrigins.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -13,23 +16,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace corvala;
 
-// The application's own addresses here: anything on 127.0.0.1:8080 or
-// localhost:8080, as in local mode.
-bool ours(const URL& url)
+std::optional<URL> parsed(const std::string& text)
 {
-    const auto host = url.lowerHost();
-    return host && (*host == "127.0.0.1" || *host == "localhost") && url.port() == 8080;
+    return text.empty() ? std::nullopt : URL::parseFromEngine(text);
 }
 
-bool isForeignWebAddress(const URL& url)
+// The hosts the origins were told of, by an account of their own: an address
+// on any other host is foreign whatever the rule says. Loopback names count
+// for one another, since they are one server.
+bool isKnownHost(const OwnOrigins& origins, const URL& url)
 {
-    const std::string scheme = url.lowerScheme();
-    return (scheme == "http" || scheme == "https" || !url.hasScheme()) && !ours(url);
+    const auto host = url.lowerHost();
+    if (!host || !origins.base())
+        return false;
+    std::vector<URL> told { *origins.base() };
+    if (origins.mode() == OwnOrigins::Mode::Local && origins.network())
+        told.push_back(*origins.network());
+    if (origins.mode() == OwnOrigins::Mode::Hosted)
+        told.insert(told.end(), origins.signInHosts().begin(), origins.signInHosts().end());
+    told.insert(told.end(), origins.adopted().begin(), origins.adopted().end());
+    for (const URL& known : told) {
+        const auto knownHost = known.lowerHost();
+        if (knownHost && *knownHost == *host)
+            return true;
+    }
+    return OwnOrigins::isLoopbackHost(*host)
+        && (origins.mode() == OwnOrigins::Mode::Local || OwnOrigins::isLoopbackHost(told.front().lowerHost().value_or("")));
 }
 
 void checkOpenOutside(const ActionVerdict& verdict, const std::optional<URL>& url)
@@ -51,8 +69,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool canMakeWindow = input.ConsumeBool();
     const std::string disposition = input.ConsumeRandomLengthString(40);
     const std::string mimeType = input.ConsumeRandomLengthString(40);
+
+    OwnOrigins origins(input.ConsumeBool() ? OwnOrigins::Mode::Local : OwnOrigins::Mode::Hosted);
+    origins.setBase(parsed(input.ConsumeRandomLengthString(40)));
+    origins.setNetwork(parsed(input.ConsumeRandomLengthString(40)));
+    std::vector<URL> signInHosts;
+    for (int i = input.ConsumeIntegralInRange<int>(0, 2); i > 0; --i) {
+        if (auto host = parsed(input.ConsumeRandomLengthString(40)))
+            signInHosts.push_back(*host);
+    }
+    origins.setSignInHosts(signInHosts);
+    if (auto arrived = parsed(input.ConsumeRandomLengthString(40))) {
+        const bool wasOurs = origins.isOurs(*arrived);
+        const bool adopted = origins.adoptRedirect(*arrived);
+        check(!(adopted && wasOurs));
+        if (adopted)
+            check(origins.isOurs(*arrived));
+    }
+    const auto ours = [&origins](const URL& address) { return origins.isOurs(address); };
+
     const std::string address = input.ConsumeRemainingBytesAsString();
-    const std::optional<URL> url = address.empty() ? std::nullopt : URL::parseFromEngine(address);
+    const std::optional<URL> url = parsed(address);
+    if (url) {
+        check(ours(*url) == ours(*url));
+        if (ours(*url))
+            check(isKnownHost(origins, *url));
+    }
+    const auto isForeignWebAddress = [&](const URL& address) {
+        const std::string scheme = address.lowerScheme();
+        return (scheme == "http" || scheme == "https" || !address.hasScheme()) && !isKnownHost(origins, address);
+    };
 
     const NavigationAction action { url, download, target };
     const ActionVerdict verdict = decideNavigationAction(action, ours);
@@ -74,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(answer == decideResponse(response, ours));
     checkOpenOutside(answer, url);
     if (!url || (!isAlwaysAllowedScheme(*url) && !ours(*url)))
+        check(answer.decision == PolicyDecision::Cancel);
+    if (url && isForeignWebAddress(*url))
         check(answer.decision == PolicyDecision::Cancel);
     if (answer.openOutside)
         check(mainFrame);

@@ -74,6 +74,7 @@ AppDelegate::AppDelegate(Desktop& desktop, std::chrono::milliseconds slowStartDe
     : m_desktop(desktop)
     , m_offline(Paths::carriesApp())
     , m_server(Server::create())
+    , m_origins(m_offline ? OwnOrigins::Mode::Local : OwnOrigins::Mode::Hosted)
     // The notice is a member: its timer ends with the controller.
     , m_slowStart(slowStartDelay, [this] { showStatus(m_status); })
 {
@@ -128,7 +129,7 @@ void AppDelegate::applicationDidFinishLaunching()
         // The address is known before the window shows: its page's request and
         // the web process start while the window is placed and shown.
         const URL address = AddressModel::current();
-        m_signInHosts = AddressModel::currentSignInHosts();
+        m_origins.setSignInHosts(AddressModel::currentSignInHosts());
         setBase(address);
         std::vector<URL> others;
         window->load(firstPage(address, others));
@@ -176,18 +177,18 @@ int AppDelegate::applicationShouldTerminate()
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
 {
-    return !m_network;
+    return !network();
 }
 
 void AppDelegate::applicationDidKeepRunningAfterLastWindowClosed()
 {
-    if (m_network && !m_quitting)
+    if (network() && !m_quitting)
         m_desktop.sendNotification(sharingNotification());
 }
 
 Notification AppDelegate::sharingNotification() const
 {
-    const std::string address = m_network ? m_network->absoluteString() : tr("its network address");
+    const std::string address = network() ? network()->absoluteString() : tr("its network address");
     return { sharingNotificationID, tr("Corvala keeps sharing on the network"),
         // Translators: {1} is the address others open, as http://studio.local:8080/.
         fill(
@@ -207,8 +208,8 @@ bool AppDelegate::applicationShouldHandleReopen()
     if (hasVisibleWindows())
         return true;
     auto window = mainOrNewWindow();
-    if (m_base)
-        window->load(*m_base);
+    if (base())
+        window->load(*base());
     window->showWindow();
     return true;
 }
@@ -219,7 +220,7 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
     WindowHooks hooks;
     hooks.isOurs = [weak](const URL& url) {
         auto self = weak.lock();
-        return self && self->isOurs(url);
+        return self && self->m_origins.isOurs(url);
     };
     hooks.makeWindow = [weak, desktop = &m_desktop](std::shared_ptr<WindowConfiguration> pageConfiguration) {
         if (auto self = weak.lock())
@@ -228,7 +229,7 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
     };
     hooks.onHomeRedirected = [weak](const URL& url) {
         if (auto self = weak.lock())
-            self->homeRedirected(url);
+            self->m_origins.adoptRedirect(url);
     };
     hooks.onClose = [weak](AppWindow& closing) {
         auto self = weak.lock();
@@ -250,7 +251,7 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
         releaseLater(std::move(closed));
     };
     auto window = m_desktop.makeWindow(std::move(configuration), std::move(hooks));
-    window->setHome(m_base);
+    window->setHome(base());
 
     m_windows.push_back(window);
     return window;
@@ -266,7 +267,7 @@ std::shared_ptr<AppWindow> AppDelegate::openNewWindow(const AppWindow* current)
         window->placeBeside(*current);
     else
         window->center();
-    window->load(*m_base);
+    window->load(*base());
     window->showWindow();
     return window;
 }
@@ -275,7 +276,7 @@ void AppDelegate::openOnline()
 {
     const ValidationWatch watch(*this);
     const URL address = AddressModel::current();
-    m_signInHosts = AddressModel::currentSignInHosts();
+    m_origins.setSignInHosts(AddressModel::currentSignInHosts());
     setBase(address);
     auto window = mainOrNewWindow();
     window->load(firstPage(address));
@@ -300,7 +301,7 @@ void AppDelegate::restart()
 
 void AppDelegate::openAddresses(const std::vector<URL>& addresses)
 {
-    if (!m_base) {
+    if (!base()) {
         m_waitingAddresses.insert(m_waitingAddresses.end(), addresses.begin(), addresses.end());
         return;
     }
@@ -310,7 +311,7 @@ void AppDelegate::openAddresses(const std::vector<URL>& addresses)
 
 void AppDelegate::openAddress(const URL& address)
 {
-    switch (routeAddress(address, isOurs(address))) {
+    switch (routeAddress(address, m_origins.isOurs(address))) {
     case AddressRoute::Window: {
         auto window = newWindow(nullptr);
         window->load(address);
@@ -343,7 +344,7 @@ URL AppDelegate::firstPage(const URL& standard, std::vector<URL>& others)
 {
     std::optional<URL> first;
     for (const auto& address : std::exchange(m_waitingAddresses, {})) {
-        if (!first && routeAddress(address, isOurs(address)) == AddressRoute::Window)
+        if (!first && routeAddress(address, m_origins.isOurs(address)) == AddressRoute::Window)
             first = address;
         else
             others.push_back(address);
@@ -414,74 +415,6 @@ void AppDelegate::problemAnswered(const std::string& text, int answer)
         onQuitRequested();
 }
 
-bool AppDelegate::isLoopbackHost(const std::string& lowerHost)
-{
-    return lowerHost == "localhost" || lowerHost == "127.0.0.1" || lowerHost == "::1";
-}
-
-bool AppDelegate::sameOrigin(const URL& url, const URL& origin)
-{
-    if (url.lowerScheme() != origin.lowerScheme())
-        return false;
-    const auto host = url.lowerHost();
-    const auto originHost = origin.lowerHost();
-    if (!host || !originHost)
-        return false;
-    if (*host != *originHost && !(isLoopbackHost(*host) && isLoopbackHost(*originHost)))
-        return false;
-    return port(url) == port(origin);
-}
-
-bool AppDelegate::isOurs(const URL& url) const
-{
-    if (!m_base)
-        return false;
-    const auto host = url.lowerHost();
-    if (!host)
-        return false;
-    const auto isRedirectedOrigin = [&] {
-        return std::any_of(
-            m_redirectedOrigins.begin(), m_redirectedOrigins.end(), [&](const URL& origin) { return sameOrigin(url, origin); });
-    };
-
-    if (m_offline) {
-        if (isLoopbackHost(*host) && url.port() && m_base->port() && *url.port() == *m_base->port())
-            return true;
-        if (m_network) {
-            const auto networkHost = m_network->lowerHost();
-            if (networkHost && *networkHost == *host && m_network->port() == url.port())
-                return true;
-        }
-        return isRedirectedOrigin();
-    }
-
-    if (sameOrigin(url, *m_base) || isRedirectedOrigin())
-        return true;
-    return std::any_of(m_signInHosts.begin(), m_signInHosts.end(), [&](const URL& origin) { return sameOrigin(url, origin); });
-}
-
-void AppDelegate::homeRedirected(const URL& url)
-{
-    if (!m_base || isOurs(url))
-        return;
-    const std::string scheme = url.lowerScheme();
-    if ((scheme != "http" && scheme != "https") || !url.host() || url.host()->empty())
-        return;
-    const std::string host = *url.lowerHost();
-    std::string origin = scheme + "://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host);
-    if (url.port())
-        origin += ":" + std::to_string(*url.port());
-    if (auto parsed = URL::parse(origin + "/"))
-        m_redirectedOrigins.push_back(*parsed);
-}
-
-long AppDelegate::port(const URL& url)
-{
-    if (url.port())
-        return *url.port();
-    return url.lowerScheme() == "https" ? 443 : 80;
-}
-
 std::string AppDelegate::computerName()
 {
     return computerName(avahiHostName, [] { return nonEmpty(g_get_host_name()); });
@@ -506,8 +439,8 @@ std::string AppDelegate::aboutCredits() const
             + "\n\n" + fill(tr("Your data: {1}"), { Paths::data().string() });
 
     std::optional<std::string> host;
-    if (m_base)
-        host = m_base->host();
+    if (base())
+        host = base()->host();
     if (!host)
         host = AddressModel::current().host();
     if (!host)
@@ -597,16 +530,16 @@ void AppDelegate::problemAgainAfter(SettingsWindow* closed)
 bool AppDelegate::validate(const std::string& action) const
 {
     if (action == "copyNetworkAddress")
-        return m_network.has_value();
+        return network().has_value();
     if (action == "newWindow")
-        return m_base.has_value() && !m_quitting && (!m_offline || m_serverReady);
+        return base().has_value() && !m_quitting && (!m_offline || m_serverReady);
     return true;
 }
 
 void AppDelegate::copyNetworkAddress()
 {
-    if (m_network)
-        m_desktop.setClipboardText(m_network->absoluteString());
+    if (network())
+        m_desktop.setClipboardText(network()->absoluteString());
 }
 
 void AppDelegate::reveal(const std::filesystem::path& folder)
@@ -637,16 +570,14 @@ void AppDelegate::openDocumentation()
 
 void AppDelegate::setBase(const std::optional<URL>& base)
 {
-    m_base = base;
-    // Where home redirected to was learnt from the base before this one.
-    m_redirectedOrigins.clear();
+    m_origins.setBase(base);
     for (auto& window : m_windows)
         window->setHome(base);
 }
 
 void AppDelegate::setNetwork(const std::optional<URL>& network)
 {
-    m_network = network;
+    m_origins.setNetwork(network);
 }
 
 void AppDelegate::setServerReady(bool ready)

@@ -5,6 +5,7 @@
 #include "core/app/Menus.h"
 #include "core/app/SlowStartNotice.h"
 #include "core/base/URL.h"
+#include "core/browser/OwnOrigins.h"
 #include "core/server/Server.h"
 
 #include <chrono>
@@ -77,19 +78,9 @@ public:
     void serverSaid(const Server::Event& event);
     // Shows the problem alert; its answer arrives later, through the main loop.
     void problem(const std::string& text);
-    bool isOurs(const URL& url) const;
-    static long port(const URL& url);
-    // localhost, 127.0.0.1 and ::1 (any case): one server on a given port, however it is named.
-    static bool isLoopbackHost(const std::string& lowerHost);
-    // Same scheme, the same host (or two loopback names) and the same port.
-    static bool sameOrigin(const URL& url, const URL& origin);
-    // A window's load of home was redirected to the address: its origin is
-    // the application's own until base changes (the saved address stays as
-    // it is, and home still starts from it).
-    void homeRedirected(const URL& url);
-    const std::vector<URL>& redirectedOrigins() const { return m_redirectedOrigins; }
-    // The hosted sign-in hosts in force (https origins).
-    const std::vector<URL>& signInHosts() const { return m_signInHosts; }
+    // Which addresses are the application's own: the base, the network
+    // address, the hosted sign-in hosts and where home was redirected to.
+    const OwnOrigins& origins() const { return m_origins; }
 
     // The computer's name on the local network, always ending in ".local":
     // the mDNS host name from Avahi when it answers, else the system's.
@@ -115,8 +106,8 @@ public:
     const std::vector<std::shared_ptr<AppWindow>>& windows() const { return m_windows; }
     const std::shared_ptr<AppWindow>& main() const { return m_main; }
     const std::shared_ptr<SettingsWindow>& settingsWindow() const { return m_settingsWindow; }
-    const std::optional<URL>& base() const { return m_base; }
-    const std::optional<URL>& network() const { return m_network; }
+    const std::optional<URL>& base() const { return m_origins.base(); }
+    const std::optional<URL>& network() const { return m_origins.network(); }
     bool quitting() const { return m_quitting; }
     // In local mode, whether the server reported ready and has not stopped
     // or failed since.
@@ -180,14 +171,11 @@ private:
     std::vector<std::shared_ptr<AppWindow>> m_windows;
     std::shared_ptr<AppWindow> m_main;
     std::shared_ptr<SettingsWindow> m_settingsWindow;
-    std::optional<URL> m_base;
-    std::optional<URL> m_network;
+    OwnOrigins m_origins;
     std::vector<URL> m_waitingAddresses;
     // The problem that the alert's Settings… set aside: it comes back when
     // that settings window goes without a save.
     std::optional<std::string> m_setAsideProblem;
-    std::vector<URL> m_redirectedOrigins;
-    std::vector<URL> m_signInHosts;
     bool m_quitting = false;
     // What the cover says, so that the slow-start notice can join it.
     std::string m_status;

@@ -617,74 +617,35 @@ TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheControllerIsGone)
     window->close();
 }
 
-struct OursCase {
-    friend void PrintTo(const OursCase& row, std::ostream* out) { *out << row.name; }
-    const char* name;
-    bool offline;
-    const char* base;
-    std::optional<const char*> network;
-    const char* address;
-    bool ours;
-};
-
-class IsOurs : public AppDelegateTest, public ::testing::WithParamInterface<OursCase> { };
-
-TEST_P(IsOurs, FollowsTheModesRule)
+TEST_F(AppDelegateTest, WindowsAskTheControllersOwnOrigins)
 {
-    const auto& row = GetParam();
-    make(row.offline ? std::optional<std::string>(quietLauncher) : std::nullopt);
-    EXPECT_FALSE(delegate->isOurs(url(row.address))) << "nothing is ours before base is set";
-    if (row.offline)
-        delegate->serverSaid(ready(row.base, row.base, row.network));
-    else {
-        UserDefaults::setString("address", row.base);
-        delegate->openOnline();
-    }
-    EXPECT_EQ(delegate->isOurs(url(row.address)), row.ours) << row.address;
+    // The rule itself is OwnOrigins' (its own table test); here, that the
+    // controller keeps it current and its windows ask it.
+    make(std::string(quietLauncher));
+    auto window = fake(delegate->newWindow(nullptr));
+    EXPECT_FALSE(window->isOurs(url("http://127.0.0.1:8123/"))) << "nothing is ours before base is set";
+    EXPECT_EQ(delegate->origins().mode(), OwnOrigins::Mode::Local);
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/", "http://studio.local:8123/"));
+    EXPECT_EQ(delegate->origins().base(), url("http://127.0.0.1:8123/"));
+    EXPECT_EQ(delegate->origins().network(), url("http://studio.local:8123/"));
+    for (const char* own : { "http://127.0.0.1:8123/x", "http://localhost:8123/", "http://studio.local:8123/b" })
+        EXPECT_TRUE(window->isOurs(url(own))) << own;
+    EXPECT_FALSE(window->isOurs(url("http://127.0.0.1:8124/")));
+    delegate->serverSaid(ready("http://127.0.0.1:8124/", "http://127.0.0.1:8124/"));
+    EXPECT_FALSE(window->isOurs(url("http://studio.local:8123/b"))) << "a ready without network clears it";
+    EXPECT_TRUE(window->isOurs(url("http://127.0.0.1:8124/")));
 }
 
-INSTANTIATE_TEST_SUITE_P(AppDelegate, IsOurs,
-    ::testing::Values(
-        OursCase { "LocalLoopbackOnBasePort", true, "http://127.0.0.1:8123/", std::nullopt, "http://127.0.0.1:8123/x/y?z", true },
-        OursCase { "LocalLocalhostAnyCaseAnyScheme", true, "http://127.0.0.1:8123/", std::nullopt, "https://LocalHost:8123/", true },
-        OursCase { "LocalLoopbackIgnoresBaseHost", true, "http://localhost:8123/", std::nullopt, "ftp://127.0.0.1:8123/", true },
-        OursCase { "LocalOtherPort", true, "http://127.0.0.1:8123/", std::nullopt, "http://127.0.0.1:8124/", false },
-        OursCase { "LocalNoPortIsNotOurs", true, "http://127.0.0.1:80/", std::nullopt, "http://127.0.0.1/", false },
-        OursCase { "LocalBaseWithoutPort", true, "http://127.0.0.1/", std::nullopt, "http://127.0.0.1:80/", false },
-        OursCase { "LocalIPv6LoopbackIsTheSameServer", true, "http://127.0.0.1:8123/", std::nullopt, "http://[::1]:8123/", true },
-        OursCase { "LocalIPv6LoopbackOtherPort", true, "http://127.0.0.1:8123/", std::nullopt, "http://[::1]:8124/", false },
-        OursCase { "LocalOtherIPv6IsNot", true, "http://127.0.0.1:8123/", std::nullopt, "http://[::2]:8123/", false },
-        OursCase { "LocalOtherLoopbackAddressIsNot", true, "http://127.0.0.1:8123/", std::nullopt, "http://127.0.0.2:8123/", false },
-        OursCase { "LocalOtherHost", true, "http://127.0.0.1:8123/", std::nullopt, "http://example.com:8123/", false },
-        OursCase { "LocalNoHost", true, "http://127.0.0.1:8123/", std::nullopt, "mailto:someone@example.com", false },
-        OursCase {
-            "LocalNetworkHostAndPort", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "https://STUDIO.local:8123/b", true },
-        OursCase {
-            "LocalNetworkOtherPort", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "http://studio.local:8124/", false },
-        OursCase {
-            "LocalNetworkPortAbsentOnOneSide", true, "http://127.0.0.1:8123/", "http://studio.local:8123/", "http://studio.local/", false },
-        OursCase { "LocalNetworkBothPortsAbsent", true, "http://127.0.0.1:8123/", "http://studio.local/", "http://studio.local/", true },
-        OursCase { "LocalNetworkNameWithoutNetwork", true, "http://127.0.0.1:8123/", std::nullopt, "http://studio.local:8123/", false },
-        OursCase { "HostedAnyPath", false, "https://books.example/", std::nullopt, "https://books.example/a/b?c#d", true },
-        OursCase { "HostedHostAnyCase", false, "https://books.example/", std::nullopt, "HTTPS://Books.EXAMPLE/", true },
-        OursCase { "HostedExplicit443", false, "https://books.example/", std::nullopt, "https://books.example:443/", true },
-        OursCase { "HostedOtherPort", false, "https://books.example/", std::nullopt, "https://books.example:8443/", false },
-        OursCase { "HostedHttpIsNot", false, "https://books.example/", std::nullopt, "http://books.example/", false },
-        OursCase { "HostedHttpOn443IsNot", false, "https://books.example/", std::nullopt, "http://books.example:443/", false },
-        OursCase { "HostedSubdomainIsNot", false, "https://books.example/", std::nullopt, "https://www.books.example/", false },
-        OursCase { "HostedNoHost", false, "https://books.example/", std::nullopt, "https:/books.example/", false },
-        OursCase { "HostedHttpBaseDefault80", false, "http://books.example/", std::nullopt, "http://books.example:80/", true },
-        OursCase { "HostedBasePortMatches", false, "https://books.example:8443/", std::nullopt, "https://books.example:8443/x", true },
-        OursCase { "HostedBasePortOtherwise", false, "https://books.example:8443/", std::nullopt, "https://books.example/", false },
-        // Loopback names of the base's port are one server in hosted mode too.
-        OursCase { "HostedLocalhostIsLoopback", false, "http://localhost:18143/", std::nullopt, "http://127.0.0.1:18143/x", true },
-        OursCase { "HostedLoopbackIsLocalhost", false, "http://127.0.0.1:18143/", std::nullopt, "http://LOCALHOST:18143/", true },
-        OursCase { "HostedIPv6Loopback", false, "http://localhost:18143/", std::nullopt, "http://[::1]:18143/", true },
-        OursCase { "HostedLoopbackOtherPort", false, "http://localhost:18143/", std::nullopt, "http://127.0.0.1:18144/", false },
-        OursCase { "HostedLoopbackOtherScheme", false, "http://localhost:18143/", std::nullopt, "https://127.0.0.1:18143/", false },
-        OursCase { "HostedLoopbackDefaultPorts", false, "http://localhost/", std::nullopt, "http://127.0.0.1:80/", true },
-        OursCase { "HostedNamedHostIsNoLoopback", false, "http://books.example:18143/", std::nullopt, "http://127.0.0.1:18143/", false }),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+TEST_F(AppDelegateTest, HostedOriginsComeFromTheSavedAddress)
+{
+    make(std::nullopt);
+    EXPECT_EQ(delegate->origins().mode(), OwnOrigins::Mode::Hosted);
+    UserDefaults::setString("address", "https://books.example/");
+    delegate->openOnline();
+    auto main = fake(delegate->main());
+    EXPECT_TRUE(main->isOurs(url("https://books.example/a/b?c#d")));
+    EXPECT_FALSE(main->isOurs(url("http://books.example/")));
+}
 
 TEST_F(AppDelegateTest, HomesRedirectedOriginIsOursUntilBaseChanges)
 {
@@ -693,44 +654,40 @@ TEST_F(AppDelegateTest, HomesRedirectedOriginIsOursUntilBaseChanges)
     delegate->applicationDidFinishLaunching();
     auto main = fake(delegate->main());
     ASSERT_TRUE(main->onHomeRedirected);
-    EXPECT_FALSE(delegate->isOurs(url("https://www.books.example/app")));
+    EXPECT_FALSE(delegate->origins().isOurs(url("https://www.books.example/app")));
 
     main->onHomeRedirected(url("https://WWW.Books.example/app/start?x=1"));
     for (const char* own : { "https://www.books.example/", "https://www.books.example:443/other", "http://127.0.0.1:18143/" })
-        EXPECT_TRUE(delegate->isOurs(url(own))) << own;
+        EXPECT_TRUE(main->isOurs(url(own))) << own;
     for (const char* foreign : { "http://www.books.example/", "https://www.books.example:8443/", "https://books.example/" })
-        EXPECT_FALSE(delegate->isOurs(url(foreign))) << foreign;
+        EXPECT_FALSE(main->isOurs(url(foreign))) << foreign;
     // Home and the saved address stay as the user typed them.
     EXPECT_EQ(main->home()->absoluteString(), "http://localhost:18143/");
     EXPECT_EQ(AddressModel::current().absoluteString(), "http://localhost:18143/");
-    EXPECT_EQ(delegate->redirectedOrigins().size(), 1u);
+    EXPECT_EQ(delegate->origins().adopted().size(), 1u);
 
-    // An own address, or one that is no web address, adds nothing.
-    main->onHomeRedirected(url("http://127.0.0.1:18143/login"));
-    main->onHomeRedirected(url("mailto:someone@example.org"));
-    main->onHomeRedirected(url("https://www.books.example/again"));
-    EXPECT_EQ(delegate->redirectedOrigins().size(), 1u);
-    // Every window reports through its hooks; an IPv6 origin keeps its brackets.
+    // Every window reports through its hooks.
     auto other = fake(delegate->newWindow(nullptr));
     other->onHomeRedirected(url("https://[2001:db8::1]:8443/x"));
-    EXPECT_TRUE(delegate->isOurs(url("https://[2001:db8::1]:8443/")));
+    EXPECT_TRUE(delegate->origins().isOurs(url("https://[2001:db8::1]:8443/")));
 
     // A new address is a new base: what its predecessor redirected to is forgotten.
     UserDefaults::setString("address", "https://books.example/");
     delegate->openOnline();
-    EXPECT_TRUE(delegate->redirectedOrigins().empty());
-    EXPECT_FALSE(delegate->isOurs(url("https://www.books.example/")));
+    EXPECT_TRUE(delegate->origins().adopted().empty());
+    EXPECT_FALSE(main->isOurs(url("https://www.books.example/")));
 }
 
 TEST_F(AppDelegateTest, LocalHomeRedirectIsOursToo)
 {
     make(std::string(quietLauncher));
     delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/"));
-    delegate->homeRedirected(url("http://studio.example:9000/app"));
-    EXPECT_TRUE(delegate->isOurs(url("http://studio.example:9000/")));
-    EXPECT_FALSE(delegate->isOurs(url("http://studio.example:9001/")));
+    auto main = fake(delegate->main());
+    main->onHomeRedirected(url("http://studio.example:9000/app"));
+    EXPECT_TRUE(main->isOurs(url("http://studio.example:9000/")));
+    EXPECT_FALSE(main->isOurs(url("http://studio.example:9001/")));
     delegate->serverSaid(ready("http://127.0.0.1:8124/", "http://127.0.0.1:8124/"));
-    EXPECT_FALSE(delegate->isOurs(url("http://studio.example:9000/")));
+    EXPECT_FALSE(main->isOurs(url("http://studio.example:9000/")));
 }
 
 TEST_F(AppDelegateTest, SignInHostsAreOursInHostedMode)
@@ -739,38 +696,17 @@ TEST_F(AppDelegateTest, SignInHostsAreOursInHostedMode)
     UserDefaults::setString("address", "https://books.example/");
     UserDefaults::setString("signInHosts", "https://login.example.com/ https://idp.example:8443/");
     delegate->applicationDidFinishLaunching();
-    EXPECT_EQ(delegate->signInHosts().size(), 2u);
-    for (const char* own :
-        { "https://login.example.com/oauth/authorize?x=1", "https://LOGIN.example.com:443/", "https://idp.example:8443/" })
-        EXPECT_TRUE(delegate->isOurs(url(own))) << own;
-    for (const char* foreign :
-        { "http://login.example.com/", "https://www.login.example.com/", "https://idp.example/", "https://elsewhere.example/" })
-        EXPECT_FALSE(delegate->isOurs(url(foreign))) << foreign;
-    // A sign-in host is no redirected origin of its own.
-    delegate->homeRedirected(url("https://login.example.com/oauth"));
-    EXPECT_TRUE(delegate->redirectedOrigins().empty());
+    auto main = fake(delegate->main());
+    EXPECT_EQ(delegate->origins().signInHosts().size(), 2u);
+    EXPECT_TRUE(main->isOurs(url("https://login.example.com/oauth/authorize?x=1")));
+    EXPECT_TRUE(main->isOurs(url("https://idp.example:8443/")));
+    EXPECT_FALSE(main->isOurs(url("https://idp.example/")));
 
     // Saved settings bring the new list into force.
     UserDefaults::remove("signInHosts");
     delegate->openOnline();
-    EXPECT_FALSE(delegate->isOurs(url("https://login.example.com/")));
+    EXPECT_FALSE(main->isOurs(url("https://login.example.com/")));
     UserDefaults::remove("signInHosts");
-}
-
-TEST(AppDelegatePort, IsExplicitElseBySchemeElse80)
-{
-    const std::vector<std::pair<const char*, long>> rows {
-        { "https://a.example/", 443 },
-        { "HTTPS://a.example/", 443 },
-        { "http://a.example/", 80 },
-        { "ftp://a.example/", 80 },
-        { "//a.example/", 80 },
-        { "https://a.example:8443/", 8443 },
-        { "http://a.example:443/", 443 },
-        { "https://a.example:80/", 80 },
-    };
-    for (const auto& [text, expected] : rows)
-        EXPECT_EQ(AppDelegate::port(url(text)), expected) << text;
 }
 
 TEST(AppDelegateComputerName, EndsInDotLocalCaseSensitively)
