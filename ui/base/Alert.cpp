@@ -1,5 +1,7 @@
 #include "ui/base/Alert.h"
 
+#include "ui/base/Accessibility.h"
+
 #include <utility>
 
 namespace corvala::ui {
@@ -51,6 +53,9 @@ GtkWidget* buildAlert(const AlertContent& content)
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", content.detail.c_str());
     if (!content.title.empty())
         gtk_window_set_title(GTK_WINDOW(dialog), content.title.c_str());
+    // GTK names a message dialog by its type ("Warning", "Information"); a
+    // screen reader reads what the alert is about instead.
+    setAccessibleName(dialog, content.title.empty() ? content.message : content.title);
     wrapLabels(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog)), content.selectableDetail);
     // GTK lays the buttons out in the order they are added, left to right.
     for (const AlertButton& button : content.buttons)

@@ -4,6 +4,7 @@
 #include "core/base/Translation.h"
 #include "core/base/URL.h"
 #include "core/browser/DialogOrigin.h"
+#include "ui/base/Accessibility.h"
 #include "ui/base/Alert.h"
 
 #include <memory>
@@ -183,6 +184,7 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, gpoin
 
     GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(0), GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", heading.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), DialogOrigin::title(page).c_str());
+    setAccessibleName(dialog, heading);
     makePlainDialog(dialog);
     if (!leaving)
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message ? message : "");
@@ -205,6 +207,8 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, gpoin
         const char* defaultText = webkit_script_dialog_prompt_get_default_text(request);
         gtk_entry_set_text(field, defaultText ? defaultText : "");
         gtk_entry_set_activates_default(field, TRUE);
+        // The field is read as the answer to the page's question.
+        setAccessibleName(GTK_WIDGET(field), message ? message : heading);
         gtk_widget_set_size_request(GTK_WIDGET(field), promptFieldWidth, -1);
         gtk_widget_set_halign(GTK_WIDGET(field), GTK_ALIGN_CENTER);
         gtk_widget_show(GTK_WIDGET(field));

@@ -103,6 +103,29 @@ TEST(Alert, DismissedOrClosedAnswersItsLastButton)
     EXPECT_EQ(closed, alertAnswer(1));
 }
 
+// A screen reader reads an alert by what it is about, not as "Warning".
+TEST(Alert, IsNamedByItsTitleOrElseItsMessage)
+{
+    struct Case {
+        GtkMessageType type;
+        const char* title;
+        const char* message;
+        const char* name;
+    };
+    for (const Case& c : { Case { GTK_MESSAGE_WARNING, "Certificate of example.test", "Details", "Certificate of example.test" },
+             Case { GTK_MESSAGE_WARNING, "", "The download failed", "The download failed" },
+             Case { GTK_MESSAGE_INFO, "", "Corvala is already open", "Corvala is already open" },
+             Case { GTK_MESSAGE_QUESTION, "Trust?", "Trust the certificate?", "Trust?" } }) {
+        ui::AlertContent content;
+        content.type = c.type;
+        content.title = c.title;
+        content.message = c.message;
+        GtkWidget* dialog = ui::buildAlert(content);
+        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(dialog)), c.name);
+        gtk_widget_destroy(dialog);
+    }
+}
+
 // A file name without a space wraps instead of widening the alert.
 TEST(Alert, LongTextWrapsWithinTheScreen)
 {

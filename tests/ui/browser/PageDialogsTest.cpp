@@ -279,6 +279,9 @@ TEST_F(PageDialogs, AlertConfirmAndPromptGiveThePageItsAnswers)
     GtkEntry* field = fieldOf(dialog);
     ASSERT_NE(field, nullptr);
     EXPECT_STREQ(gtk_entry_get_text(field), "Ada");
+    // A screen reader reads the dialog by its heading and the field as the answer to the question.
+    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(dialog)), (host + " says").c_str());
+    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(field))), "Your name");
     int width = 0;
     gtk_widget_get_size_request(GTK_WIDGET(field), &width, nullptr);
     EXPECT_EQ(width, 300);
