@@ -34,55 +34,56 @@ void releaseLater(std::vector<std::shared_ptr<AppWindow>> closed)
         [](gpointer data) { delete static_cast<std::vector<std::shared_ptr<AppWindow>>*>(data); });
 }
 
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::optional<std::string> nonEmpty(const char* text)
-{
-    if (!text || !*text)
-        return std::nullopt;
-    return std::string(text);
-}
-
-// The mDNS name that Avahi publishes for this computer. A desktop without
-// Avahi (or without a system bus) answers nothing, quickly.
-std::optional<std::string> avahiHostName()
-{
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-    if (!bus)
-        return std::nullopt;
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(bus, "org.freedesktop.Avahi", "/", "org.freedesktop.Avahi.Server",
-        "GetHostNameFqdn", nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 500, nullptr, &error);
-    if (!reply)
-        return std::nullopt;
-    const char* name = nullptr;
-    g_variant_get(reply, "(&s)", &name);
-    return nonEmpty(name);
-}
+// Hosted mode's launcher: there is nothing to start or stop.
+class NoLauncher final : public Launcher {
+public:
+    void start() override { }
+    void stop(std::function<void()> then) override
+    {
+        if (then)
+            then();
+    }
+    bool isRunning() const override { return false; }
+};
 
 } // namespace
 
-std::shared_ptr<AppDelegate> AppDelegate::create(Desktop& desktop, std::chrono::milliseconds slowStartDelay)
+std::shared_ptr<AppDelegate> AppDelegate::create(Parts parts)
 {
-    return std::shared_ptr<AppDelegate>(new AppDelegate(desktop, slowStartDelay));
+    return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(parts)));
 }
 
-AppDelegate::AppDelegate(Desktop& desktop, std::chrono::milliseconds slowStartDelay)
-    : m_desktop(desktop)
-    , m_offline(Paths::carriesApp())
-    , m_server(Server::create())
-    , m_origins(m_offline ? OwnOrigins::Mode::Local : OwnOrigins::Mode::Hosted)
+AppDelegate::AppDelegate(Parts parts)
+    : m_desktop(parts.desktop)
+    , m_mode(parts.mode)
+    , m_launcher(parts.launcher ? std::move(parts.launcher) : std::make_shared<NoLauncher>())
+    , m_computerName(std::move(parts.computerName))
+    , m_storedAddress(std::move(parts.storedAddress))
+    , m_log(std::move(parts.log))
+    , m_origins(parts.mode == Mode::Local ? OwnOrigins::Mode::Local : OwnOrigins::Mode::Hosted)
     // The notice is a member: its timer ends with the controller.
-    , m_slowStart(slowStartDelay, [this] { showStatus(m_status); })
+    , m_slowStart(parts.slowStartDelay, [this] { showStatus(m_status); })
 {
+}
+
+void AppDelegate::log(const std::string& text) const
+{
+    if (m_log)
+        m_log(text);
+    else
+        g_printerr("%s\n", text.c_str());
+}
+
+AppDelegate::StoredAddress AppDelegate::storedAddress() const
+{
+    if (m_storedAddress)
+        return m_storedAddress();
+    return { *URL::parse(std::string("https://") + Product::hostedHost + "/"), {} };
 }
 
 Menu AppDelegate::mainMenu() const
 {
-    return Menus::build(m_offline);
+    return Menus::build(local());
 }
 
 void AppDelegate::showStatus(const std::string& text)
@@ -96,7 +97,7 @@ void AppDelegate::startServer()
 {
     m_slowStart.startWaiting();
     showStatus(tr("Starting Corvala"));
-    m_server->start();
+    m_launcher->start();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -108,10 +109,10 @@ void AppDelegate::applicationDidFinishLaunching()
     // process and the launcher's database then start side by side. Its
     // events arrive through the main loop, after the window exists; one that
     // start() reports at once (a launch that failed) waits here until then.
-    std::vector<Server::Event> early;
-    bool launching = m_offline;
-    if (m_offline) {
-        m_server->onEvent = [weak = weak_from_this(), &early, &launching](const Server::Event& event) {
+    std::vector<Launcher::Event> early;
+    bool launching = local();
+    if (local()) {
+        m_launcher->onEvent = [weak = weak_from_this(), &early, &launching](const Launcher::Event& event) {
             if (launching) {
                 early.push_back(event);
                 return;
@@ -120,16 +121,17 @@ void AppDelegate::applicationDidFinishLaunching()
                 self->serverSaid(event);
         };
         m_slowStart.startWaiting();
-        m_server->start();
+        m_launcher->start();
     }
 
     auto window = newWindow(nullptr);
     m_main = window;
-    if (!m_offline) {
+    if (!local()) {
         // The address is known before the window shows: its page's request and
         // the web process start while the window is placed and shown.
-        const URL address = AddressModel::current();
-        m_origins.setSignInHosts(AddressModel::currentSignInHosts());
+        StoredAddress stored = storedAddress();
+        const URL address = stored.address;
+        m_origins.setSignInHosts(std::move(stored.signInHosts));
         setBase(address);
         std::vector<URL> others;
         window->load(firstPage(address, others));
@@ -142,7 +144,7 @@ void AppDelegate::applicationDidFinishLaunching()
     placeAndShow(*window);
 
     launching = false;
-    m_server->onEvent = [weak = weak_from_this()](const Server::Event& event) {
+    m_launcher->onEvent = [weak = weak_from_this()](const Launcher::Event& event) {
         if (auto self = weak.lock())
             self->serverSaid(event);
     };
@@ -157,22 +159,22 @@ void AppDelegate::placeAndShow(AppWindow& window)
     window.showWindow();
 }
 
-int AppDelegate::applicationShouldTerminate()
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 {
     m_desktop.withdrawNotification(sharingNotificationID);
-    if (!m_server->isRunning())
-        return terminateNow;
+    if (!m_launcher->isRunning())
+        return TerminateReply::Now;
     const ValidationWatch watch(*this);
     m_quitting = true;
     setServerReady(false);
     m_slowStart.stopWaiting();
     showStatus(tr("Stopping Corvala"));
-    m_server->stop([weak = weak_from_this()] {
+    m_launcher->stop([weak = weak_from_this()] {
         auto self = weak.lock();
         if (self && self->onTerminateReply)
             self->onTerminateReply(true);
     });
-    return terminateLater;
+    return TerminateReply::Later;
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
@@ -275,8 +277,9 @@ std::shared_ptr<AppWindow> AppDelegate::openNewWindow(const AppWindow* current)
 void AppDelegate::openOnline()
 {
     const ValidationWatch watch(*this);
-    const URL address = AddressModel::current();
-    m_origins.setSignInHosts(AddressModel::currentSignInHosts());
+    StoredAddress stored = storedAddress();
+    const URL address = stored.address;
+    m_origins.setSignInHosts(std::move(stored.signInHosts));
     setBase(address);
     auto window = mainOrNewWindow();
     window->load(firstPage(address));
@@ -291,7 +294,7 @@ void AppDelegate::restart()
     }
     m_slowStart.stopWaiting();
     showStatus(tr("Starting Corvala again"));
-    m_server->stop([weak = weak_from_this()] {
+    m_launcher->stop([weak = weak_from_this()] {
         auto self = weak.lock();
         if (!self)
             return;
@@ -322,11 +325,9 @@ void AppDelegate::openAddress(const URL& address)
         m_desktop.openURL(address);
         break;
     case AddressRoute::Refuse:
-        // Told on standard error, where a launch from a terminal shows it.
-        g_printerr("%s\n",
-            fill(tr("Corvala does not open {1}: only its own pages and web, mail and telephone addresses open from the command line."),
-                { address.absoluteString() })
-                .c_str());
+        // Told in the log (standard error), where a launch from a terminal shows it.
+        log(fill(tr("Corvala does not open {1}: only its own pages and web, mail and telephone addresses open from the command line."),
+            { address.absoluteString() }));
         break;
     }
 }
@@ -352,26 +353,26 @@ URL AppDelegate::firstPage(const URL& standard, std::vector<URL>& others)
     return first.value_or(standard);
 }
 
-void AppDelegate::serverSaid(const Server::Event& event)
+void AppDelegate::serverSaid(const Launcher::Event& event)
 {
     m_slowStart.serverSaid(event);
     // Announced once the event is handled; the problem alert below first
     // announces what its own failure changed.
     std::optional<ValidationWatch> watch(std::in_place, *this);
-    if (auto* status = std::get_if<Server::Status>(&event)) {
+    if (auto* status = std::get_if<Launcher::Status>(&event)) {
         showStatus(status->text);
-    } else if (auto* ready = std::get_if<Server::Ready>(&event)) {
+    } else if (auto* ready = std::get_if<Launcher::Ready>(&event)) {
         setBase(ready->url);
         setNetwork(ready->network);
         setServerReady(true);
         auto window = mainOrNewWindow();
         window->load(firstPage(ready->open));
         window->showWindow();
-    } else if (auto* failed = std::get_if<Server::Failed>(&event)) {
+    } else if (auto* failed = std::get_if<Launcher::Failed>(&event)) {
         setServerReady(false);
         watch.reset();
         problem(failed->text);
-    } else if (auto* ended = std::get_if<Server::Ended>(&event)) {
+    } else if (auto* ended = std::get_if<Launcher::Ended>(&event)) {
         setServerReady(false);
         watch.reset();
         if (!m_quitting)
@@ -415,26 +416,20 @@ void AppDelegate::problemAnswered(const std::string& text, int answer)
         onQuitRequested();
 }
 
-std::string AppDelegate::computerName()
+std::string AppDelegate::computerName() const
 {
-    return computerName(avahiHostName, [] { return nonEmpty(g_get_host_name()); });
-}
-
-std::string AppDelegate::computerName(const NameSource& localHostName, const NameSource& hostName)
-{
-    std::string name;
-    if (auto local = localHostName(); local && !local->empty())
-        name = *local;
-    else if (auto host = hostName())
-        name = *host;
-    if (endsWith(name, ".local"))
-        return name;
-    return name + ".local";
+    // The address the server reported is what others reach; the form must
+    // not name the computer otherwise.
+    if (network() && network()->host() && !network()->host()->empty())
+        return *network()->host();
+    if (m_computerName)
+        return m_computerName->current();
+    return ComputerName::fromNames(std::nullopt, g_get_host_name());
 }
 
 std::string AppDelegate::aboutCredits() const
 {
-    if (m_offline)
+    if (local())
         return tr("Runs on this computer with a database of its own. Nothing leaves it unless you turn on AI or set up connections.")
             + "\n\n" + fill(tr("Your data: {1}"), { Paths::data().string() });
 
@@ -442,7 +437,7 @@ std::string AppDelegate::aboutCredits() const
     if (base())
         host = base()->host();
     if (!host)
-        host = AddressModel::current().host();
+        host = storedAddress().address.host();
     if (!host)
         host = std::string(Product::hostedHost);
     return fill(tr("Your Corvala at {1}, in a window of its own. You sign in as you do in a browser, and everything here is your account "
@@ -470,7 +465,7 @@ void AppDelegate::showSettings()
             self->closeSettingsWindow();
     };
 
-    if (m_offline) {
+    if (local()) {
         auto model = std::make_shared<SettingsModel>();
         auto onSave = [weak, model] {
             if (!model->save())
@@ -532,7 +527,7 @@ bool AppDelegate::validate(const std::string& action) const
     if (action == "copyNetworkAddress")
         return network().has_value();
     if (action == "newWindow")
-        return base().has_value() && !m_quitting && (!m_offline || m_serverReady);
+        return base().has_value() && !m_quitting && (!local() || m_serverReady);
     return true;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/app/AppWindow.h"
+#include "core/app/ComputerName.h"
 #include "core/app/Desktop.h"
 #include "core/app/Menus.h"
 #include "core/app/SlowStartNotice.h"
 #include "core/base/URL.h"
 #include "core/browser/OwnOrigins.h"
-#include "core/server/Server.h"
+#include "core/server/Launcher.h"
 
 #include <chrono>
 #include <functional>
@@ -24,14 +25,49 @@ namespace corvala {
 // settings forms hold it weakly.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 public:
-    // The desktop must outlive the controller. A start of the local server
-    // that has neither become ready nor failed after the slow-start delay
-    // gets a second line on the cover that says so.
-    static std::shared_ptr<AppDelegate> create(Desktop& desktop, std::chrono::milliseconds slowStartDelay = SlowStartNotice::productDelay);
+    enum class Mode {
+        // Corvala runs the web application itself, through the launcher.
+        Local,
+        // Corvala opens a hosted service at the stored address.
+        Hosted,
+    };
+
+    // The hosted address in force and its sign-in hosts, as stored.
+    struct StoredAddress {
+        URL address;
+        std::vector<URL> signInHosts;
+    };
+
+    // What the controller works with, handed to it rather than found.
+    struct Parts {
+        // Must outlive the controller.
+        Desktop& desktop;
+        Mode mode = Mode::Hosted;
+        // The local server; needed in local mode only.
+        std::shared_ptr<Launcher> launcher;
+        // The computer's name that the server form shows before the server
+        // has reported its network address; without one, the host name's
+        // rule.
+        std::shared_ptr<const ComputerName> computerName;
+        // Read at the launch and again after each save of the hosted form.
+        std::function<StoredAddress()> storedAddress;
+        // Where the controller tells what the user should know but no window
+        // shows (an address it will not open); standard error when empty.
+        std::function<void(const std::string&)> log;
+        // A start of the local server that has neither become ready nor
+        // failed after this delay gets a second line on the cover that says so.
+        std::chrono::milliseconds slowStartDelay = SlowStartNotice::productDelay;
+    };
+
+    static std::shared_ptr<AppDelegate> create(Parts parts);
 
     // What applicationShouldTerminate answers.
-    static constexpr int terminateNow = 1;
-    static constexpr int terminateLater = 2;
+    enum class TerminateReply {
+        // Nothing is left to stop: quit now.
+        Now,
+        // The server is being stopped; onTerminateReply tells the answer.
+        Later,
+    };
 
     // The buttons of the alert that tells of a problem with the local server,
     // in their order, and what the alert answers for each.
@@ -45,7 +81,7 @@ public:
     // The main menu for the mode, which the application installs before the launch.
     Menu mainMenu() const;
     void applicationDidFinishLaunching();
-    int applicationShouldTerminate();
+    TerminateReply applicationShouldTerminate();
     bool applicationShouldTerminateAfterLastWindowClosed() const;
     // The last window has closed and Corvala keeps running, because its
     // server is shared on the network: the user hears of it in a notification
@@ -75,18 +111,17 @@ public:
     // the application's own then takes the place of the page opened first.
     void openAddresses(const std::vector<URL>& addresses);
 
-    void serverSaid(const Server::Event& event);
+    void serverSaid(const Launcher::Event& event);
     // Shows the problem alert; its answer arrives later, through the main loop.
     void problem(const std::string& text);
     // Which addresses are the application's own: the base, the network
     // address, the hosted sign-in hosts and where home was redirected to.
     const OwnOrigins& origins() const { return m_origins; }
 
-    // The computer's name on the local network, always ending in ".local":
-    // the mDNS host name from Avahi when it answers, else the system's.
-    static std::string computerName();
-    using NameSource = std::function<std::optional<std::string>()>;
-    static std::string computerName(const NameSource& localHostName, const NameSource& hostName);
+    // The computer's name on the local network as the server form shows it:
+    // the host of the server's network address once it has reported one,
+    // else the computer-name source's.
+    std::string computerName() const;
 
     // Commands of the application menu, File and Help menus.
     void showAbout();
@@ -101,8 +136,8 @@ public:
 
     std::string aboutCredits() const;
 
-    bool offline() const { return m_offline; }
-    Server& server() const { return *m_server; }
+    bool local() const { return m_mode == Mode::Local; }
+    Launcher& launcher() const { return *m_launcher; }
     const std::vector<std::shared_ptr<AppWindow>>& windows() const { return m_windows; }
     const std::shared_ptr<AppWindow>& main() const { return m_main; }
     const std::shared_ptr<SettingsWindow>& settingsWindow() const { return m_settingsWindow; }
@@ -122,11 +157,13 @@ public:
     // asks applicationShouldTerminate.
     std::function<void()> onQuitRequested;
     // The answer to a quit that applicationShouldTerminate told to wait
-    // (terminateLater), once the server has stopped.
+    // (TerminateReply::Later), once the server has stopped.
     std::function<void(bool shouldTerminate)> onTerminateReply;
 
 private:
-    AppDelegate(Desktop& desktop, std::chrono::milliseconds slowStartDelay);
+    explicit AppDelegate(Parts parts);
+    void log(const std::string& text) const;
+    StoredAddress storedAddress() const;
 
     // Shows the main window's cover with the text, and with the slow-start
     // notice under it while that is due.
@@ -166,8 +203,11 @@ private:
     void placeAndShow(AppWindow& window);
 
     Desktop& m_desktop;
-    const bool m_offline;
-    const std::shared_ptr<Server> m_server;
+    const Mode m_mode;
+    const std::shared_ptr<Launcher> m_launcher;
+    const std::shared_ptr<const ComputerName> m_computerName;
+    const std::function<StoredAddress()> m_storedAddress;
+    const std::function<void(const std::string&)> m_log;
     std::vector<std::shared_ptr<AppWindow>> m_windows;
     std::shared_ptr<AppWindow> m_main;
     std::shared_ptr<SettingsWindow> m_settingsWindow;

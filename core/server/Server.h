@@ -1,15 +1,11 @@
 #pragma once
 
-#include "core/base/URL.h"
-#include "core/server/Termination.h"
+#include "core/server/Launcher.h"
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <variant>
 
 namespace corvala {
 
@@ -26,28 +22,8 @@ namespace corvala {
 // and a database server still running on the data folder (named in its
 // postgres/postmaster.pid, and checked to be that folder's) is stopped, fast
 // shutdown first, before the end counts as handled.
-class Server : public std::enable_shared_from_this<Server> {
+class Server : public Launcher, public std::enable_shared_from_this<Server> {
 public:
-    struct Status {
-        std::string text;
-        bool operator==(const Status&) const = default;
-    };
-    struct Ready {
-        URL url;
-        URL open;
-        std::optional<URL> network;
-        bool operator==(const Ready&) const = default;
-    };
-    struct Failed {
-        std::string text;
-        bool operator==(const Failed&) const = default;
-    };
-    struct Ended {
-        Termination termination;
-        bool operator==(const Ended&) const = default;
-    };
-    using Event = std::variant<Status, Ready, Failed, Ended>;
-
     static constexpr std::chrono::milliseconds productGracePeriod { 45000 };
 
     // Launcher output lines longer than this (without the line feed) are
@@ -59,7 +35,7 @@ public:
     static std::shared_ptr<Server> create(std::chrono::milliseconds gracePeriod = productGracePeriod);
     // Leaves a running launcher alone; what is still being read from it is
     // dropped, and its end is collected without a report.
-    ~Server();
+    ~Server() override;
 
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -67,18 +43,13 @@ public:
     // Starts the launcher unless it runs; failures arrive as Failed events.
     // While the end of an ended launcher is still being handled, the start
     // follows that (and the end is then not reported).
-    void start();
+    void start() override;
     // Ends the launcher and calls `then` once its end has been handled; calls
     // `then` before returning when nothing runs. A second stop replaces the
     // continuation of the first.
-    void stop(std::function<void()> then);
+    void stop(std::function<void()> then) override;
     // Whether a launcher runs or the end of one is still being handled.
-    bool isRunning() const;
-
-    // The single listener; events are delivered synchronously, on the main
-    // thread. It may run a nested main loop: output that arrives meanwhile is
-    // still handled, in order.
-    std::function<void(const Event&)> onEvent;
+    bool isRunning() const override;
 
     // Whether the current run's launcher has sent an error message; while it
     // has, the end of its process is not reported.

@@ -1,4 +1,5 @@
 // The launcher's reading of settings.env, through the same PHP code it runs.
+#include "tests/core/app/NetworkNameCases.h"
 #include "tests/core/settings/SettingsReadingCases.h"
 #include "tests/demo/DemoSupport.h"
 
@@ -108,3 +109,23 @@ INSTANTIATE_TEST_SUITE_P(Demo, SharedReading, ::testing::ValuesIn(corvala::testi
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
+
+// The launcher names the computer in its network address as Corvala's form does.
+TEST(NetworkName, IsTheSameRuleAsCorvalas)
+{
+    for (const auto& row : networkNameCases()) {
+        TemporaryFolder folder;
+        const auto hostFile = folder.path() / "host";
+        writeFile(hostFile, row.hostName, 0600);
+        const auto library = resources() / "app" / "lib" / "network-name.php";
+        const std::string php = (resources() / "php" / "php").string();
+        const std::string code = "require $argv[1]; echo json_encode(Corvala\\Demo\\networkName(file_get_contents($argv[2])));";
+        const char* argv[] = { php.c_str(), "-r", code.c_str(), library.c_str(), hostFile.c_str(), nullptr };
+        g_autofree char* out = nullptr;
+        int status = 0;
+        ASSERT_TRUE(
+            g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, nullptr, &status, nullptr));
+        const auto answer = nlohmann::json::parse(out ? out : "", nullptr, false);
+        EXPECT_EQ(answer, row.label) << row.name << ": " << (out ? out : "");
+    }
+}

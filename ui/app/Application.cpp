@@ -8,6 +8,8 @@
 
 #include "core/base/Paths.h"
 #include "core/base/Translation.h"
+#include "core/server/Server.h"
+#include "core/settings/AddressModel.h"
 
 #include <glib-unix.h>
 #include <webkit2/webkit2.h>
@@ -181,7 +183,18 @@ void Application::startup()
         g_application_get_dbus_connection(G_APPLICATION(m_application.get())), identifier, [this] { requestQuit(); });
 
     m_desktop = std::make_unique<GtkDesktop>(m_application.get());
-    m_delegate = AppDelegate::create(*m_desktop);
+    const bool local = Paths::carriesApp();
+    AppDelegate::Parts parts { *m_desktop };
+    parts.mode = local ? AppDelegate::Mode::Local : AppDelegate::Mode::Hosted;
+    if (local) {
+        parts.launcher = Server::create();
+        // Asked now, without waiting, so that the answer is there by the
+        // time the user opens the settings.
+        parts.computerName = SystemComputerName::create();
+    }
+    parts.storedAddress = [] { return AppDelegate::StoredAddress { AddressModel::current(), AddressModel::currentSignInHosts() }; };
+    parts.log = [](const std::string& text) { g_printerr("%s\n", text.c_str()); };
+    m_delegate = AppDelegate::create(std::move(parts));
     m_delegate->onValidationChanged = [this] { updateValidation(); };
     m_delegate->onQuitRequested = [this] { requestQuit(); };
     m_delegate->onTerminateReply = [this](bool shouldTerminate) { reply(shouldTerminate); };
@@ -371,7 +384,7 @@ void Application::requestQuit()
     // A quit already waits for the server; it will answer.
     if (m_waitingForServer)
         return;
-    if (m_delegate->applicationShouldTerminate() == AppDelegate::terminateNow) {
+    if (m_delegate->applicationShouldTerminate() == AppDelegate::TerminateReply::Now) {
         finishQuit();
         return;
     }

@@ -15,6 +15,7 @@ require_once __DIR__ . '/../lib/backups.php';
 require_once __DIR__ . '/../lib/cluster.php';
 require_once __DIR__ . '/../lib/schema.php';
 require_once __DIR__ . '/../lib/web-server.php';
+require_once __DIR__ . '/../lib/network-name.php';
 
 // Standard output carries launcher messages only.
 ini_set('display_errors', 'stderr');
@@ -229,9 +230,7 @@ final class Launcher
 
     private static function networkName(): string
     {
-        $name = strtolower(explode('.', (string)gethostname())[0]);
-        $name = preg_replace('/[^a-z0-9-]+/', '-', $name) ?? '';
-        return trim($name, '-') !== '' ? trim($name, '-') : 'localhost';
+        return networkName((string)gethostname());
     }
 
     // The web server's environment: what the application is told, and not

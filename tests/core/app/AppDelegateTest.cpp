@@ -3,8 +3,10 @@
 #include "core/app/SlowStartNotice.h"
 #include "core/base/Paths.h"
 #include "core/base/UserDefaults.h"
+#include "core/server/Server.h"
 #include "core/settings/AddressModel.h"
 #include "tests/core/app/Fakes.h"
+#include "tests/core/app/NetworkNameCases.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,19 +65,34 @@ protected:
         UserDefaults::remove("signInHosts");
     }
 
+    // A controller for the package made last: in local mode with a real
+    // launcher supervisor on it.
+    std::shared_ptr<AppDelegate> createDelegate(std::chrono::milliseconds slowStartDelay = SlowStartNotice::productDelay)
+    {
+        AppDelegate::Parts parts { desktop };
+        parts.mode = Paths::carriesApp() ? AppDelegate::Mode::Local : AppDelegate::Mode::Hosted;
+        if (parts.mode == AppDelegate::Mode::Local)
+            parts.launcher = Server::create();
+        parts.computerName = computerName;
+        parts.storedAddress = [] { return AppDelegate::StoredAddress { AddressModel::current(), AddressModel::currentSignInHosts() }; };
+        parts.log = [this](const std::string& text) { logged.push_back(text); };
+        parts.slowStartDelay = slowStartDelay;
+        return AppDelegate::create(std::move(parts));
+    }
+
     void make(std::optional<std::string> launcher, std::chrono::milliseconds slowStartDelay = SlowStartNotice::productDelay)
     {
         makePackage(std::move(launcher));
-        delegate = AppDelegate::create(desktop, slowStartDelay);
+        delegate = createDelegate(slowStartDelay);
         delegate->onQuitRequested = [this] { ++terminations; };
         delegate->onTerminateReply = [this](bool shouldTerminate) { replies.push_back(shouldTerminate); };
     }
 
     void TearDown() override
     {
-        if (delegate && delegate->server().isRunning()) {
+        if (delegate && delegate->launcher().isRunning()) {
             bool stopped = false;
-            delegate->server().stop([&] { stopped = true; });
+            delegate->launcher().stop([&] { stopped = true; });
             runUntil([&] { return stopped; });
         }
     }
@@ -94,6 +111,8 @@ protected:
     TemporaryFolder folder;
     int packages = 0;
     FakeDesktop desktop;
+    std::shared_ptr<FakeComputerName> computerName = std::make_shared<FakeComputerName>("studio.local");
+    std::vector<std::string> logged;
     std::shared_ptr<AppDelegate> delegate;
     int terminations = 0;
     std::vector<bool> replies;
@@ -103,7 +122,7 @@ TEST_F(AppDelegateTest, HostedLaunchOpensTheAddressInForceAndQuitsAtOnce)
 {
     make(std::nullopt);
     UserDefaults::setString("address", "https://books.example/");
-    EXPECT_FALSE(delegate->offline());
+    EXPECT_FALSE(delegate->local());
     delegate->applicationDidFinishLaunching();
 
     EXPECT_FALSE(hasAction(delegate->mainMenu(), "copyNetworkAddress")) << "the hosted menu";
@@ -117,9 +136,9 @@ TEST_F(AppDelegateTest, HostedLaunchOpensTheAddressInForceAndQuitsAtOnce)
     EXPECT_EQ(first->home()->absoluteString(), "https://books.example/");
     EXPECT_EQ(delegate->base()->absoluteString(), "https://books.example/");
     EXPECT_TRUE(first->statuses.empty());
-    EXPECT_FALSE(delegate->server().isRunning());
+    EXPECT_FALSE(delegate->launcher().isRunning());
 
-    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateNow);
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Now);
     EXPECT_FALSE(delegate->quitting());
     EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
 }
@@ -145,7 +164,7 @@ TEST_F(AppDelegateTest, LaunchStartsWhatItWaitsForBeforeTheWindowIsBuiltAndShown
         SCOPED_TRACE(c.name);
         make(c.launcher);
         std::vector<bool> running;
-        desktop.beforeMake = [&] { running.push_back(delegate->server().isRunning()); };
+        desktop.beforeMake = [&] { running.push_back(delegate->launcher().isRunning()); };
         delegate->applicationDidFinishLaunching();
         desktop.beforeMake = nullptr;
         EXPECT_EQ(running, std::vector<bool> { c.runningWhenWindowMade });
@@ -162,7 +181,7 @@ TEST_F(AppDelegateTest, LaunchStartsWhatItWaitsForBeforeTheWindowIsBuiltAndShown
     // shows "Starting Corvala", not before it exists.
     makePackage(std::string(quietLauncher));
     std::filesystem::remove(Paths::php());
-    delegate = AppDelegate::create(desktop);
+    delegate = createDelegate();
     std::vector<std::string> callsDuringAlert;
     desktop.duringAlert = [&] {
         auto main = fake(delegate->main());
@@ -178,7 +197,7 @@ TEST_F(AppDelegateTest, LaunchStartsWhatItWaitsForBeforeTheWindowIsBuiltAndShown
 TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheLauncher)
 {
     make(std::string(readyLauncher));
-    EXPECT_TRUE(delegate->offline());
+    EXPECT_TRUE(delegate->local());
     delegate->applicationDidFinishLaunching();
     auto first = desktop.window(0);
     ASSERT_TRUE(first);
@@ -198,7 +217,7 @@ TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheL
     EXPECT_TRUE(delegate->validate("showAbout"));
     EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
 
-    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
     EXPECT_TRUE(delegate->quitting());
     EXPECT_EQ(first->lastStatus(), "Stopping Corvala");
     EXPECT_TRUE(replies.empty());
@@ -206,7 +225,7 @@ TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheL
     EXPECT_EQ(replies, (std::vector<bool> { true }));
     EXPECT_EQ(lines("terms"), 1);
     EXPECT_TRUE(desktop.alerts.empty()) << "a quit's end is no problem";
-    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateNow);
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Now);
 }
 
 TEST_F(AppDelegateTest, HostedAddressesBeforeLaunchWaitAndTheFirstOwnOneIsOpenedFirst)
@@ -234,6 +253,12 @@ TEST_F(AppDelegateTest, HostedAddressesBeforeLaunchWaitAndTheFirstOwnOneIsOpened
     EXPECT_EQ(desktop.window(0)->loads.size(), 1u) << "the main window keeps its page";
     EXPECT_EQ(desktop.openedURLs.back(), "tel:+441234567890");
     EXPECT_EQ(desktop.openedURLs.size(), 3u);
+    // What is refused is told in the controller's log, not printed by it.
+    EXPECT_EQ(logged,
+        (std::vector<std::string> { "Corvala does not open file:///etc/passwd: only its own pages and web, mail and telephone addresses "
+                                    "open from the command line.",
+            "Corvala does not open smb://server/share: only its own pages and web, mail and telephone addresses open from the command "
+            "line." }));
 }
 
 TEST_F(AppDelegateTest, LocalAddressesWaitForReadyWhereTheFirstOwnOneReplacesTheOpenPage)
@@ -264,10 +289,10 @@ TEST_F(AppDelegateTest, QuitDuringARestartsStopQuitsWithoutStartingAgain)
 
     delegate->restart();
     EXPECT_EQ(first->lastStatus(), "Starting Corvala again");
-    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
     ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
     runFor(std::chrono::milliseconds(200));
-    EXPECT_FALSE(delegate->server().isRunning());
+    EXPECT_FALSE(delegate->launcher().isRunning());
     EXPECT_EQ(lines("starts"), 1);
     EXPECT_EQ(first->lastStatus(), "Stopping Corvala");
     EXPECT_TRUE(desktop.alerts.empty());
@@ -356,7 +381,7 @@ TEST_F(AppDelegateTest, SlowStartSaysSoUnderTheStatusWhileStillWaiting)
     ASSERT_TRUE(runUntil([&] { return main->lastDetail() == overdue; }));
     EXPECT_EQ(main->lastStatus(), "Starting Corvala");
     EXPECT_TRUE(main->coverShown);
-    EXPECT_TRUE(delegate->server().isRunning());
+    EXPECT_TRUE(delegate->launcher().isRunning());
     EXPECT_TRUE(desktop.alerts.empty());
 
     delegate->serverSaid(Server::Status { "Migrating" });
@@ -371,7 +396,7 @@ TEST_F(AppDelegateTest, SlowStartSaysSoUnderTheStatusWhileStillWaiting)
     delegate->restart();
     ASSERT_TRUE(runUntil([&] { return main->lastDetail() == overdue; }));
     EXPECT_EQ(main->lastStatus(), "Starting Corvala");
-    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
     EXPECT_EQ(main->lastStatus(), "Stopping Corvala");
     EXPECT_EQ(main->lastDetail(), "");
     ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
@@ -420,7 +445,7 @@ TEST_F(AppDelegateTest, EndedWhileQuittingBringsNoAlert)
     make(std::string(quietLauncher));
     delegate->applicationDidFinishLaunching();
     ASSERT_TRUE(runUntil([&] { return lines("starts") == 1; }));
-    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
     delegate->serverSaid(Server::Ended { Termination::exited(0) });
     EXPECT_TRUE(desktop.alerts.empty());
     ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
@@ -442,7 +467,7 @@ TEST_F(AppDelegateTest, ProblemAlertTryAgainStartsTheServerAgain)
     EXPECT_EQ(desktop.alerts[0].buttons, (std::vector<std::string> { "Try Again", "Show Logs", "Settings…", "Quit" }));
     EXPECT_EQ(statusDuringAlert, (std::vector<std::string> { "Corvala is not running" }));
     EXPECT_EQ(fake(window)->lastStatus(), "Starting Corvala");
-    EXPECT_TRUE(delegate->server().isRunning());
+    EXPECT_TRUE(delegate->launcher().isRunning());
     EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
     EXPECT_EQ(terminations, 0);
 }
@@ -453,7 +478,7 @@ TEST_F(AppDelegateTest, ProblemAlertTryAgainWithNoWindowStartsWithoutStatus)
     desktop.answers = { AppDelegate::ProblemAlert::tryAgain };
     delegate->serverSaid(Server::Failed { "broken" });
     EXPECT_TRUE(desktop.made.empty());
-    EXPECT_TRUE(delegate->server().isRunning());
+    EXPECT_TRUE(delegate->launcher().isRunning());
     EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
 }
 
@@ -470,7 +495,7 @@ TEST_F(AppDelegateTest, ProblemAlertShowLogsOpensTheFolderUncreatedAndComesBackT
     EXPECT_EQ(desktop.openedFolders, (std::vector<std::filesystem::path> { Paths::logs(), Paths::logs() }));
     EXPECT_EQ(desktop.folderExistedWhenOpened, (std::vector<bool> { false, false }));
     EXPECT_EQ(terminations, 1);
-    EXPECT_FALSE(delegate->server().isRunning());
+    EXPECT_FALSE(delegate->launcher().isRunning());
 }
 
 // A problem the settings can mend (a taken port) must not trap the user: the
@@ -484,7 +509,7 @@ TEST_F(AppDelegateTest, ProblemAlertSettingsOpensTheFormWhoseSaveRestartsTheServ
     ASSERT_EQ(desktop.alerts.size(), 1u);
     ASSERT_EQ(desktop.settingsWindows.size(), 1u);
     EXPECT_EQ(desktop.settingsAreLocal, (std::vector<bool> { true }));
-    EXPECT_FALSE(delegate->server().isRunning()) << "nothing starts before the save";
+    EXPECT_FALSE(delegate->launcher().isRunning()) << "nothing starts before the save";
 
     desktop.onSave();
     EXPECT_EQ(desktop.settingsWindows[0]->closed, 1);
@@ -517,7 +542,7 @@ TEST_F(AppDelegateTest, ProblemAlertComesBackWhenItsSettingsFormGoesWithoutASave
     desktop.settingsWindows[2]->close();
     ASSERT_TRUE(runUntil([&] { return desktop.alerts.size() == 3; }));
     EXPECT_EQ(terminations, 1) << "answered Quit";
-    EXPECT_FALSE(delegate->server().isRunning());
+    EXPECT_FALSE(delegate->launcher().isRunning());
 }
 
 TEST_F(AppDelegateTest, WindowsAreReleasedOnCloseAndTheFirstRemainingBecomesMain)
@@ -722,15 +747,20 @@ TEST(AppDelegateComputerName, EndsInDotLocalCaseSensitively)
         { "studio.LOCAL", "ignored", "studio.LOCAL.local" },
         { std::nullopt, "workbench", "workbench.local" },
         { std::string(), "workbench.local", "workbench.local" },
-        { std::nullopt, "Workbench.Local", "Workbench.Local.local" },
+        // Without Avahi the host name is named as the launcher names it.
+        { std::nullopt, "Workbench.Local", "workbench.local" },
+        { std::nullopt, "Office_PC.corp", "office-pc.local" },
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(AppDelegate::computerName([&] { return row.local; }, [&] { return row.host; }), row.expected)
+        EXPECT_EQ(ComputerName::fromNames(row.local, row.host), row.expected)
             << row.local.value_or("(none)") << " / " << row.host.value_or("(none)");
     }
-    const std::string real = AppDelegate::computerName();
-    EXPECT_GT(real.size(), 6u);
-    EXPECT_EQ(real.substr(real.size() - 6), ".local");
+}
+
+TEST(AppDelegateComputerName, HostNameIsNamedAsTheLauncherNamesIt)
+{
+    for (const auto& row : networkNameCases())
+        EXPECT_EQ(ComputerName::networkLabel(row.hostName), row.label) << row.name;
 }
 
 TEST_F(AppDelegateTest, AboutCreditsOfBothModes)
@@ -744,7 +774,7 @@ TEST_F(AppDelegateTest, AboutCreditsOfBothModes)
 
     delegate.reset();
     makePackage(std::nullopt);
-    delegate = AppDelegate::create(desktop);
+    delegate = createDelegate();
     const auto hosted = [](const std::string& host) {
         return "Your Corvala at " + host
             + ", in a window of its own. You sign in as you do in a browser, and everything here is your account there.";
@@ -793,9 +823,18 @@ TEST_F(AppDelegateTest, LocalSettingsShowTheComputerName)
     make(std::string(quietLauncher));
     delegate->showSettings();
     ASSERT_EQ(desktop.settingsAreLocal, (std::vector<bool> { true }));
-    EXPECT_EQ(desktop.computerName, AppDelegate::computerName());
+    EXPECT_EQ(desktop.computerName, "studio.local") << "the source's name before the server has reported its address";
     desktop.onCancel();
     EXPECT_EQ(desktop.settingsWindows[0]->closed, 1);
+
+    // Once the server has reported its network address, the form names the
+    // computer as that address does, whatever the source says.
+    computerName->name = "Office_PC.corp.local";
+    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/", "http://office-pc.local:8123/"));
+    delegate->showSettings();
+    EXPECT_EQ(desktop.computerName, "office-pc.local");
+    delegate->copyNetworkAddress();
+    EXPECT_EQ(desktop.clipboard, "http://office-pc.local:8123/");
 }
 
 TEST_F(AppDelegateTest, FolderClipboardAndDocumentationCommands)
@@ -851,8 +890,8 @@ TEST_F(AppDelegateTest, KeepingRunningWithoutWindowsTellsOfTheSharingWhileShared
     EXPECT_EQ(desktop.withdrawn, (std::vector<std::string> { "sharing" }));
     // The launcher reports ready with its network address; while it runs a quit waits for it.
     delegate->applicationDidFinishLaunching();
-    ASSERT_TRUE(runUntil([&] { return delegate->network().has_value() && delegate->server().isRunning(); }));
-    ASSERT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    ASSERT_TRUE(runUntil([&] { return delegate->network().has_value() && delegate->launcher().isRunning(); }));
+    ASSERT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
     EXPECT_EQ(desktop.withdrawn, (std::vector<std::string> { "sharing", "sharing" }));
     desktop.notifications.clear();
     delegate->applicationDidKeepRunningAfterLastWindowClosed();
@@ -953,8 +992,8 @@ TEST_F(AppDelegateTest, LocalNewWindowWaitsForTheServerAndOpensItsHome)
     EXPECT_EQ(validationChanges, 4);
     delegate->serverSaid(ready("http://127.0.0.1:8125/", "http://127.0.0.1:8125/"));
     EXPECT_EQ(validationChanges, 5);
-    ASSERT_TRUE(runUntil([&] { return delegate->server().isRunning(); }));
-    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::terminateLater);
+    ASSERT_TRUE(runUntil([&] { return delegate->launcher().isRunning(); }));
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
     EXPECT_FALSE(delegate->validate("newWindow"));
     EXPECT_EQ(validationChanges, 6);
     ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));

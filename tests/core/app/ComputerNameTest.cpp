@@ -1,4 +1,4 @@
-#include "core/app/AppDelegate.h"
+#include "core/app/ComputerName.h"
 #include "tests/support/TestSupport.h"
 
 #include <gio/gio.h>
@@ -9,13 +9,13 @@
 #include <string>
 #include <thread>
 
-using corvala::AppDelegate;
+using corvala::ComputerName;
+using corvala::SystemComputerName;
 
 namespace {
 
 // Avahi's server object on a private bus that stands in for the system bus.
-// It answers from a thread of its own, because the name is asked for with a
-// blocking call on the test's thread.
+// It answers from a thread of its own, as a separate process would.
 class FakeAvahi {
 public:
     FakeAvahi(const std::string& address, std::string hostName)
@@ -84,6 +84,17 @@ private:
     bool m_serving = false;
 };
 
+// The name that Avahi gives once it has answered, and the host name's until
+// then or without it.
+std::string settledName()
+{
+    auto name = SystemComputerName::create();
+    EXPECT_FALSE(name->settled()) << "the question does not wait for its answer";
+    EXPECT_EQ(name->current(), ComputerName::fromNames(std::nullopt, g_get_host_name())) << "the host name until Avahi answers";
+    EXPECT_TRUE(corvala::testing::runUntil([&] { return name->settled(); }));
+    return name->current();
+}
+
 TEST(AppDelegateComputerName, AsksAvahiOnTheSystemBusAndFallsBackToTheHostName)
 {
     GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
@@ -93,15 +104,15 @@ TEST(AppDelegateComputerName, AsksAvahiOnTheSystemBusAndFallsBackToTheHostName)
     environment.set("DBUS_SYSTEM_BUS_ADDRESS", g_test_dbus_get_bus_address(bus));
     const std::string address = g_test_dbus_get_bus_address(bus);
 
-    const std::string fallback = std::string(g_get_host_name()) + (std::string(g_get_host_name()).ends_with(".local") ? "" : ".local");
-    EXPECT_EQ(AppDelegate::computerName(), fallback) << "no Avahi on the bus";
+    const std::string fallback = ComputerName::fromNames(std::nullopt, g_get_host_name());
+    EXPECT_EQ(settledName(), fallback) << "no Avahi on the bus";
     {
         FakeAvahi avahi(address, "studio.local");
-        EXPECT_EQ(AppDelegate::computerName(), "studio.local");
+        EXPECT_EQ(settledName(), "studio.local");
     }
     {
         FakeAvahi avahi(address, "workbench");
-        EXPECT_EQ(AppDelegate::computerName(), "workbench.local");
+        EXPECT_EQ(settledName(), "workbench.local");
     }
     g_test_dbus_down(bus);
     g_object_unref(bus);

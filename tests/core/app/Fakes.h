@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/AppWindow.h"
+#include "core/app/ComputerName.h"
 #include "core/app/Desktop.h"
 #include "core/app/Menus.h"
 
@@ -80,6 +81,16 @@ public:
     const AppWindow* placedBeside = nullptr;
     std::string autosaveName;
     std::shared_ptr<WindowConfiguration> configuration;
+};
+
+class FakeComputerName : public ComputerName {
+public:
+    explicit FakeComputerName(std::string given)
+        : name(std::move(given))
+    {
+    }
+    std::string current() const override { return name; }
+    std::string name;
 };
 
 class FakeSettingsWindow : public SettingsWindow {
