@@ -1,18 +1,21 @@
-// Property: whatever is typed, a save of the hosted address stores an http or
-// https address with a host, a port a server can listen on (when one is
-// written) and the path "/", which is then the address in force; saving the
-// stored address again stores it unchanged; and a refused save keeps the
-// entry that was there.
+// Property: whatever is typed into the address and the sign-in hosts, a save
+// stores an http or https address with a host, a port a server can listen on
+// (when one is written) and the path "/", which is then the address in force,
+// and sign-in hosts that are https origins by the same port rule, which are
+// then the sign-in hosts in force; saving what was stored again stores it
+// unchanged; and a refused save keeps both entries as they were.
 #include "core/base/UserDefaults.h"
 #include "core/settings/AddressModel.h"
 #include "fuzz/FuzzCheck.h"
 
+#include <fuzzer/FuzzedDataProvider.h>
 #include <glib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,25 @@ void checkStored(const std::string& stored)
     check(AddressModel::current().absoluteString() == stored);
 }
 
+void checkSignInHosts(const std::optional<std::string>& stored)
+{
+    const std::vector<URL> inForce = AddressModel::currentSignInHosts();
+    if (!stored) {
+        check(inForce.empty());
+        return;
+    }
+    check(!inForce.empty());
+    std::string joined;
+    for (const URL& host : inForce) {
+        check(host.scheme() == "https");
+        check(host.host() && !host.host()->empty());
+        check(!host.port() || (*host.port() >= 1 && *host.port() <= 65535));
+        check(host.path() == "/" && !host.query() && !host.fragment());
+        joined += (joined.empty() ? "" : " ") + host.absoluteString();
+    }
+    check(joined == *stored);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -47,28 +69,38 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string typed(reinterpret_cast<const char*>(data), size);
+    FuzzedDataProvider input(data, size);
+    const std::string signInHosts = input.ConsumeRandomLengthString(80);
+    const std::string typed = input.ConsumeRemainingBytesAsString();
     UserDefaults::setString("address", "https://before.example/");
+    UserDefaults::setString("signInHosts", "https://login.before.example/");
 
     AddressModel model;
     model.setAddress(typed);
+    model.setSignInHosts(signInHosts);
     if (!model.save()) {
         check(model.problem().has_value());
         check(UserDefaults::string("address") == "https://before.example/");
+        check(UserDefaults::string("signInHosts") == "https://login.before.example/");
         return 0;
     }
     check(!model.problem());
     const std::optional<std::string> stored = UserDefaults::string("address");
-    if (!stored) {
+    const std::optional<std::string> storedHosts = UserDefaults::string("signInHosts");
+    checkSignInHosts(storedHosts);
+    if (!stored)
         check(AddressModel::current() == AddressModel::standard());
-        return 0;
-    }
-    checkStored(*stored);
+    else
+        checkStored(*stored);
 
-    // The form shows the stored address next time; saving it keeps it.
+    // The form shows what was stored next time; saving it keeps it.
     AddressModel again;
-    check(again.address() == *stored);
+    if (stored)
+        check(again.address() == *stored);
+    else
+        again.setAddress("");
     check(again.save());
     check(UserDefaults::string("address") == stored);
+    check(UserDefaults::string("signInHosts") == storedHosts);
     return 0;
 }

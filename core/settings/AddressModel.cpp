@@ -35,6 +35,21 @@ bool isReachable(const URL& url)
     return !url.port() || (*url.port() >= 1 && *url.port() <= 65535);
 }
 
+// The one reading of a web address the user types, for the hosted address and
+// the sign-in hosts alike: a text without "://" is taken as https, and what
+// it names must be an http or https address that a server can answer at.
+std::optional<URL> readWebAddress(std::string_view text)
+{
+    const std::string full = text.find("://") == std::string_view::npos ? "https://" + std::string(text) : std::string(text);
+    std::optional<URL> parsed = URL::parse(full);
+    if (!parsed)
+        return std::nullopt;
+    const std::string scheme = parsed->lowerScheme();
+    if ((scheme != "https" && scheme != "http") || !isReachable(*parsed))
+        return std::nullopt;
+    return parsed;
+}
+
 } // namespace
 
 const URL& AddressModel::standard()
@@ -96,10 +111,9 @@ Result<std::vector<URL>> AddressModel::parseSignInHosts(std::string_view text)
         const std::string item(text.substr(at, end - at));
         at = end;
 
-        const std::string full = item.find("://") == std::string::npos ? "https://" + item : item;
-        const std::optional<URL> parsed = URL::parse(full);
+        const std::optional<URL> parsed = readWebAddress(item);
         std::optional<URL> origin;
-        if (parsed && parsed->lowerScheme() == "https" && parsed->lowerHost() && !parsed->lowerHost()->empty()) {
+        if (parsed && parsed->lowerScheme() == "https") {
             const std::string host = *parsed->lowerHost();
             std::string authority = host.find(':') != std::string::npos ? "[" + host + "]" : host;
             if (parsed->port())
@@ -146,24 +160,18 @@ bool AddressModel::save()
         setProblem(signInHosts.error().description);
         return false;
     }
-    std::string text = Text::trimWhitespaceAndNewlines(m_address);
+    const std::string text = Text::trimWhitespaceAndNewlines(m_address);
     if (text.empty()) {
         UserDefaults::remove(addressKey);
         storeSignInHosts(signInHosts.value());
         setProblem(std::nullopt);
         return true;
     }
-    if (text.find("://") == std::string::npos)
-        text = "https://" + text;
-
     std::optional<URL> stored;
-    if (std::optional<URL> parsed = URL::parse(text)) {
-        const std::string scheme = parsed->lowerScheme();
-        if ((scheme == "https" || scheme == "http") && parsed->host() && !parsed->host()->empty()) {
-            // The authority keeps the user name, password and port as typed;
-            // the path becomes "/" and the query and fragment go.
-            stored = URL::parse(scheme + "://" + parsed->authority() + "/");
-        }
+    if (std::optional<URL> parsed = readWebAddress(text)) {
+        // The authority keeps the user name, password and port as typed;
+        // the path becomes "/" and the query and fragment go.
+        stored = URL::parse(parsed->lowerScheme() + "://" + parsed->authority() + "/");
     }
     if (!stored || !isReachable(*stored)) {
         // Translators: {1} is the default address, as https://corvala.example.

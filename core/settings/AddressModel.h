@@ -28,8 +28,9 @@ public:
     // The list as the form shows it: "host[:port]" for each, separated by ", ".
     static std::string formatSignInHosts(const std::vector<URL>& hosts);
     // Reads the form's text: names or https addresses separated by commas,
-    // spaces or line breaks. Each must be an https address with a host
-    // (a bare name is taken as https); its path, query and user name go.
+    // spaces or line breaks. Each is read as the address is (a bare name is
+    // taken as https, a port must be one from 1 to 65535) and must be https;
+    // its path, query and user name go.
     static Result<std::vector<URL>> parseSignInHosts(std::string_view text);
 
     AddressModel();

@@ -199,6 +199,10 @@ TEST_F(AddressModelTest, SignInHostsAreHttpsOriginsReadLikeTheAddress)
              { "OneBadRefusesAll", "login.example.com, ftp://files.example", std::nullopt, "" },
              { "NoHostRefused", "https://", std::nullopt, "" },
              { "NonAsciiRefused", "h\u00E9llo.example", std::nullopt, "" },
+             // The address's own port rule: a port no server can listen on never matches a page.
+             { "PortTooLargeRefused", "login.example:99999", std::nullopt, "" },
+             { "PortZeroRefused", "https://login.example:0/", std::nullopt, "" },
+             { "HighestPort", "login.example:65535", Hosts { "https://login.example:65535/" }, "login.example:65535" },
          }) {
         const auto parsed = AddressModel::parseSignInHosts(row.typed);
         ASSERT_EQ(parsed.ok(), row.hosts.has_value()) << row.label;
@@ -248,6 +252,8 @@ TEST_F(AddressModelTest, SignInHostsAreStoredBesideTheAddressAndOnlyWithIt)
     EXPECT_EQ(UserDefaults::string("signInHosts"), std::nullopt);
     UserDefaults::setString("signInHosts", "https://good.example/ http://bad.example/");
     EXPECT_TRUE(AddressModel::currentSignInHosts().empty());
+    UserDefaults::setString("signInHosts", "https://good.example/ https://typo.example:99999/");
+    EXPECT_TRUE(AddressModel::currentSignInHosts().empty()) << "a stored port out of range counts for nothing either";
 }
 
 } // namespace
