@@ -18,21 +18,22 @@ NewWindowDecision decide(std::string_view requested, const std::optional<URL>& u
 
 namespace {
 
-int dimension(int requested, int opener, int minimum, int available)
+int dimension(int requested, int opener, int chrome, int minimum, int available)
 {
     if (requested <= 0)
         return opener;
+    const int wanted = requested + std::max(chrome, 0);
     // A screen smaller than the smallest window still gets the smallest one:
     // the window refuses to be smaller anyway.
-    return std::max(minimum, available > 0 ? std::min(requested, available) : requested);
+    return std::max(minimum, available > 0 ? std::min(wanted, available) : wanted);
 }
 
 } // namespace
 
-Size windowSize(Size requested, Size opener, Size workArea)
+Size windowSize(Size requested, Size opener, Size workArea, Size chrome)
 {
-    return { dimension(requested.width, opener.width, SavedFrame::minimumWidth, workArea.width),
-        dimension(requested.height, opener.height, SavedFrame::minimumHeight, workArea.height) };
+    return { dimension(requested.width, opener.width, chrome.width, SavedFrame::minimumWidth, workArea.width),
+        dimension(requested.height, opener.height, chrome.height, SavedFrame::minimumHeight, workArea.height) };
 }
 
 ClickDisposition clickDisposition(NavigationKind kind, bool isUserGesture, unsigned mouseButton, bool control)

@@ -23,15 +23,17 @@ bool isBlankRequest(std::string_view requested);
 NewWindowDecision decide(std::string_view requested, const std::optional<URL>& url, bool urlIsOurs, bool canMakeWindow);
 
 // The size a page's window takes: where the page asked for a width or a height
-// (0 or less when it did not), that, at least the smallest window and at most
-// the screen's work area; otherwise the opener's, as before.
+// (0 or less when it did not), the page gets that much room, as window.open's
+// features mean, and the window adds what its own bars take (chrome: the
+// window's size less the page's); the whole window is at least the smallest
+// window and at most the screen's work area. Otherwise the opener's, as before.
 struct Size {
     int width = 0;
     int height = 0;
 
     bool operator==(const Size&) const = default;
 };
-Size windowSize(Size requested, Size opener, Size workArea);
+Size windowSize(Size requested, Size opener, Size workArea, Size chrome = {});
 
 // How a link click is meant: in the window, or (the middle button, or the
 // left with Ctrl held, as a browser opens a tab) in a new window.

@@ -715,7 +715,7 @@ void BrowserWindowController::readyToShow(WebKitWebView* webView, gpointer data)
     // replaces the opener's.
     GdkRectangle geometry {};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(webView), &geometry);
-    self->m_frame->takeRequestedSize(geometry.width, geometry.height);
+    self->m_frame->takeRequestedSize(geometry.width, geometry.height, GTK_WIDGET(webView));
     self->showWindow();
 }
 

@@ -131,13 +131,48 @@ void WindowFrame::placeBeside(GtkWindow* opener)
     apply(m_window, SavedFrame::besideOpener(frame, compat::canPlaceWindows(GTK_WIDGET(opener))));
 }
 
-void WindowFrame::takeRequestedSize(int width, int height)
+void WindowFrame::takeRequestedSize(int width, int height, GtkWidget* page)
 {
     if (!m_window || (width <= 0 && height <= 0) || m_openerWidth <= 0)
         return;
+    m_requestedWidth = width;
+    m_requestedHeight = height;
+    m_fittings = 0;
     const auto size
         = PageWindows::windowSize({ width, height }, { m_openerWidth, m_openerHeight }, { m_workArea.width, m_workArea.height });
     gtk_window_resize(m_window, size.width, size.height);
+    // What the window's bars take (the menu bar, a decoration) is known only
+    // once the window has laid itself out: the page's first allocations say it.
+    if (page)
+        m_pageAllocation = SignalConnection(page, g_signal_connect(page, "size-allocate", G_CALLBACK(pageAllocated), this));
+}
+
+void WindowFrame::fitPage(GtkWidget* page)
+{
+    // A window manager that insists on another size is not fought for long.
+    constexpr int mostFittings = 3;
+    if (!m_window)
+        return;
+    GtkAllocation allocation {};
+    gtk_widget_get_allocation(page, &allocation);
+    // Not laid out yet.
+    if (allocation.width <= 1 || allocation.height <= 1)
+        return;
+    int width = 0, height = 0;
+    gtk_window_get_size(m_window, &width, &height);
+    const PageWindows::Size chrome { width - allocation.width, height - allocation.height };
+    const auto size = PageWindows::windowSize(
+        { m_requestedWidth, m_requestedHeight }, { m_openerWidth, m_openerHeight }, { m_workArea.width, m_workArea.height }, chrome);
+    if ((size.width == width && size.height == height) || ++m_fittings > mostFittings) {
+        m_pageAllocation = {};
+        return;
+    }
+    gtk_window_resize(m_window, size.width, size.height);
+}
+
+void WindowFrame::pageAllocated(GtkWidget* page, GdkRectangle*, gpointer data)
+{
+    static_cast<WindowFrame*>(data)->fitPage(page);
 }
 
 void WindowFrame::toggleFullScreen()
@@ -182,6 +217,7 @@ void WindowFrame::destroyed(GtkWidget*, gpointer data)
 {
     auto* self = static_cast<WindowFrame*>(data);
     self->m_saveTimer.cancel();
+    self->m_pageAllocation = {};
     self->m_window = nullptr;
 }
 

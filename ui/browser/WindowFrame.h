@@ -27,9 +27,11 @@ public:
     void center();
     // Takes the opener's size and, where the display server allows, stands beside it.
     void placeBeside(GtkWindow* opener);
-    // The size a page asked for in window.open (0 or less: none), within the
-    // screen the window opens on; without one the window keeps its opener's.
-    void takeRequestedSize(int width, int height);
+    // The size a page asked for in window.open (0 or less: none), given to
+    // the page (the widget that shows it) rather than to the whole window,
+    // within the screen the window opens on; without one the window keeps its
+    // opener's.
+    void takeRequestedSize(int width, int height, GtkWidget* page);
 
     bool isFullScreen() const { return m_fullScreen; }
     void toggleFullScreen();
@@ -41,7 +43,10 @@ private:
     void scheduleSave();
     void save();
 
+    void fitPage(GtkWidget* page);
+
     static gboolean configured(GtkWidget*, GdkEvent*, gpointer);
+    static void pageAllocated(GtkWidget*, GdkRectangle*, gpointer);
     static gboolean stateChanged(GtkWidget*, GdkEventWindowState*, gpointer);
     static void destroyed(GtkWidget*, gpointer);
 
@@ -52,6 +57,12 @@ private:
     int m_openerWidth = 0;
     int m_openerHeight = 0;
     GdkRectangle m_workArea {};
+    // The page size asked for, while the window's bars are still to be
+    // measured around the page; and how many times the window was fitted.
+    int m_requestedWidth = 0;
+    int m_requestedHeight = 0;
+    int m_fittings = 0;
+    SignalConnection m_pageAllocation;
     Timeout m_saveTimer;
     bool m_fullScreen = false;
     std::vector<SignalConnection> m_connections;

@@ -53,6 +53,8 @@ TEST(PageWindows, RequestedSizeIsClampedToTheSmallestWindowAndTheWorkArea)
         Size requested;
         Size workArea;
         Size expected;
+        // What the window's bars take beside the page.
+        Size chrome {};
     };
     for (const Row& row : std::initializer_list<Row> {
              { "NoRequestTakesTheOpeners", { 0, 0 }, screen, opener },
@@ -65,8 +67,17 @@ TEST(PageWindows, RequestedSizeIsClampedToTheSmallestWindowAndTheWorkArea)
              { "HeightOnlyKeepsTheOpenersWidth", { 0, 500 }, screen, { 1280, 500 } },
              { "ScreenSmallerThanTheSmallestWindow", { 900, 900 }, { 400, 300 }, { 480, 400 } },
              { "UnknownWorkAreaLimitsNothing", { 2000, 1500 }, { 0, 0 }, { 2000, 1500 } },
+             // The page gets the room it asked for; the window's bars come on top.
+             { "BarsAreAddedToThePagesSize", { 600, 450 }, screen, { 600, 475 }, { 0, 25 } },
+             { "BarsOnEverySide", { 600, 450 }, screen, { 604, 479 }, { 4, 29 } },
+             // The limits are the whole window's, bars included.
+             { "WithBarsStillAtMostTheWorkArea", { 1366, 740 }, screen, { 1366, 740 }, { 0, 25 } },
+             { "WithBarsStillAtLeastTheSmallest", { 200, 100 }, screen, { 480, 400 }, { 0, 25 } },
+             { "BarsJustReachTheSmallest", { 480, 375 }, screen, { 480, 400 }, { 0, 25 } },
+             { "NoRequestKeepsTheOpenersWithBars", { 0, 0 }, screen, opener, { 0, 25 } },
+             { "NegativeChromeCountsAsNone", { 600, 450 }, screen, { 600, 450 }, { -3, -7 } },
          }) {
-        EXPECT_EQ(PageWindows::windowSize(row.requested, opener, row.workArea), row.expected) << row.label;
+        EXPECT_EQ(PageWindows::windowSize(row.requested, opener, row.workArea, row.chrome), row.expected) << row.label;
     }
 }
 

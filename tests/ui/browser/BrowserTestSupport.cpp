@@ -83,6 +83,19 @@ std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<W
             [](gpointer data) { delete static_cast<std::vector<std::shared_ptr<ui::BrowserWindowController>>*>(data); });
     };
     auto window = ui::BrowserWindowController::create(std::move(configuration), std::move(hooks));
+    if (barHeight > 0) {
+        GtkWidget* content = gtk_bin_get_child(GTK_BIN(window->window()));
+        auto held = GObjectPtr<GtkWidget>::ref(content);
+        gtk_container_remove(GTK_CONTAINER(window->window()), content);
+        GtkWidget* bar = gtk_drawing_area_new();
+        gtk_widget_set_size_request(bar, -1, barHeight);
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
+        gtk_widget_show_all(bar);
+        gtk_widget_show(box);
+        gtk_container_add(GTK_CONTAINER(window->window()), box);
+    }
     windows.push_back(window);
     made.push_back(window);
     return window;

@@ -40,6 +40,9 @@ public:
     int closes = 0;
     std::vector<AppWindow*> closed;
     bool withMakeWindow = true;
+    // When more than 0: every window it makes gets a bar of that height above
+    // its content, as the application's menu bar stands above the page.
+    int barHeight = 0;
     // As the application controller does with a redirected home load: the
     // port it arrived on is the owner's too from then on.
     std::vector<std::string> redirectedTo;

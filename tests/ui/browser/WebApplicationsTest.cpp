@@ -278,6 +278,45 @@ TEST_F(WebApplications, APopUpTakesTheSizeItAsksForWithinLimits)
     }
 }
 
+TEST_F(WebApplications, APopUpsPageGetsTheInnerSizeItAsksForBelowTheWindowsBars)
+{
+    for (const char* path : { "/", "/sized", "/tiny" })
+        server.route(path, "<title>Page</title>");
+    // Each window has a bar above its page, as the menu bar is in Corvala's.
+    constexpr int bar = 25;
+    owner->barHeight = bar;
+    auto window = openPage("/");
+    struct Row {
+        const char* path;
+        const char* features;
+        int width;
+        int height;
+        int pageHeight;
+    };
+    // The limits are the whole window's: a tiny request gets the smallest
+    // window, whose page is that much smaller than the window.
+    for (const Row& row : std::initializer_list<Row> {
+             { "/sized", "width=600,height=450", 600, 450 + bar, 450 },
+             { "/tiny", "width=200,height=100", 480, 400, 400 - bar },
+         }) {
+        evaluate(window->webView(), std::string("window.open('") + row.path + "', '', '" + row.features + "'); 'ok'");
+        ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 2; })) << row.path;
+        auto popup = owner->windows.back();
+        ASSERT_TRUE(waitForPage(popup->webView(), server.url(row.path))) << row.path;
+        ASSERT_TRUE(runUntil([&] { return popup->isVisible(); })) << row.path;
+        // The window is never narrower than what its content needs.
+        GtkRequisition least {};
+        gtk_widget_get_preferred_size(GTK_WIDGET(popup->window()), &least, nullptr);
+        const int width = std::max(row.width, least.width);
+        const std::string page = std::to_string(width) + "x" + std::to_string(row.pageHeight);
+        EXPECT_TRUE(runUntil([&] { return evaluate(popup->webView(), "innerWidth + 'x' + innerHeight") == page; }))
+            << row.path << ": the page has " << evaluate(popup->webView(), "innerWidth + 'x' + innerHeight") << ", not " << page;
+        EXPECT_TRUE(hasSize(popup->window(), width, row.height)) << row.path << ": " << sizeOf(popup->window());
+        popup->close();
+        ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 1; }));
+    }
+}
+
 TEST_F(WebApplications, MiddleAndControlClicksOpenOwnLinksInANewWindowAndForeignOnesOutside)
 {
     server.route("/",
