@@ -60,6 +60,7 @@ AppDelegate::AppDelegate(Parts parts)
     , m_computerName(std::move(parts.computerName))
     , m_storedAddress(std::move(parts.storedAddress))
     , m_log(std::move(parts.log))
+    , m_holdDataFolder(std::move(parts.holdDataFolder))
     , m_origins(parts.mode == Mode::Local ? OwnOrigins::Mode::Local : OwnOrigins::Mode::Hosted)
     // The notice is a member: its timer ends with the controller.
     , m_slowStart(parts.slowStartDelay, [this] { showStatus(m_status); })
@@ -95,6 +96,10 @@ void AppDelegate::showStatus(const std::string& text)
 
 void AppDelegate::startServer()
 {
+    if (m_heldElsewhere) {
+        heldElsewhere();
+        return;
+    }
     m_slowStart.startWaiting();
     showStatus(tr("Starting Corvala"));
     m_launcher->start();
@@ -110,8 +115,11 @@ void AppDelegate::applicationDidFinishLaunching()
     // events arrive through the main loop, after the window exists; one that
     // start() reports at once (a launch that failed) waits here until then.
     std::vector<Launcher::Event> early;
-    bool launching = local();
-    if (local()) {
+    // Only the Corvala that holds the data folder runs a launcher, and with
+    // it stops what an earlier run left there.
+    m_heldElsewhere = local() && m_holdDataFolder && !m_holdDataFolder();
+    bool launching = local() && !m_heldElsewhere;
+    if (launching) {
         m_launcher->onEvent = [weak = weak_from_this(), &early, &launching](const Launcher::Event& event) {
             if (launching) {
                 early.push_back(event);
@@ -138,6 +146,12 @@ void AppDelegate::applicationDidFinishLaunching()
         placeAndShow(*window);
         for (const auto& other : others)
             openAddress(other);
+        return;
+    }
+    if (m_heldElsewhere) {
+        showStatus(tr(notRunning));
+        placeAndShow(*window);
+        heldElsewhere();
         return;
     }
     showStatus(tr("Starting Corvala"));
@@ -389,6 +403,20 @@ void AppDelegate::problem(const std::string& text)
         [weak = weak_from_this(), text](int answer) {
             if (auto self = weak.lock())
                 self->problemAnswered(text, answer);
+        });
+}
+
+void AppDelegate::heldElsewhere()
+{
+    showStatus(tr(notRunning));
+    m_desktop.showAlert(tr("Corvala is already open in another session of this user."),
+        // Translators: {1} is the data folder.
+        fill(tr("One Corvala at a time can use the data folder {1}. Quit Corvala in the other session to use it here."),
+            { Paths::data().string() }),
+        { tr("Quit") }, [weak = weak_from_this()](int) {
+            auto self = weak.lock();
+            if (self && self->onQuitRequested)
+                self->onQuitRequested();
         });
 }
 

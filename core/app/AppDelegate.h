@@ -49,6 +49,10 @@ public:
         // has reported its network address; without one, the host name's
         // rule.
         std::shared_ptr<const ComputerName> computerName;
+        // In local mode, takes the data folder for this Corvala for as long
+        // as it runs; answers false when another Corvala (in another login
+        // session of the user) holds it. Without it the folder counts as held.
+        std::function<bool()> holdDataFolder;
         // Read at the launch and again after each save of the hosted form.
         std::function<StoredAddress()> storedAddress;
         // Where the controller tells what the user should know but no window
@@ -169,6 +173,8 @@ private:
     // notice under it while that is due.
     void showStatus(const std::string& text);
     void startServer();
+    // Tells that another Corvala holds the data folder, with Quit.
+    void heldElsewhere();
 
     void setBase(const std::optional<URL>& base);
     void setNetwork(const std::optional<URL>& network);
@@ -208,6 +214,9 @@ private:
     const std::shared_ptr<const ComputerName> m_computerName;
     const std::function<StoredAddress()> m_storedAddress;
     const std::function<void(const std::string&)> m_log;
+    const std::function<bool()> m_holdDataFolder;
+    // Another Corvala holds the data folder: this one starts no launcher.
+    bool m_heldElsewhere = false;
     std::vector<std::shared_ptr<AppWindow>> m_windows;
     std::shared_ptr<AppWindow> m_main;
     std::shared_ptr<SettingsWindow> m_settingsWindow;

@@ -209,6 +209,32 @@ TEST(AppEndToEnd, SharedServerOutlivesTheLastWindowAndASecondLaunchReopensBase)
     EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
 }
 
+// A second login session of the same user has a session bus of its own, so
+// the desktop's single-instance rule does not bring the first Corvala forward
+// there: the data folder's lock keeps the second from running a launcher on
+// it, and from stopping the first one's servers.
+TEST(AppEndToEnd, SecondSessionFindsTheDataFolderHeldAndStopsNothing)
+{
+    ReadyPackage local;
+    Process corvala(local.package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 30s));
+
+    Process second({ "/usr/bin/dbus-run-session", "--", local.package.executable().string() });
+    const std::string held = "Corvala is already open in another session of this user.";
+    ASSERT_TRUE(runUntil([&] { return hasWindow(held); }, 30s));
+    screenshot("held-elsewhere");
+    drive(held, { "<Return>" });
+    ASSERT_TRUE(second.waitForEnd(15s)) << "its one button quits";
+    EXPECT_TRUE(second.succeeded()) << second.status();
+    EXPECT_EQ(readFile(dataFolder() / "starts"), "start\n") << "the second started no launcher";
+    EXPECT_FALSE(std::filesystem::exists(dataFolder() / "terms")) << "nor stopped the first one's";
+    EXPECT_TRUE(hasWindow("Local Open Page"));
+
+    corvala.signal(SIGTERM);
+    ASSERT_TRUE(corvala.waitForEnd(15s));
+    EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n");
+}
+
 // The alert's other answers quit: closing it without a choice, or a quit from
 // elsewhere (a signal) while it is up, which answers it with its last button.
 class AlertQuit : public ::testing::TestWithParam<std::string> { };

@@ -8,6 +8,7 @@
 
 #include "core/base/Paths.h"
 #include "core/base/Translation.h"
+#include "core/server/DataFolderLock.h"
 #include "core/server/Server.h"
 #include "core/settings/AddressModel.h"
 
@@ -191,6 +192,9 @@ void Application::startup()
         // Asked now, without waiting, so that the answer is there by the
         // time the user opens the settings.
         parts.computerName = SystemComputerName::create();
+        // Held for as long as the controller, which lives until the process ends.
+        parts.holdDataFolder
+            = [lock = std::make_shared<DataFolderLock>()] { return lock->take(Paths::data()) != DataFolderLock::Outcome::HeldElsewhere; };
     }
     parts.storedAddress = [] { return AppDelegate::StoredAddress { AddressModel::current(), AddressModel::currentSignInHosts() }; };
     parts.log = [](const std::string& text) { g_printerr("%s\n", text.c_str()); };

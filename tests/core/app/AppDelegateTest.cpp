@@ -76,6 +76,7 @@ protected:
         parts.computerName = computerName;
         parts.storedAddress = [] { return AppDelegate::StoredAddress { AddressModel::current(), AddressModel::currentSignInHosts() }; };
         parts.log = [this](const std::string& text) { logged.push_back(text); };
+        parts.holdDataFolder = holdDataFolder;
         parts.slowStartDelay = slowStartDelay;
         return AppDelegate::create(std::move(parts));
     }
@@ -113,6 +114,7 @@ protected:
     FakeDesktop desktop;
     std::shared_ptr<FakeComputerName> computerName = std::make_shared<FakeComputerName>("studio.local");
     std::vector<std::string> logged;
+    std::function<bool()> holdDataFolder;
     std::shared_ptr<AppDelegate> delegate;
     int terminations = 0;
     std::vector<bool> replies;
@@ -226,6 +228,44 @@ TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheL
     EXPECT_EQ(lines("terms"), 1);
     EXPECT_TRUE(desktop.alerts.empty()) << "a quit's end is no problem";
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Now);
+}
+
+// A second Corvala of the user, in another login session, finds the data
+// folder held: it starts no launcher (so it stops nothing of the first one's)
+// and says why, with Quit; not even Try Again by way of the settings starts one.
+TEST_F(AppDelegateTest, DataFolderHeldElsewhereStartsNoLauncherAndOffersQuit)
+{
+    int asked = 0;
+    holdDataFolder = [&] {
+        ++asked;
+        return false;
+    };
+    make(std::string(readyLauncher));
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(delegate->launcher().isRunning());
+    ASSERT_EQ(desktop.alerts.size(), 1u);
+    EXPECT_EQ(desktop.alerts[0].message, "Corvala is already open in another session of this user.");
+    EXPECT_EQ(desktop.alerts[0].buttons, std::vector<std::string> { "Quit" });
+    EXPECT_EQ(terminations, 1) << "its one button quits";
+    auto main = fake(delegate->main());
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->visible);
+    EXPECT_EQ(main->lastStatus(), "Corvala is not running");
+    EXPECT_FALSE(delegate->validate("newWindow"));
+
+    delegate->restart();
+    EXPECT_FALSE(delegate->launcher().isRunning());
+    EXPECT_EQ(desktop.alerts.size(), 2u);
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Now);
+    EXPECT_FALSE(std::filesystem::exists(Paths::data() / "starts"));
+
+    // The Corvala that holds it starts its launcher as before.
+    holdDataFolder = [] { return true; };
+    make(std::string(readyLauncher));
+    delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(delegate->launcher().isRunning());
+    EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
 }
 
 TEST_F(AppDelegateTest, HostedAddressesBeforeLaunchWaitAndTheFirstOwnOneIsOpenedFirst)
