@@ -1,7 +1,7 @@
 # The layers of the code, enforced by the build. Each library is one folder
 # and may include from the folders below it only:
 #
-#   core/base < core/server, core/browser, core/settings < core/app
+#   core/base < core/server, core/browser < core/settings < core/app
 #   ui/base < ui/browser, ui/settings < ui/app
 #
 # and every ui folder may include from every core folder. Includes are written
@@ -17,7 +17,8 @@ set(CORVALA_CORE_FOLDERS core/base core/server core/browser core/settings core/a
 set(CORVALA_MAY_INCLUDE_core/base core/base)
 set(CORVALA_MAY_INCLUDE_core/server core/base core/server)
 set(CORVALA_MAY_INCLUDE_core/browser core/base core/browser)
-set(CORVALA_MAY_INCLUDE_core/settings core/base core/settings)
+# The settings forms edit what the browser keeps (the trusted certificates).
+set(CORVALA_MAY_INCLUDE_core/settings core/base core/browser core/settings)
 set(CORVALA_MAY_INCLUDE_core/app ${CORVALA_CORE_FOLDERS})
 set(CORVALA_MAY_INCLUDE_ui/base ${CORVALA_CORE_FOLDERS} ui/base)
 set(CORVALA_MAY_INCLUDE_ui/browser ${CORVALA_CORE_FOLDERS} ui/base ui/browser)

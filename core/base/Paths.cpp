@@ -111,6 +111,13 @@ std::filesystem::path userDefaults()
 {
     return configHome() / Product::folderName / "defaults.ini";
 }
+std::vector<std::filesystem::path> systemDefaults()
+{
+    std::vector<std::filesystem::path> files;
+    for (const char* const* folder = g_get_system_config_dirs(); folder && *folder; ++folder)
+        files.push_back(std::filesystem::path(*folder) / Product::folderName / "defaults.ini");
+    return files;
+}
 
 bool carriesApp()
 {

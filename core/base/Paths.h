@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 // Every file-system location the application uses. Nothing here creates a
 // folder or writes a file.
@@ -21,6 +22,9 @@ std::filesystem::path webData(); // data/web: the website data and cookies
 std::filesystem::path webCache();
 // The user defaults: $XDG_CONFIG_HOME/Corvala/defaults.ini (~/.config/Corvala/defaults.ini).
 std::filesystem::path userDefaults();
+// The administrator's defaults: Corvala/defaults.ini in each of the system's
+// configuration folders ($XDG_CONFIG_DIRS, /etc/xdg), the first one first.
+std::vector<std::filesystem::path> systemDefaults();
 // Whether anything exists at app/bin/desktop.php; looked at afresh each time.
 bool carriesApp();
 

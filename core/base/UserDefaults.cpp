@@ -1,12 +1,18 @@
 #include "core/base/UserDefaults.h"
 
+#include "core/base/KeyFileLines.h"
 #include "core/base/Paths.h"
+#include "core/base/PrivateFile.h"
 #include "core/base/Product.h"
+#include "core/base/Translation.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
-#include <string>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 
 namespace corvala::UserDefaults {
 
@@ -14,52 +20,107 @@ namespace {
 
 constexpr const char* group = Product::folderName;
 
-std::string file()
+// Reads the whole file; answers 0 or the errno of the step that failed.
+int readAll(const std::filesystem::path& file, std::string& contents)
 {
-    return Paths::userDefaults().string();
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno;
+    char buffer[8192];
+    int error = 0;
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            error = errno;
+        if (count <= 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return error;
 }
 
-GKeyFile* loaded()
+// The user's file is read on every call, so a broken line would be reported
+// as often; the log says it once for the run.
+std::atomic<bool> reportedUnreadable = false;
+
+void reportUnreadableOnce(const std::filesystem::path& file, std::size_t line)
 {
-    GKeyFile* keys = g_key_file_new();
-    // A missing or broken file reads as empty defaults.
-    g_key_file_load_from_file(keys, file().c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
-    return keys;
+    if (reportedUnreadable.exchange(true))
+        return;
+    if (!PrivateFile::makeFolder(Paths::logs()))
+        return;
+    const std::string log = (Paths::logs() / "desktop-errors.log").string();
+    const int descriptor = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    if (descriptor < 0)
+        return;
+    const std::string text = "Corvala: line " + std::to_string(line) + " of " + file.string()
+        + " cannot be read; Corvala reads the other lines, keeps this one as it is and changes only its own lines.\n";
+    // A log line that cannot be written leaves nobody anything to act on.
+    [[maybe_unused]] const ssize_t written = ::write(descriptor, text.data(), text.size());
+    ::close(descriptor);
 }
 
-void store(GKeyFile* keys)
+struct Contents {
+    std::string text;
+    // Set when the file is there and cannot be read.
+    std::optional<std::string> problem;
+};
+
+Contents read(const std::filesystem::path& file, bool isUsers)
 {
-    g_mkdir_with_parents(Paths::userDefaults().parent_path().c_str(), 0700);
-    gsize length = 0;
-    g_autofree char* text = g_key_file_to_data(keys, &length, nullptr);
-    // Defaults report no errors to their callers; a write that fails leaves the old file.
-    g_file_set_contents_full(file().c_str(), text, static_cast<gssize>(length),
-        static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE), 0600, nullptr);
+    Contents contents;
+    if (const int error = readAll(file, contents.text); error != 0) {
+        contents.text.clear();
+        if (error != ENOENT)
+            contents.problem
+                = fill(tr("\u201C{1}\u201D could not be read, so it is left as it is: {2}."), { file.string(), g_strerror(error) });
+        return contents;
+    }
+    if (isUsers && !KeyFileLines::readsWhole(contents.text)) {
+        if (const auto line = KeyFileLines::firstUnreadableLine(contents.text))
+            reportUnreadableOnce(file, *line);
+    }
+    return contents;
+}
+
+Result<void> write(const std::optional<std::string>& value, const std::string& key)
+{
+    const std::filesystem::path file = Paths::userDefaults();
+    const Contents contents = read(file, true);
+    if (contents.problem)
+        return Error { *contents.problem };
+    const std::string edited = KeyFileLines::withValue(contents.text, group, key, value);
+    if (edited == contents.text)
+        return {};
+    if (Result<void> made = PrivateFile::makeFolder(file.parent_path()); !made)
+        return made;
+    return PrivateFile::replace(file, edited);
 }
 
 } // namespace
 
 std::optional<std::string> string(const std::string& key)
 {
-    g_autoptr(GKeyFile) keys = loaded();
-    g_autofree char* value = g_key_file_get_string(keys, group, key.c_str(), nullptr);
-    if (!value)
-        return std::nullopt;
-    return std::string(value);
+    if (auto value = KeyFileLines::value(read(Paths::userDefaults(), true).text, group, key))
+        return value;
+    for (const std::filesystem::path& file : Paths::systemDefaults()) {
+        if (auto value = KeyFileLines::value(read(file, false).text, group, key))
+            return value;
+    }
+    return std::nullopt;
 }
 
-void setString(const std::string& key, const std::string& value)
+Result<void> setString(const std::string& key, const std::string& value)
 {
-    g_autoptr(GKeyFile) keys = loaded();
-    g_key_file_set_string(keys, group, key.c_str(), value.c_str());
-    store(keys);
+    return write(value, key);
 }
 
-void remove(const std::string& key)
+Result<void> remove(const std::string& key)
 {
-    g_autoptr(GKeyFile) keys = loaded();
-    if (g_key_file_remove_key(keys, group, key.c_str(), nullptr))
-        store(keys);
+    return write(std::nullopt, key);
 }
 
 } // namespace corvala::UserDefaults

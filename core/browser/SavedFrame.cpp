@@ -123,6 +123,8 @@ std::optional<Frame> load(const std::string& autosaveName)
 
 void save(const std::string& autosaveName, const Frame& frame)
 {
+    // A frame that cannot be kept costs the next run only the window's
+    // place on the screen, so its failure is not reported.
     UserDefaults::setString(key(autosaveName), format(frame));
 }
 

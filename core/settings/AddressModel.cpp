@@ -121,7 +121,7 @@ Result<std::vector<URL>> AddressModel::parseSignInHosts(std::string_view text)
             origin = URL::parse("https://" + authority + "/");
         }
         if (!origin)
-            return Error { fill(tr("“{1}” is not a sign-in host. Sign-in hosts use https, like https://login.example.com"), { item }) };
+            return Error { fill(tr("“{1}” is not a sign-in host. Sign-in hosts use https, like https://login.example.com."), { item }) };
         if (std::find(hosts.begin(), hosts.end(), *origin) == hosts.end())
             hosts.push_back(*origin);
     }
@@ -131,25 +131,38 @@ Result<std::vector<URL>> AddressModel::parseSignInHosts(std::string_view text)
 AddressModel::AddressModel()
     : m_address(current().absoluteString())
     , m_signInHosts(formatSignInHosts(currentSignInHosts()))
+    , m_certificates(TrustedCertificates::load().entries())
 {
 }
 
 void AddressModel::setSignInHosts(std::string hosts)
 {
-    announceChange();
     m_signInHosts = std::move(hosts);
+    announceChange();
 }
 
 void AddressModel::setAddress(std::string address)
 {
-    announceChange();
     m_address = std::move(address);
+    announceChange();
 }
 
-void AddressModel::setProblem(std::optional<std::string> problem)
+void AddressModel::setProblem(std::optional<std::string> problem, std::optional<Field> field)
 {
-    announceChange();
+    m_problemField = problem ? field : std::nullopt;
     m_problem = std::move(problem);
+    announceChange();
+}
+
+void AddressModel::removeCertificate(const std::string& host, const std::string& fingerprint)
+{
+    const auto found = std::find_if(m_certificates.begin(), m_certificates.end(),
+        [&](const TrustedCertificate& entry) { return entry.host == host && entry.fingerprint == fingerprint; });
+    if (found == m_certificates.end())
+        return;
+    m_removed.push_back(*found);
+    m_certificates.erase(found);
+    announceChange();
 }
 
 bool AddressModel::save()
@@ -157,43 +170,67 @@ bool AddressModel::save()
     // Nothing is stored unless both the address and the sign-in hosts read.
     const auto signInHosts = parseSignInHosts(m_signInHosts);
     if (!signInHosts) {
-        setProblem(signInHosts.error().description);
+        setProblem(signInHosts.error().description, Field::signInHosts);
         return false;
     }
     const std::string text = Text::trimWhitespaceAndNewlines(m_address);
-    if (text.empty()) {
-        UserDefaults::remove(addressKey);
-        storeSignInHosts(signInHosts.value());
-        setProblem(std::nullopt);
-        return true;
-    }
     std::optional<URL> stored;
-    if (std::optional<URL> parsed = readWebAddress(text)) {
-        // The authority keeps the user name, password and port as typed;
-        // the path becomes "/" and the query and fragment go.
-        stored = URL::parse(parsed->lowerScheme() + "://" + parsed->authority() + "/");
+    if (!text.empty()) {
+        if (std::optional<URL> parsed = readWebAddress(text)) {
+            // The authority keeps the user name, password and port as typed;
+            // the path becomes "/" and the query and fragment go.
+            stored = URL::parse(parsed->lowerScheme() + "://" + parsed->authority() + "/");
+        }
+        if (!stored || !isReachable(*stored)) {
+            // Translators: {1} is the default address, as https://corvala.example.
+            setProblem(fill(tr("That is not a web address. It looks like {1}."), { shortStandard() }), Field::address);
+            return false;
+        }
     }
-    if (!stored || !isReachable(*stored)) {
-        // Translators: {1} is the default address, as https://corvala.example.
-        setProblem(fill(tr("That is not a web address. It looks like {1}"), { shortStandard() }));
+
+    // The certificates first: a removal the user asked for that did not
+    // happen must not pass for saved.
+    Result<void> saved = storeRemovals();
+    if (saved)
+        saved = stored ? UserDefaults::setString(addressKey, stored->absoluteString()) : UserDefaults::remove(addressKey);
+    if (saved)
+        saved = storeSignInHosts(signInHosts.value());
+    if (!saved) {
+        setProblem(tr("The settings could not be saved: ") + saved.error().description);
         return false;
     }
-    UserDefaults::setString(addressKey, stored->absoluteString());
-    storeSignInHosts(signInHosts.value());
     setProblem(std::nullopt);
     return true;
 }
 
-void AddressModel::storeSignInHosts(const std::vector<URL>& hosts)
+Result<void> AddressModel::storeSignInHosts(const std::vector<URL>& hosts)
 {
     if (hosts.empty()) {
-        UserDefaults::remove(signInHostsKey);
-        return;
+        if (Result<void> removed = UserDefaults::remove(signInHostsKey); !removed)
+            return removed;
+        // An empty list of the user's own stands against the administrator's.
+        if (UserDefaults::string(signInHostsKey))
+            return UserDefaults::setString(signInHostsKey, "");
+        return {};
     }
     std::string text;
     for (const URL& host : hosts)
         text += (text.empty() ? "" : " ") + host.absoluteString();
-    UserDefaults::setString(signInHostsKey, text);
+    return UserDefaults::setString(signInHostsKey, text);
+}
+
+Result<void> AddressModel::storeRemovals()
+{
+    if (m_removed.empty())
+        return {};
+    // Loaded afresh, so that a certificate trusted since the form opened stays.
+    TrustedCertificates store = TrustedCertificates::load();
+    for (const TrustedCertificate& entry : m_removed)
+        store.remove(entry.host, entry.fingerprint);
+    if (Result<void> saved = store.save(); !saved)
+        return saved;
+    m_removed.clear();
+    return {};
 }
 
 } // namespace corvala

@@ -2,6 +2,7 @@
 
 #include "core/base/Result.h"
 #include "core/base/URL.h"
+#include "core/browser/TrustedCertificates.h"
 #include "core/settings/Observable.h"
 
 #include <optional>
@@ -12,7 +13,9 @@
 namespace corvala {
 
 // The hosted service's address: the build's default (standard), the address
-// in force (current), and the model behind the hosted address form.
+// in force (current), and the model behind the hosted address form: the
+// address, the sign-in hosts and the trusted certificates, all stored on save.
+// Every write is told to the observers once it is stored.
 class AddressModel : public Observable {
 public:
     // https://<hosted host>/
@@ -35,21 +38,38 @@ public:
 
     AddressModel();
 
+    // The fields a save can refuse.
+    enum class Field { address, signInHosts };
+
     const std::string& address() const { return m_address; }
     void setAddress(std::string address);
     const std::optional<std::string>& problem() const { return m_problem; }
-    void setProblem(std::optional<std::string> problem);
+    // The field the problem concerns; absent for a problem of a file.
+    const std::optional<Field>& problemField() const { return m_problemField; }
+    void setProblem(std::optional<std::string> problem, std::optional<Field> field = std::nullopt);
     const std::string& signInHosts() const { return m_signInHosts; }
     void setSignInHosts(std::string hosts);
 
+    // The certificates the user trusts, less those removed in the form; a
+    // removal reaches the file only with the save.
+    const std::vector<TrustedCertificate>& certificates() const { return m_certificates; }
+    void removeCertificate(const std::string& host, const std::string& fingerprint);
+
+    // Stores the address, the sign-in hosts and the removals of certificates,
+    // or nothing at all when the address or the hosts are refused. Answers
+    // whether everything was stored; sets or clears problem.
     bool save();
 
 private:
-    static void storeSignInHosts(const std::vector<URL>& hosts);
+    static Result<void> storeSignInHosts(const std::vector<URL>& hosts);
+    Result<void> storeRemovals();
 
     std::string m_address;
     std::string m_signInHosts;
+    std::vector<TrustedCertificate> m_certificates;
+    std::vector<TrustedCertificate> m_removed;
     std::optional<std::string> m_problem;
+    std::optional<Field> m_problemField;
 };
 
 } // namespace corvala

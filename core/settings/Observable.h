@@ -6,17 +6,16 @@
 
 namespace corvala {
 
-// A model that announces each change of a property to its observers before it
-// stores the new value. Observers that redraw from the model should do so once
-// the announcement has passed (the display layer redraws on its next idle).
+// A model that tells its observers of each change of a property once it has
+// stored the new value, so that an observer may redraw from the model at once.
 class Observable {
 public:
     using Token = std::size_t;
 
-    Token observe(std::function<void()> willChange)
+    Token observe(std::function<void()> changed)
     {
         const Token token = ++m_lastToken;
-        m_observers.emplace(token, std::move(willChange));
+        m_observers.emplace(token, std::move(changed));
         return token;
     }
     void unobserve(Token token) { m_observers.erase(token); }
@@ -24,10 +23,12 @@ public:
 protected:
     void announceChange()
     {
-        // An observer may unobserve while it is told.
+        // An observer may unobserve, or observe anew, while it is told.
         auto observers = m_observers;
-        for (auto& [token, observer] : observers)
-            observer();
+        for (auto& [token, observer] : observers) {
+            if (m_observers.contains(token))
+                observer();
+        }
     }
 
 private:

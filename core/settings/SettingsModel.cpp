@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <map>
+#include <tuple>
 
 namespace corvala {
 
@@ -50,42 +51,50 @@ SettingsModel::SettingsModel()
     m_apiKey = file[apiKeyKey];
     m_baseURL = file[baseURLKey];
     m_model = file[modelKey];
+    m_read = { m_share, file[portKey].empty() ? std::optional<std::int64_t>(defaultPort) : portNumber(file[portKey]), file[apiKeyKey],
+        file[baseURLKey], file[modelKey] };
 }
 
 void SettingsModel::setShare(bool share)
 {
-    announceChange();
     m_share = share;
+    announceChange();
 }
 
 void SettingsModel::setPort(std::string port)
 {
-    announceChange();
     m_port = std::move(port);
+    announceChange();
 }
 
 void SettingsModel::setAPIKey(std::string apiKey)
 {
-    announceChange();
     m_apiKey = std::move(apiKey);
+    announceChange();
 }
 
 void SettingsModel::setBaseURL(std::string baseURL)
 {
-    announceChange();
     m_baseURL = std::move(baseURL);
+    announceChange();
 }
 
 void SettingsModel::setModel(std::string model)
 {
-    announceChange();
     m_model = std::move(model);
+    announceChange();
 }
 
-void SettingsModel::setProblem(std::optional<std::string> problem)
+void SettingsModel::setProblem(std::optional<std::string> problem, std::optional<Field> field)
 {
-    announceChange();
+    m_problemField = problem ? field : std::nullopt;
     m_problem = std::move(problem);
+    announceChange();
+}
+
+std::string SettingsModel::portInForce() const
+{
+    return std::to_string(m_read.port.value_or(defaultPort));
 }
 
 std::optional<std::int64_t> SettingsModel::portNumber(const std::string& text)
@@ -118,35 +127,40 @@ bool SettingsModel::save()
 {
     const std::optional<std::int64_t> number = portNumber(m_port);
     if (!number) {
-        setProblem(tr(portProblem));
+        setProblem(tr(portProblem), Field::port);
         return false;
     }
 
     const std::string apiKey = clean(m_apiKey);
     const std::string baseURL = clean(m_baseURL);
     const std::string model = clean(m_model);
-    for (const auto& [value, problem] : { std::pair { &apiKey, apiKeyQuoteProblem }, std::pair { &baseURL, baseURLQuoteProblem },
-             std::pair { &model, modelQuoteProblem } }) {
+    for (const auto& [value, problem, field] : { std::tuple { &apiKey, apiKeyQuoteProblem, Field::apiKey },
+             std::tuple { &baseURL, baseURLQuoteProblem, Field::baseURL }, std::tuple { &model, modelQuoteProblem, Field::model } }) {
         if (hasOuterQuote(*value)) {
-            setProblem(tr(problem));
+            setProblem(tr(problem), field);
             return false;
         }
     }
 
     // Loaded afresh, so that lines the server or the user wrote since the
-    // form opened stay.
+    // form opened stay; only what the user changed in the form is passed.
     SettingsFile file = SettingsFile::load();
-    const std::map<std::string, std::string> changes {
-        { shareKey, m_share ? "true" : "" },
-        { portKey, *number == defaultPort ? "" : std::to_string(*number) },
-        { apiKeyKey, apiKey },
-        { baseURLKey, baseURL },
-        { modelKey, model },
-    };
+    std::map<std::string, std::string> changes;
+    if (m_share != m_read.share)
+        changes[shareKey] = m_share ? "true" : "";
+    if (number != m_read.port)
+        changes[portKey] = *number == defaultPort ? "" : std::to_string(*number);
+    for (const auto& [key, value, read] : { std::tuple { apiKeyKey, &apiKey, &m_read.apiKey },
+             std::tuple { baseURLKey, &baseURL, &m_read.baseURL }, std::tuple { modelKey, &model, &m_read.model } }) {
+        if (*value != *read)
+            changes[key] = *value;
+    }
     if (Result<void> saved = file.save(changes); !saved) {
         setProblem(tr(saveProblemPrefix) + saved.error().description);
         return false;
     }
+    // What is in the file now is what a later save compares with.
+    m_read = { m_share, number, apiKey, baseURL, model };
     setProblem(std::nullopt);
     return true;
 }

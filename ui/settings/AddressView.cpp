@@ -3,7 +3,6 @@
 #include "core/base/Product.h"
 #include "core/base/Translation.h"
 #include "ui/settings/FormParts.h"
-#include "ui/settings/TrustedCertificatesSection.h"
 
 namespace corvala::ui {
 
@@ -16,21 +15,9 @@ std::shared_ptr<AddressView> AddressView::create(
 }
 
 AddressView::AddressView(std::shared_ptr<AddressModel> model, std::function<void()> onSave, std::function<void()> onCancel)
-    : m_model(std::move(model))
-    , m_onSave(std::move(onSave))
-    , m_onCancel(std::move(onCancel))
+    : SettingsForm(model, 480, std::move(onSave), std::move(onCancel))
+    , m_model(std::move(model))
 {
-}
-
-AddressView::~AddressView()
-{
-    if (!m_root)
-        return;
-    g_signal_handlers_disconnect_by_data(m_root.get(), this);
-    if (m_destroyed)
-        return;
-    for (GtkWidget* widget : { m_address, m_signInHosts, m_cancel, m_save })
-        g_signal_handlers_disconnect_by_data(widget, this);
 }
 
 std::string AddressView::addressNote()
@@ -48,77 +35,63 @@ std::string AddressView::signInHostsNote()
 
 void AddressView::build()
 {
-    GtkWidget* root = nullptr;
-    m_root = GObjectPtr<GtkWidget>::sink(FormParts::stack(480, &root));
-
-    GtkWidget* section = FormParts::section("Corvala");
+    GtkWidget* section = FormParts::section(tr("Server").c_str());
     // The placeholder is the default address in its short form, as the
     // refusal message names it.
     const std::string placeholder = std::string("https://") + Product::hostedHost;
     m_address = FormParts::entry("address", placeholder.c_str());
     gtk_entry_set_input_purpose(GTK_ENTRY(m_address), GTK_INPUT_PURPOSE_URL);
-    FormParts::addRow(section, tr("Address").c_str(), m_address);
+    FormParts::addFieldRow(section, tr("Address").c_str(), m_address);
+    m_addressProblem = FormParts::addFieldProblem(section, "address-problem");
     GtkWidget* note = FormParts::addNote(section, "address-note");
     gtk_label_set_text(GTK_LABEL(note), addressNote().c_str());
     m_signInHosts = FormParts::entry("sign-in-hosts", "login.example.com");
     gtk_entry_set_input_purpose(GTK_ENTRY(m_signInHosts), GTK_INPUT_PURPOSE_URL);
-    FormParts::addRow(section, tr("Sign-in hosts").c_str(), m_signInHosts);
+    FormParts::addFieldRow(section, tr("Sign-in hosts").c_str(), m_signInHosts);
+    m_signInHostsProblem = FormParts::addFieldProblem(section, "sign-in-hosts-problem");
     GtkWidget* signInNote = FormParts::addNote(section, "sign-in-hosts-note");
     gtk_label_set_text(GTK_LABEL(signInNote), signInHostsNote().c_str());
-    gtk_container_add(GTK_CONTAINER(root), section);
-    gtk_container_add(GTK_CONTAINER(root), trustedCertificatesSection());
+    addSection(section);
+    addControl(m_address);
+    addControl(m_signInHosts);
 
-    m_problem = FormParts::problemLine();
-    gtk_container_add(GTK_CONTAINER(root), m_problem);
-    gtk_container_add(GTK_CONTAINER(root), FormParts::buttonRow(tr("Save").c_str(), &m_cancel, &m_save));
+    m_certificates.emplace(m_model->certificates());
+    addSection(m_certificates->widget());
+    for (const auto& row : m_certificates->rows())
+        addControl(row.remove);
 
-    redraw();
-    m_addressHandler = g_signal_connect(m_address, "changed", G_CALLBACK(addressChanged), this);
-    m_signInHostsHandler = g_signal_connect(m_signInHosts, "changed", G_CALLBACK(signInHostsChanged), this);
-    g_signal_connect(m_save, "clicked", G_CALLBACK(saveClicked), this);
-    g_signal_connect(m_cancel, "clicked", G_CALLBACK(cancelClicked), this);
-    g_signal_connect(
-        m_root.get(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<AddressView*>(self)->m_destroyed = true; }), this);
-    m_scheduler.emplace(*m_model, [this] { redraw(); });
+    finish(tr("Save").c_str());
+    on<AddressView>(
+        m_address, "changed", [](AddressView& view) { view.m_model->setAddress(gtk_entry_get_text(GTK_ENTRY(view.m_address))); });
+    on<AddressView>(m_signInHosts, "changed",
+        [](AddressView& view) { view.m_model->setSignInHosts(gtk_entry_get_text(GTK_ENTRY(view.m_signInHosts))); });
+    for (const auto& row : m_certificates->rows()) {
+        on<AddressView>(row.remove, "clicked", [certificate = row.certificate, button = row.remove](AddressView& view) {
+            view.m_model->removeCertificate(certificate.host, certificate.fingerprint);
+            // The button is gone with its row; the focus goes on to the next control.
+            view.focusNextAfter(button);
+        });
+    }
+}
+
+GtkWidget* AddressView::refusedField() const
+{
+    if (!m_model->problem() || !m_model->problemField())
+        return nullptr;
+    return *m_model->problemField() == AddressModel::Field::address ? m_address : m_signInHosts;
 }
 
 void AddressView::redraw()
 {
-    if (m_destroyed)
-        return;
-    FormParts::setEntryText(m_address, m_addressHandler, m_model->address());
-    FormParts::setEntryText(m_signInHosts, m_signInHostsHandler, m_model->signInHosts());
-    FormParts::showProblem(m_problem, m_model->problem() ? &*m_model->problem() : nullptr);
-}
+    FormParts::setEntryText(m_address, m_model->address());
+    FormParts::setEntryText(m_signInHosts, m_model->signInHosts());
+    m_certificates->show(m_model->certificates());
 
-void AddressView::addressChanged(GtkEditable* entry, gpointer self)
-{
-    auto* view = static_cast<AddressView*>(self);
-    view->m_model->setAddress(gtk_entry_get_text(GTK_ENTRY(entry)));
-    view->redraw();
-}
-
-void AddressView::signInHostsChanged(GtkEditable* entry, gpointer self)
-{
-    auto* view = static_cast<AddressView*>(self);
-    view->m_model->setSignInHosts(gtk_entry_get_text(GTK_ENTRY(entry)));
-    view->redraw();
-}
-
-void AddressView::saveClicked(GtkButton*, gpointer self)
-{
-    // The save may close the window, and the window owns this form.
-    auto view = static_cast<AddressView*>(self)->shared_from_this();
-    if (view->m_onSave)
-        view->m_onSave();
-    view->redraw();
-}
-
-void AddressView::cancelClicked(GtkButton*, gpointer self)
-{
-    auto view = static_cast<AddressView*>(self)->shared_from_this();
-    if (view->m_onCancel)
-        view->m_onCancel();
+    const std::string* problem = m_model->problem() ? &*m_model->problem() : nullptr;
+    const std::optional<AddressModel::Field> refused = problem ? m_model->problemField() : std::nullopt;
+    FormParts::markField(m_address, m_addressProblem, refused == AddressModel::Field::address ? problem : nullptr);
+    FormParts::markField(m_signInHosts, m_signInHostsProblem, refused == AddressModel::Field::signInHosts ? problem : nullptr);
+    showFormProblem(refused ? nullptr : problem);
 }
 
 } // namespace corvala::ui

@@ -53,7 +53,23 @@ private:
     GWeakRef m_window;
 };
 
-template <typename View> std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::shared_ptr<View> view)
+// The height the form may take: the work area of the monitor the window
+// opens on (the primary one, or the first), so that large text scrolls
+// rather than pushing the buttons off the screen.
+int workAreaHeight()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+        return 0;
+    GdkRectangle area {};
+    gdk_monitor_get_workarea(monitor, &area);
+    return area.height;
+}
+
+std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::shared_ptr<SettingsForm> view)
 {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), tr("Settings").c_str());
@@ -64,6 +80,8 @@ template <typename View> std::shared_ptr<SettingsWindow> openWindow(GtkApplicati
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     if (application)
         gtk_window_set_application(GTK_WINDOW(window), application);
+    if (const int height = workAreaHeight(); height > 0)
+        view->fitHeight(height);
     gtk_container_add(GTK_CONTAINER(window), view->widget());
 
     gtk_window_set_default(GTK_WINDOW(window), view->defaultButton());
@@ -88,8 +106,8 @@ template <typename View> std::shared_ptr<SettingsWindow> openWindow(GtkApplicati
 
     // The window owns its form from now on; the form goes when the window
     // is destroyed, by the controller or by its close button.
-    g_object_set_data_full(G_OBJECT(window), "corvala-settings-form", new std::shared_ptr<View>(std::move(view)),
-        [](gpointer form) { delete static_cast<std::shared_ptr<View>*>(form); });
+    g_object_set_data_full(G_OBJECT(window), "corvala-settings-form", new std::shared_ptr<SettingsForm>(std::move(view)),
+        [](gpointer form) { delete static_cast<std::shared_ptr<SettingsForm>*>(form); });
     g_signal_connect(window, "destroy",
         G_CALLBACK(+[](GtkWidget* widget, gpointer) { g_object_set_data(G_OBJECT(widget), "corvala-settings-form", nullptr); }), nullptr);
 

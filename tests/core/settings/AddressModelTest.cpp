@@ -16,7 +16,7 @@ using corvala::AddressModel;
 namespace UserDefaults = corvala::UserDefaults;
 
 const std::string defaultHost = corvala::Product::hostedHost;
-const std::string refusal = "That is not a web address. It looks like https://" + defaultHost;
+const std::string refusal = "That is not a web address. It looks like https://" + defaultHost + ".";
 
 // Each case keeps the user defaults in a folder of its own.
 class AddressModelTest : public ::testing::Test {
@@ -157,20 +157,26 @@ TEST_F(AddressModelTest, ARefusedSaveKeepsTheEntryAndALaterGoodSaveClearsTheProb
     EXPECT_EQ(AddressModel::current().absoluteString(), "https://other.example/");
 }
 
-TEST_F(AddressModelTest, EveryWriteIsAnnouncedBeforeItIsStored)
+TEST_F(AddressModelTest, EveryWriteIsAnnouncedOnceItIsStored)
 {
     AddressModel model;
     std::string seenAddress;
+    std::string seenHosts;
     std::optional<std::string> seenProblem = "unset";
+    int announcements = 0;
     model.observe([&] {
+        ++announcements;
         seenAddress = model.address();
+        seenHosts = model.signInHosts();
         seenProblem = model.problem();
     });
     model.setAddress("typed.example");
-    EXPECT_EQ(seenAddress, "https://" + defaultHost + "/");
+    EXPECT_EQ(seenAddress, "typed.example");
+    model.setSignInHosts("login.example.com");
+    EXPECT_EQ(seenHosts, "login.example.com");
     model.setProblem("a problem");
-    EXPECT_EQ(seenProblem, std::nullopt);
-    EXPECT_EQ(model.problem(), "a problem");
+    EXPECT_EQ(seenProblem, "a problem");
+    EXPECT_EQ(announcements, 3);
 }
 
 struct SignInCase {

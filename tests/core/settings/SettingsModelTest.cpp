@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -307,43 +309,87 @@ TEST_F(SettingsModelTest, AFailedWriteIsReportedAndALaterGoodSaveClearsIt)
     EXPECT_EQ(readFile(settings()), "PORT=9100\n");
 }
 
-TEST_F(SettingsModelTest, EveryWriteIsAnnouncedBeforeItIsStored)
+TEST_F(SettingsModelTest, EveryWriteIsAnnouncedOnceItIsStored)
 {
     SettingsModel model;
     int announcements = 0;
-    bool sawOldValue = true;
-    const bool share = model.share();
-    const std::string port = model.port();
+    // What each announcement saw, in the order of the writes below.
+    std::vector<std::string> seen;
     model.observe([&] {
         ++announcements;
-        sawOldValue = sawOldValue && model.share() == share && model.port() == port && model.apiKey().empty() && model.baseURL().empty()
-            && model.model().empty() && !model.problem();
+        seen.push_back(std::string(model.share() ? "share " : "") + model.port() + " " + model.apiKey() + " " + model.baseURL() + " "
+            + model.model() + " " + model.problem().value_or("-"));
     });
     model.setShare(true);
-    EXPECT_TRUE(sawOldValue);
-    EXPECT_TRUE(model.share());
-    // Each remaining write is checked by resetting to the state the observer expects.
-    model.setShare(false);
-    sawOldValue = true;
     model.setPort("1");
-    EXPECT_TRUE(sawOldValue);
-    model.setPort(port);
-    sawOldValue = true;
     model.setAPIKey("k");
-    EXPECT_TRUE(sawOldValue);
-    model.setAPIKey("");
-    sawOldValue = true;
     model.setBaseURL("b");
-    EXPECT_TRUE(sawOldValue);
-    model.setBaseURL("");
-    sawOldValue = true;
     model.setModel("m");
-    EXPECT_TRUE(sawOldValue);
-    model.setModel("");
-    sawOldValue = true;
-    model.setProblem("p");
-    EXPECT_TRUE(sawOldValue);
-    EXPECT_EQ(announcements, 11);
+    model.setProblem("p", SettingsModel::Field::model);
+    EXPECT_EQ(model.problemField(), SettingsModel::Field::model);
+    model.setProblem(std::nullopt, SettingsModel::Field::port);
+    EXPECT_EQ(model.problemField(), std::nullopt) << "no field without a problem";
+    EXPECT_EQ(announcements, 7);
+    EXPECT_EQ(seen,
+        (std::vector<std::string> { "share 8080    -", "share 1    -", "share 1 k   -", "share 1 k b  -", "share 1 k b m -",
+            "share 1 k b m p", "share 1 k b m -" }));
 }
+
+struct UntouchedCase {
+    const char* name;
+    std::string file;
+    // Applied to the model as read; each writes one property.
+    std::vector<std::pair<const char*, std::string>> edits;
+    std::string written;
+};
+
+void PrintTo(const UntouchedCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Untouched : public SettingsModelTest, public ::testing::WithParamInterface<UntouchedCase> { };
+
+// A save passes only the settings whose value the user changed, so every
+// other line keeps its bytes: its spelling, its quotes, its spaces.
+TEST_P(Untouched, LinesKeepTheirBytes)
+{
+    givenFile(GetParam().file);
+    SettingsModel model;
+    for (const auto& [property, value] : GetParam().edits) {
+        const std::string name = property;
+        if (name == "share")
+            model.setShare(value == "true");
+        else if (name == "port")
+            model.setPort(value);
+        else if (name == "key")
+            model.setAPIKey(value);
+        else if (name == "address")
+            model.setBaseURL(value);
+        else
+            model.setModel(value);
+    }
+    ASSERT_TRUE(model.save()) << model.problem().value_or("");
+    EXPECT_EQ(readFile(settings()), GetParam().written);
+    // A second save with nothing changed since changes nothing either.
+    ASSERT_TRUE(model.save());
+    EXPECT_EQ(readFile(settings()), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Untouched,
+    ::testing::Values(
+        UntouchedCase { "OnlyTheModelChanged", "SHARE_ON_NETWORK=false\nANTHROPIC_BASE_URL = \"http://ai.local/v1\"\nANTHROPIC_MODEL=old\n",
+            { { "model", "new" } }, "SHARE_ON_NETWORK=false\nANTHROPIC_BASE_URL = \"http://ai.local/v1\"\nANTHROPIC_MODEL=new\n" },
+        UntouchedCase {
+            "SharingTurnedOnBesideASpacedPort", "PORT = 9000 \r\n", { { "share", "true" } }, "PORT = 9000 \r\nSHARE_ON_NETWORK=true\r\n" },
+        UntouchedCase { "ThePortWrittenWithALeadingZero", "PORT=09000\nANTHROPIC_API_KEY='sk-1'\n",
+            { { "port", "9000" }, { "key", " sk-1 " } }, "PORT=09000\nANTHROPIC_API_KEY='sk-1'\n" },
+        UntouchedCase { "TheDefaultPortWrittenOut", "PORT=8080\n", { { "share", "true" }, { "share", "false" } }, "PORT=8080\n" },
+        UntouchedCase {
+            "EditedAndEditedBack", "ANTHROPIC_MODEL=\"m\"\n", { { "model", "x" }, { "model", "m" } }, "ANTHROPIC_MODEL=\"m\"\n" },
+        UntouchedCase { "AChangedPortIsRewritten", "PORT = 9000\nSHARE_ON_NETWORK=TRUE\n", { { "port", "9001" } },
+            "PORT=9001\nSHARE_ON_NETWORK=TRUE\n" },
+        UntouchedCase { "AClearedKeyGoes", "ANTHROPIC_API_KEY = k\nANTHROPIC_MODEL = m\n", { { "key", "" } }, "ANTHROPIC_MODEL = m\n" }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/base/Paths.h"
 #include "core/base/Product.h"
+#include "core/browser/TrustedCertificates.h"
 #include "core/settings/AddressModel.h"
 #include "core/settings/SettingsModel.h"
 #include "tests/support/TestSupport.h"
@@ -7,11 +8,14 @@
 #include "ui/settings/AddressView.h"
 #include "ui/settings/SettingsWindow.h"
 
+#include <atk/atk.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -179,24 +183,32 @@ TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
     gtk_editable_set_position(GTK_EDITABLE(port), -1);
     press(port, "BackSpace");
     ASSERT_TRUE(runUntil([&] { return model->port() == "900"; }));
+    // A port that a save would refuse is not named: the note keeps the port in force.
     EXPECT_EQ(labelText(note),
-        "They open http://office-pc.local:900 in a browser and sign in. This computer has to be awake, with Corvala open.");
+        "They open http://office-pc.local:9000 in a browser and sign in. This computer has to be awake, with Corvala open.");
+    // The field takes digits only.
     press(port, "a");
-    ASSERT_TRUE(runUntil([&] { return model->port() == "900a"; }));
-    EXPECT_EQ(labelText(note),
-        "They open http://office-pc.local:900a in a browser and sign in. This computer has to be awake, with Corvala open.");
     gtk_editable_set_position(GTK_EDITABLE(port), 1);
     press(port, "5");
-    ASSERT_TRUE(runUntil([&] { return model->port() == "9500a"; }));
+    ASSERT_TRUE(runUntil([&] { return model->port() == "9500"; }));
+    EXPECT_EQ(labelText(note),
+        "They open http://office-pc.local:9500 in a browser and sign in. This computer has to be awake, with Corvala open.");
     runUntil([] { return !g_main_context_pending(nullptr); });
     EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(port)), 2);
-    EXPECT_EQ(entryText(port), "9500a");
+    EXPECT_EQ(entryText(port), "9500");
+    // Pasted text keeps its digits alone.
+    gtk_editable_set_position(GTK_EDITABLE(port), -1);
+    int at = gtk_editable_get_position(GTK_EDITABLE(port));
+    gtk_editable_insert_text(GTK_EDITABLE(port), "x1 ", -1, &at);
+    EXPECT_EQ(entryText(port), "95001");
+    gtk_editable_delete_text(GTK_EDITABLE(port), 4, -1);
+    EXPECT_EQ(model->port(), "9500");
 
     // Turning sharing off dims the field and keeps its text.
     gtk_widget_activate(share);
     ASSERT_TRUE(runUntil([&] { return !model->share(); }));
     EXPECT_FALSE(gtk_widget_is_sensitive(port));
-    EXPECT_EQ(entryText(port), "9500a");
+    EXPECT_EQ(entryText(port), "9500");
     EXPECT_EQ(labelText(note), "Only this computer can open Corvala.");
 
     // The AI fields write their properties on each keystroke too.
@@ -263,18 +275,26 @@ TEST_F(FormsTest, ServerFormShowsTheProblemBetweenFormAndButtonsAndAnswersReturn
     gtk_widget_translate_coordinates(save, top, gtk_widget_get_allocated_width(save), 0, &saveRight, &ignored);
     EXPECT_EQ(saveRight, 560 - 20);
 
-    // Return in a field presses the default button; the refused port shows
-    // in red between the form and the buttons, and the file stays.
+    // Return in a field presses the default button; the refused port is
+    // marked and its message shows in red beside it, the focus goes there,
+    // and the file stays.
+    GtkWidget* portProblem = findNamed(top, "port-problem");
+    ASSERT_NE(portProblem, nullptr);
+    EXPECT_FALSE(gtk_widget_get_visible(gtk_widget_get_parent(portProblem)));
     EXPECT_TRUE(gtk_widget_has_default(save));
     gtk_widget_grab_focus(key);
     press(key, "Return");
     ASSERT_TRUE(runUntil([&] { return saves == 1; }));
-    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_visible(problem) && gtk_widget_get_allocated_height(top) > heightBefore; }));
-    EXPECT_EQ(labelText(problem), "The port is a number from 1024 to 65535.");
-    EXPECT_GE(topOf(problem), bottomOf(lastSection));
-    EXPECT_LE(bottomOf(problem), topOf(cancel));
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(portProblem) && gtk_widget_get_allocated_height(top) > heightBefore; }));
+    EXPECT_EQ(labelText(portProblem), "The port is a number from 1024 to 65535.");
+    EXPECT_FALSE(gtk_widget_get_visible(problem)) << "the form's own line is for problems that concern no field";
+    EXPECT_GE(topOf(portProblem), bottomOf(port));
+    EXPECT_LE(bottomOf(portProblem), topOf(findNamed(top, "network-note")));
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(port), GTK_STYLE_CLASS_ERROR));
+    EXPECT_TRUE(gtk_widget_is_sensitive(port)) << "a refused port can be corrected with sharing off";
+    ASSERT_TRUE(runUntil([&] { return gtk_window_get_focus(shown) == port; }));
     GdkRGBA color {};
-    gtk_style_context_get_color(gtk_widget_get_style_context(problem), gtk_widget_get_state_flags(problem), &color);
+    gtk_style_context_get_color(gtk_widget_get_style_context(portProblem), gtk_widget_get_state_flags(portProblem), &color);
     EXPECT_GT(color.red, 0.5);
     EXPECT_LT(color.green, 0.35);
     EXPECT_LT(color.blue, 0.35);
@@ -285,12 +305,13 @@ TEST_F(FormsTest, ServerFormShowsTheProblemBetweenFormAndButtonsAndAnswersReturn
     press(top, "Return");
     ASSERT_TRUE(runUntil([&] { return saves == 2; }));
 
-    // A corrected port saves; the problem line goes and the buttons move up.
+    // A corrected port saves; the message and the mark go and the buttons move up.
     gtk_entry_set_text(GTK_ENTRY(port), "9100");
     gtk_widget_grab_focus(port);
     press(port, "KP_Enter");
     ASSERT_TRUE(runUntil([&] { return saves == 3; }));
-    ASSERT_TRUE(runUntil([&] { return !gtk_widget_get_visible(problem); }));
+    ASSERT_TRUE(runUntil([&] { return !gtk_widget_get_visible(gtk_widget_get_parent(portProblem)); }));
+    EXPECT_FALSE(gtk_style_context_has_class(gtk_widget_get_style_context(port), GTK_STYLE_CLASS_ERROR));
     EXPECT_EQ(readFile(settings()), "PORT=9100\n");
     ASSERT_TRUE(runUntil([&] { return topOf(cancel) - bottomOf(lastSection) == 20; }));
 
@@ -414,22 +435,25 @@ TEST_F(FormsTest, AddressFormEditsTheAddressAndShowsItsProblem)
     press(address, "x");
     ASSERT_TRUE(runUntil([&] { return model->address() == "https://" + host + "/x"; }));
 
-    // A refused address: the message in red under the form, the text as typed.
+    // A refused address: the message in red beside the field, the text as typed.
+    GtkWidget* addressProblem = findNamed(top, "address-problem");
+    ASSERT_NE(addressProblem, nullptr);
     gtk_entry_set_text(GTK_ENTRY(address), "ftp://server.example");
     EXPECT_EQ(model->address(), "ftp://server.example");
     press(address, "Return");
-    ASSERT_TRUE(
-        runUntil([&] { return saves == 1 && gtk_widget_get_visible(problem) && gtk_widget_get_allocated_height(top) > heightBefore; }));
-    EXPECT_EQ(labelText(problem), "That is not a web address. It looks like https://" + host);
+    ASSERT_TRUE(runUntil(
+        [&] { return saves == 1 && gtk_widget_get_mapped(addressProblem) && gtk_widget_get_allocated_height(top) > heightBefore; }));
+    EXPECT_EQ(labelText(addressProblem), "That is not a web address. It looks like https://" + host + ".");
+    EXPECT_FALSE(gtk_widget_get_visible(problem));
     EXPECT_EQ(entryText(address), "ftp://server.example");
-    EXPECT_GE(topOf(problem), bottomOf(sectionOf(address)));
-    EXPECT_LE(bottomOf(problem), topOf(cancel));
+    EXPECT_GE(topOf(addressProblem), bottomOf(address));
+    EXPECT_LE(bottomOf(addressProblem), topOf(note));
 
     // Clearing the field shows the placeholder; saving then removes the address.
     gtk_entry_set_text(GTK_ENTRY(address), "");
     EXPECT_EQ(model->address(), "");
     press(address, "Return");
-    ASSERT_TRUE(runUntil([&] { return saves == 2 && !gtk_widget_get_visible(problem); }));
+    ASSERT_TRUE(runUntil([&] { return saves == 2 && !gtk_widget_get_visible(gtk_widget_get_parent(addressProblem)); }));
     EXPECT_EQ(AddressModel::current(), AddressModel::standard());
 
     // The model's changes show in the field.
@@ -447,12 +471,16 @@ TEST_F(FormsTest, AddressFormEditsTheAddressAndShowsItsProblem)
     gtk_entry_set_text(GTK_ENTRY(signIn), "http://login.example.com");
     EXPECT_EQ(model->signInHosts(), "http://login.example.com");
     press(signIn, "Return");
-    ASSERT_TRUE(runUntil([&] { return saves == 3 && gtk_widget_get_visible(problem); }));
-    EXPECT_NE(labelText(problem).find("“http://login.example.com” is not a sign-in host"), std::string::npos) << labelText(problem);
+    GtkWidget* signInProblem = findNamed(top, "sign-in-hosts-problem");
+    ASSERT_NE(signInProblem, nullptr);
+    ASSERT_TRUE(runUntil([&] { return saves == 3 && gtk_widget_get_mapped(signInProblem); }));
+    EXPECT_NE(labelText(signInProblem).find("“http://login.example.com” is not a sign-in host"), std::string::npos)
+        << labelText(signInProblem);
+    EXPECT_FALSE(gtk_widget_get_visible(problem));
     EXPECT_EQ(AddressModel::current(), AddressModel::standard()) << "nothing stored";
     gtk_entry_set_text(GTK_ENTRY(signIn), "login.example.com, idp.example");
     press(signIn, "Return");
-    ASSERT_TRUE(runUntil([&] { return saves == 4 && !gtk_widget_get_visible(problem); }));
+    ASSERT_TRUE(runUntil([&] { return saves == 4 && !gtk_widget_get_visible(gtk_widget_get_parent(signInProblem)); }));
     EXPECT_EQ(AddressModel::currentSignInHosts().size(), 2u);
     EXPECT_EQ(AddressModel::current().absoluteString(), "https://books.example/");
     corvala::testing::screenshot("address-settings-sign-in-hosts");
@@ -472,7 +500,7 @@ GdkRGBA colorOf(GtkWidget* widget)
 TEST_F(FormsTest, TheProblemLineStaysRedAndReadableInTheDarkStyle)
 {
     auto model = std::make_shared<AddressModel>();
-    model->setProblem("That is not a web address. It looks like https://" + host);
+    model->setProblem("The settings could not be saved: the disk is full.");
     window = corvala::ui::openAddressSettingsWindow(
         nullptr, model, [] {}, [] {});
     GtkWindow* shown = settingsWindow();
@@ -495,6 +523,185 @@ TEST_F(FormsTest, TheProblemLineStaysRedAndReadableInTheDarkStyle)
         EXPECT_LT(color.blue, color.red / 2);
     }
     EXPECT_GT(dark.red + dark.green + dark.blue, light.red + light.green + light.blue + 0.2);
+}
+
+std::string focusedName(GtkWindow* window)
+{
+    GtkWidget* focus = gtk_window_get_focus(window);
+    return focus ? gtk_widget_get_name(focus) : "";
+}
+
+struct TabCase {
+    const char* name;
+    bool hosted;
+    bool share;
+    // The focused control's name after each Tab, from the first focus on.
+    std::vector<std::string> order;
+};
+
+void PrintTo(const TabCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class TabOrder : public FormsTest, public ::testing::WithParamInterface<TabCase> { };
+
+// Every control is reached with Tab in reading order and with Shift+Tab the
+// other way, the rows and notes are no stops, and the order wraps around.
+TEST_P(TabOrder, ReachesEveryControlInReadingOrder)
+{
+    const TabCase& row = GetParam();
+    if (row.hosted) {
+        corvala::TrustedCertificates store;
+        const std::string fixtures = std::string(CORVALA_TEST_SOURCE_DIR) + "/tests/fixtures/tls/";
+        for (const char* name : { "first", "second" }) {
+            std::string pem = readFile(fixtures + "server-" + name + ".pem");
+            pem = pem.substr(0, pem.find("-----BEGIN PRIVATE KEY"));
+            const auto details = corvala::Certificates::describe(pem);
+            ASSERT_TRUE(details);
+            ASSERT_TRUE(store.add({ "records.example", details->fingerprint, pem }));
+        }
+        ASSERT_TRUE(store.save());
+        auto model = std::make_shared<AddressModel>();
+        window = corvala::ui::openAddressSettingsWindow(
+            nullptr, model, [&] { ++saves; }, [&] { ++cancels; });
+    } else {
+        writeFile(settings(), row.share ? "SHARE_ON_NETWORK=true\n" : "", 0600);
+        window = corvala::ui::openServerSettingsWindow(
+            nullptr, std::make_shared<SettingsModel>(), "office-pc.local", [&] { ++saves; }, [&] { ++cancels; });
+    }
+    GtkWindow* shown = settingsWindow();
+    ASSERT_NE(shown, nullptr);
+    waitUntilFocused(shown);
+
+    std::vector<std::string> forward { focusedName(shown) };
+    for (std::size_t step = 0; step < row.order.size(); ++step) {
+        GtkWidget* before = gtk_window_get_focus(shown);
+        press(GTK_WIDGET(shown), "Tab");
+        runUntil([&] { return gtk_window_get_focus(shown) != before; }, std::chrono::seconds(2));
+        forward.push_back(focusedName(shown));
+    }
+    std::vector<std::string> expected = row.order;
+    expected.push_back(row.order.front());
+    EXPECT_EQ(forward, expected);
+
+    std::vector<std::string> backward { focusedName(shown) };
+    for (std::size_t step = 0; step < row.order.size(); ++step) {
+        GtkWidget* before = gtk_window_get_focus(shown);
+        press(GTK_WIDGET(shown), "shift+Tab");
+        runUntil([&] { return gtk_window_get_focus(shown) != before; }, std::chrono::seconds(2));
+        backward.push_back(focusedName(shown));
+    }
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(backward, expected);
+
+    // Space and Return work the focused control.
+    if (row.hosted) {
+        GtkWidget* remove = findNamed(GTK_WIDGET(shown), "remove-certificate");
+        gtk_widget_grab_focus(remove);
+        press(remove, "space");
+        ASSERT_TRUE(runUntil([&] { return !gtk_widget_get_mapped(remove); })) << "Space removes the certificate from the form";
+        EXPECT_EQ(focusedName(shown), "remove-certificate") << "the focus goes on to the next Remove button";
+    } else {
+        GtkWidget* share = findNamed(GTK_WIDGET(shown), "share");
+        gtk_widget_grab_focus(share);
+        press(share, "space");
+        ASSERT_TRUE(runUntil([&] { return static_cast<bool>(gtk_switch_get_active(GTK_SWITCH(share))) != row.share; }))
+            << "Space turns the switch";
+    }
+    gtk_widget_grab_focus(findNamed(GTK_WIDGET(shown), "cancel"));
+    press(GTK_WIDGET(shown), "Return");
+    ASSERT_TRUE(runUntil([&] { return cancels == 1; })) << "Return presses the focused Cancel";
+    EXPECT_EQ(saves, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TabOrder,
+    ::testing::Values(TabCase { "ServerSharingOff", false, false, { "share", "key", "address", "model", "cancel", "save" } },
+        TabCase { "ServerSharingOn", false, true, { "share", "port", "key", "address", "model", "cancel", "save" } },
+        TabCase { "HostedWithTwoCertificates", true, false,
+            { "address", "sign-in-hosts", "remove-certificate", "remove-certificate", "cancel", "save" } }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+bool hasState(GtkWidget* widget, AtkStateType state)
+{
+    AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(widget));
+    const bool has = atk_state_set_contains_state(states, state);
+    g_object_unref(states);
+    return has;
+}
+
+// The accessible objects that the widget's accessible names as its description.
+std::vector<AtkObject*> describedBy(GtkWidget* widget)
+{
+    std::vector<AtkObject*> targets;
+    AtkRelationSet* relations = atk_object_ref_relation_set(gtk_widget_get_accessible(widget));
+    if (AtkRelation* relation = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_DESCRIBED_BY)) {
+        GPtrArray* found = atk_relation_get_target(relation);
+        for (guint index = 0; index < found->len; ++index)
+            targets.push_back(ATK_OBJECT(g_ptr_array_index(found, index)));
+    }
+    g_object_unref(relations);
+    return targets;
+}
+
+// A refused save tells a screen reader which field it refused and why: the
+// field is invalid, described by the message, and takes the focus.
+TEST_F(FormsTest, ARefusedFieldIsInvalidAndDescribedByItsMessage)
+{
+    auto model = std::make_shared<AddressModel>();
+    window = corvala::ui::openAddressSettingsWindow(
+        nullptr, model, [&] { model->save(); }, [] {});
+    GtkWindow* shown = settingsWindow();
+    ASSERT_NE(shown, nullptr);
+    waitUntilFocused(shown);
+    GtkWidget* top = GTK_WIDGET(shown);
+    GtkWidget* address = findNamed(top, "address");
+    GtkWidget* signIn = findNamed(top, "sign-in-hosts");
+    GtkWidget* message = findNamed(top, "sign-in-hosts-problem");
+    GtkWidget* save = findNamed(top, "save");
+    ASSERT_TRUE(address && signIn && message && save);
+    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(address)), "Address");
+    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(signIn)), "Sign-in hosts");
+    EXPECT_FALSE(hasState(signIn, ATK_STATE_INVALID_ENTRY));
+    EXPECT_TRUE(describedBy(signIn).empty());
+
+    gtk_entry_set_text(GTK_ENTRY(signIn), "http://login.example.com");
+    gtk_widget_grab_focus(save);
+    press(save, "Return");
+    ASSERT_TRUE(runUntil([&] { return gtk_window_get_focus(shown) == signIn; })) << focusedName(shown);
+    const std::string text = labelText(message);
+    EXPECT_EQ(text, "“http://login.example.com” is not a sign-in host. Sign-in hosts use https, like https://login.example.com.");
+    EXPECT_TRUE(hasState(signIn, ATK_STATE_INVALID_ENTRY));
+    EXPECT_FALSE(hasState(address, ATK_STATE_INVALID_ENTRY));
+    EXPECT_EQ(atk_object_get_description(gtk_widget_get_accessible(signIn)), text);
+    EXPECT_EQ(describedBy(signIn), std::vector<AtkObject*> { gtk_widget_get_accessible(message) });
+    EXPECT_EQ(atk_object_get_role(gtk_widget_get_accessible(message)), ATK_ROLE_NOTIFICATION);
+
+    // Corrected, the mark, the description and the relation go.
+    gtk_entry_set_text(GTK_ENTRY(signIn), "login.example.com");
+    gtk_button_clicked(GTK_BUTTON(save));
+    ASSERT_TRUE(runUntil([&] { return !gtk_widget_get_visible(gtk_widget_get_parent(message)); }));
+    EXPECT_FALSE(hasState(signIn, ATK_STATE_INVALID_ENTRY));
+    EXPECT_TRUE(describedBy(signIn).empty());
+    EXPECT_STREQ(atk_object_get_description(gtk_widget_get_accessible(signIn)), "");
+}
+
+TEST_F(FormsTest, TheHostedFormHasAHeadingOfItsOwnAndRoomForAnAddress)
+{
+    auto model = std::make_shared<AddressModel>();
+    window = corvala::ui::openAddressSettingsWindow(
+        nullptr, model, [] {}, [] {});
+    GtkWindow* shown = settingsWindow();
+    ASSERT_NE(shown, nullptr);
+    waitUntilFocused(shown);
+    GtkWidget* address = findNamed(GTK_WIDGET(shown), "address");
+    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(sectionOf(address))), "Server");
+    // A usual address fits the field without scrolling inside it.
+    PangoLayout* layout = gtk_widget_create_pango_layout(address, "https://records.example-business.com/");
+    int textWidth = 0;
+    pango_layout_get_pixel_size(layout, &textWidth, nullptr);
+    g_object_unref(layout);
+    EXPECT_GT(gtk_widget_get_allocated_width(address), textWidth + 16);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The hosted form lists the certificates the user trusts and forgets each at
-// its Remove button.
+// The hosted form lists the certificates the user trusts; a Remove button
+// takes a certificate off the form, and Save forgets it.
 #include "core/base/Paths.h"
 #include "core/browser/TrustedCertificates.h"
 #include "core/settings/AddressModel.h"
@@ -88,21 +88,36 @@ protected:
     }
     void open()
     {
+        model = std::make_shared<AddressModel>();
         window = ui::openAddressSettingsWindow(
-            nullptr, std::make_shared<AddressModel>(), [] {}, [] {});
+            nullptr, model,
+            [this] {
+                ++saves;
+                model->save();
+            },
+            [] {});
         ASSERT_TRUE(runUntil([] { return settingsWindow() && gtk_widget_get_mapped(settingsWindow()); }));
+    }
+    void save()
+    {
+        const int before = saves;
+        gtk_button_clicked(GTK_BUTTON(named(settingsWindow(), "save").front()));
+        ASSERT_EQ(saves, before + 1);
     }
 
     TemporaryFolder root;
+    std::shared_ptr<AddressModel> model;
     std::shared_ptr<SettingsWindow> window;
+    int saves = 0;
 };
 
-TEST_F(TrustedCertificatesForm, ListsEachTrustedCertificateAndRemovesItAtOnce)
+TEST_F(TrustedCertificatesForm, ListsEachTrustedCertificateAndRemovesItOnSave)
 {
     TrustedCertificates store;
     ASSERT_TRUE(store.add({ "records.example", firstFingerprint, certificate("first") }));
     ASSERT_TRUE(store.add({ "records.example", secondFingerprint, certificate("second") }));
     ASSERT_TRUE(store.save());
+    const std::string before = readFile(TrustedCertificates::file());
     open();
     GtkWidget* shown = settingsWindow();
     ASSERT_TRUE(runUntil([&] { return rows(shown).size() == 2; }));
@@ -110,18 +125,50 @@ TEST_F(TrustedCertificatesForm, ListsEachTrustedCertificateAndRemovesItAtOnce)
     EXPECT_EQ(rows(shown), (Rows { { "records.example", firstFingerprint }, { "records.example", secondFingerprint } }));
     corvala::testing::screenshot("settings-trusted-certificates");
 
+    // Each Remove button is named "Remove" and described by its host.
+    for (GtkWidget* button : named(shown, "remove-certificate")) {
+        AtkObject* accessible = gtk_widget_get_accessible(button);
+        EXPECT_STREQ(atk_object_get_name(accessible), "Remove");
+        EXPECT_STREQ(atk_object_get_description(accessible), "records.example");
+    }
+
+    // A removal leaves the form at once and the file only with the save.
     gtk_button_clicked(GTK_BUTTON(named(shown, "remove-certificate").front()));
     ASSERT_TRUE(runUntil([&] { return rows(shown).size() == 1; }));
     EXPECT_EQ(rows(shown), (Rows { { "records.example", secondFingerprint } }));
+    EXPECT_EQ(readFile(TrustedCertificates::file()), before) << "nothing written before Save";
+    save();
     const auto left = TrustedCertificates::load();
-    EXPECT_FALSE(left.contains("records.example", firstFingerprint)) << "removed from the file at once";
+    EXPECT_FALSE(left.contains("records.example", firstFingerprint));
     EXPECT_TRUE(left.contains("records.example", secondFingerprint));
 
-    gtk_button_clicked(GTK_BUTTON(named(shown, "remove-certificate").front()));
+    gtk_button_clicked(GTK_BUTTON(named(shown, "remove-certificate").back()));
     GtkWidget* section = named(shown, "trusted-certificates").front();
     ASSERT_TRUE(runUntil([&] { return !gtk_widget_get_visible(section); })) << "an empty section goes";
+    EXPECT_TRUE(TrustedCertificates::load().contains("records.example", secondFingerprint));
+    save();
     EXPECT_TRUE(TrustedCertificates::load().entries().empty());
     EXPECT_EQ(corvala::testing::modeOf(TrustedCertificates::file()), 0600);
+}
+
+TEST_F(TrustedCertificatesForm, ARemovalThatCannotBeSavedIsShownLikeAnySaveFailure)
+{
+    TrustedCertificates store;
+    ASSERT_TRUE(store.add({ "records.example", firstFingerprint, certificate("first") }));
+    ASSERT_TRUE(store.save());
+    open();
+    GtkWidget* shown = settingsWindow();
+    // A folder where the file is: the store cannot be replaced.
+    std::filesystem::remove(TrustedCertificates::file());
+    std::filesystem::create_directory(TrustedCertificates::file());
+    gtk_button_clicked(GTK_BUTTON(named(shown, "remove-certificate").front()));
+    save();
+    GtkWidget* problem = named(shown, "problem").front();
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(problem); }));
+    const std::string text = gtk_label_get_text(GTK_LABEL(problem));
+    EXPECT_TRUE(text.starts_with("The settings could not be saved: ")) << text;
+    EXPECT_TRUE(text.ends_with(".")) << text;
+    EXPECT_TRUE(model->problem().has_value());
 }
 
 TEST_F(TrustedCertificatesForm, HasNoSectionWhileNothingIsTrusted)
