@@ -60,15 +60,11 @@ TEST(SettingsFlow, LocalSaveWritesTheSettingsAndRestartsTheLauncherWhileARefused
     EXPECT_EQ(readFile(dataFolder() / "settings.env"), "# kept by hand\nPORT=abc\nUNKNOWN=1\n");
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "terms"));
 
-    // Sharing on: the toggle has the first focus. The test runner turns
-    // animations off, so the switch moves at once; the port field is enabled
-    // by the form's redraw on the next idle turn of Corvala's main loop, of
-    // which nothing reaches the X server, so that turn is given a moment
-    // before the Tab keys. The port's row and then its field are the next Tab
-    // stops.
-    drive("Settings", { "<space>" });
+    // The refused port has the focus now, and takes a new port although
+    // sharing is off; Shift+Tab goes back to the toggle, which Space turns
+    // on. The test runner turns animations off, so the switch moves at once.
+    drive("Settings", { "<ctrl+a>", "9123", "<shift+Tab>", "<space>" });
     runFor(600ms);
-    drive("Settings", { "<Tab>", "<Tab>", "<ctrl+a>", "9123" });
     screenshot("settings-local-edited");
     drive("Settings", { "<Return>" });
     ASSERT_TRUE(runUntil([] { return !hasWindow("Settings"); }, 10s)) << "a valid save closes the window";
