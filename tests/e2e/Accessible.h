@@ -17,4 +17,20 @@ namespace corvala::testing {
 // there is no accessibility bus or no such application yet.
 std::vector<std::string> accessibleNames(const std::string& application);
 
+// One accessible object as a screen reader reads it.
+struct AccessibleNode {
+    std::string name;
+    std::string role;
+    std::string description;
+    // Its text, when it has the Text interface.
+    std::string text;
+};
+std::vector<AccessibleNode> accessibleNodes(const std::string& application);
+
+// Reads the text of every object of the application whose text is the one
+// given, the way a screen reader reads along a line: at, before and after
+// each offset, by character, word, sentence and line. Answers how many
+// objects it read.
+int readAlong(const std::string& application, const std::string& text);
+
 } // namespace corvala::testing
