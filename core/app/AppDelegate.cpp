@@ -212,6 +212,14 @@ Notification AppDelegate::sharingNotification() const
         { { tr("Open Corvala"), std::string("app.") + reopenAction }, { tr("Quit"), "app.terminate" } } };
 }
 
+Notification AppDelegate::backupFailedNotification(const std::string& reason)
+{
+    // The reason is the launcher's, shown as it came.
+    return { backupNotificationID, tr("The backup could not be written"),
+        // Translators: {1} says why, as the launcher tells it ("No space left on device").
+        fill(tr("Corvala stopped without a backup of its data: {1}"), { reason }), {} };
+}
+
 bool AppDelegate::hasVisibleWindows() const
 {
     return std::any_of(m_windows.begin(), m_windows.end(), [](const auto& window) { return window->isVisible(); });
@@ -386,6 +394,10 @@ void AppDelegate::serverSaid(const Launcher::Event& event)
         setServerReady(false);
         watch.reset();
         problem(failed->text);
+    } else if (auto* backup = std::get_if<Launcher::BackupFailed>(&event)) {
+        // Told at a quit, when no window may be left to show it, and the
+        // error log may be lost with the disk that is full.
+        m_desktop.sendNotification(backupFailedNotification(backup->reason));
     } else if (auto* ended = std::get_if<Launcher::Ended>(&event)) {
         setServerReady(false);
         watch.reset();

@@ -95,6 +95,9 @@ public:
     // the application actions reopenAction and "app.terminate" (Quit).
     Notification sharingNotification() const;
     static constexpr const char* sharingNotificationID = "sharing";
+    // The notification that the backup at a stop could not be written.
+    static Notification backupFailedNotification(const std::string& reason);
+    static constexpr const char* backupNotificationID = "backup";
     static constexpr const char* reopenAction = "reopen";
     // A second launch: with none of the windows visible, shows the main
     // window (or a new one) on base.

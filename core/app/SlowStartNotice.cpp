@@ -52,7 +52,7 @@ void SlowStartNotice::serverSaid(const Server::Event& event)
 
 bool SlowStartNotice::settlesStart(const Server::Event& event)
 {
-    return !std::holds_alternative<Server::Status>(event);
+    return !std::holds_alternative<Server::Status>(event) && !std::holds_alternative<Server::BackupFailed>(event);
 }
 
 std::string SlowStartNotice::overdueText(const std::filesystem::path& logs)

@@ -32,7 +32,12 @@ public:
         Termination termination;
         bool operator==(const Ended&) const = default;
     };
-    using Event = std::variant<Status, Ready, Failed, Ended>;
+    // The backup taken at the stop could not be written; the stop goes on.
+    struct BackupFailed {
+        std::string reason;
+        bool operator==(const BackupFailed&) const = default;
+    };
+    using Event = std::variant<Status, Ready, Failed, Ended, BackupFailed>;
 
     virtual ~Launcher() = default;
 

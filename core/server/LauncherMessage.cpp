@@ -22,6 +22,8 @@ LauncherMessage::Field* fieldFor(LauncherMessage& message, std::string_view key)
         return &message.network;
     if (key == "error")
         return &message.error;
+    if (key == "backupFailed")
+        return &message.backupFailed;
     return nullptr;
 }
 

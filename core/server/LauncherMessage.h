@@ -33,6 +33,8 @@ struct LauncherMessage {
     Field open;
     Field network;
     Field error;
+    // Why the backup taken at the stop could not be written.
+    Field backupFailed;
 
     bool operator==(const LauncherMessage&) const = default;
 

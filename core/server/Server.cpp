@@ -307,6 +307,10 @@ void Server::Impl::handle(LauncherMessage& message)
             return;
         }
     }
+    if (message.backupFailed.isString()) {
+        deliver(BackupFailed { std::move(message.backupFailed.text) });
+        return;
+    }
     if (message.error.isString()) {
         reportedFailure = true;
         deliver(Failed { std::move(message.error.text) });

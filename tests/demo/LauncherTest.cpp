@@ -217,6 +217,9 @@ struct RefusedCase {
     std::string error;
     // A cluster folder holding only this PG_VERSION, when not empty.
     std::string clusterVersion = "";
+    // The database's folder is made read-only before the start (the
+    // launcher's helper gives the data folder itself its mode back).
+    bool readOnlyData = false;
 };
 
 void PrintTo(const RefusedCase& sample, std::ostream* out)
@@ -233,6 +236,10 @@ TEST_P(LauncherRefuses, WithOneErrorAndAFailingExit)
     writeSettings(data, std::regex_replace(GetParam().settings, std::regex("FREE"), std::to_string(freePort())));
     if (!GetParam().clusterVersion.empty())
         writeFile(data / "postgres" / "PG_VERSION", GetParam().clusterVersion, 0600);
+    if (GetParam().readOnlyData) {
+        std::filesystem::create_directories(data / "postgres");
+        std::filesystem::permissions(data / "postgres", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
     Launcher launcher(data, GetParam().phpOptions);
     auto status = launcher.waitForExit(20s);
     ASSERT_TRUE(status);
@@ -258,8 +265,38 @@ INSTANTIATE_TEST_SUITE_P(Demo, LauncherRefuses,
         RefusedCase { "DatabaseThatCannotStart", "PORT=FREE\n", {},
             "The database could not start. The details are in DATA/logs/postgres.log.", "15\n" },
         RefusedCase { "DatabaseOfAnotherVersion", "PORT=FREE\n", {},
-            "The database in DATA/postgres was made by PostgreSQL 14; this Corvala carries PostgreSQL 15.", "14\n" }),
+            "The database in DATA/postgres was made by PostgreSQL 14; this Corvala carries PostgreSQL 15.", "14\n" },
+        RefusedCase { "ReadOnlyDataFolder", "PORT=FREE\n", {},
+            "Corvala cannot write to its data folder (DATA/postgres). Make it writable for this user, or check the disk it is on.", "",
+            true }),
     [](const auto& sample) { return std::string(sample.param.name); });
+
+// A backup that cannot be written at the stop is told to Corvala, and the stop
+// goes on: the database and the web server still end.
+TEST(Launcher, BackupThatCannotBeWrittenIsToldAndTheStopGoesOn)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    const int port = freePort();
+    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+    Launcher launcher(data);
+    ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+    auto postmaster = postmasterPid(data);
+    ASSERT_TRUE(postmaster);
+    std::filesystem::permissions(data / "backups", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    launcher.signal(SIGTERM);
+    auto status = launcher.waitForExit(20s);
+    std::filesystem::permissions(data / "backups", std::filesystem::perms::owner_all);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    ASSERT_FALSE(launcher.messages().empty());
+    EXPECT_EQ(launcher.messages().back(),
+        nlohmann::json({ { "backupFailed", "The folder " + (data / "backups").string() + " cannot be written" } }))
+        << launcher.errorLog();
+    EXPECT_FALSE(processAlive(*postmaster)) << "the database still runs";
+    EXPECT_TRUE(listeningAddresses(port).empty()) << "the web server still listens";
+    EXPECT_TRUE(backups(data).empty());
+}
 
 TEST(Launcher, StartsAgainAfterItWasKilled)
 {

@@ -93,6 +93,13 @@ final class Launcher
         if ($this->data === '' || !is_dir($this->data)) {
             return $this->fail('Corvala started its server without a data folder.');
         }
+        // A read-only data folder would otherwise show only as a database
+        // that does not start, with nothing new in its log.
+        foreach ([$this->data, $this->data . '/postgres'] as $folder) {
+            if (is_dir($folder) && !is_writable($folder)) {
+                return $this->fail("Corvala cannot write to its data folder ($folder). Make it writable for this user, or check the disk it is on.");
+            }
+        }
         if (!is_executable($this->postgresBin . '/postgres')) {
             return $this->fail('The PostgreSQL programs are missing from ' . $this->postgresBin . '.');
         }
@@ -275,8 +282,11 @@ final class Launcher
         $this->web?->stop();
         if ($this->cluster?->serves()) {
             $backups = new Backups($this->data . '/backups', $this->postgresBin, $this->timezone, BACKUPS_KEPT, $this->databaseLog, $this->pipes);
-            if (!$backups->take($this->cluster, DATABASE)) {
-                fwrite(STDERR, "The backup could not be written.\n");
+            $failure = $backups->take($this->cluster, DATABASE);
+            if ($failure !== null) {
+                fwrite(STDERR, "The backup could not be written: $failure\n");
+                // Corvala tells the user, since this log may be lost with the disk.
+                $this->say(['backupFailed' => $failure]);
             }
         }
         $this->cluster?->stop();

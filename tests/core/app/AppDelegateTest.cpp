@@ -268,6 +268,25 @@ TEST_F(AppDelegateTest, DataFolderHeldElsewhereStartsNoLauncherAndOffersQuit)
     EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
 }
 
+// A backup that fails at a quit is told in a notification, and the quit goes on.
+TEST_F(AppDelegateTest, BackupThatFailsAtAQuitIsToldAndTheQuitGoesOn)
+{
+    make(std::string(R"(echo start >> "$2/starts"
+trap 'echo "{\"backupFailed\":\"No space left on device\"}"; exit 0' TERM
+while :; do sleep 0.05; done
+)"));
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    EXPECT_EQ(replies, std::vector<bool> { true });
+    ASSERT_EQ(desktop.notifications.size(), 1u);
+    EXPECT_EQ(desktop.notifications[0], AppDelegate::backupFailedNotification("No space left on device"));
+    EXPECT_EQ(desktop.notifications[0].title, "The backup could not be written");
+    EXPECT_EQ(desktop.notifications[0].body, "Corvala stopped without a backup of its data: No space left on device");
+    EXPECT_TRUE(desktop.alerts.empty()) << "no failure of the server";
+}
+
 TEST_F(AppDelegateTest, HostedAddressesBeforeLaunchWaitAndTheFirstOwnOneIsOpenedFirst)
 {
     make(std::nullopt);

@@ -24,6 +24,8 @@ void PrintTo(const Server::Event& event, std::ostream* out)
         *out << "Failed(" << failed->text << ")";
     else if (auto* ended = std::get_if<Server::Ended>(&event))
         *out << "Ended(" << unexpectedEndText(ended->termination) << ")";
+    else if (auto* backup = std::get_if<Server::BackupFailed>(&event))
+        *out << "BackupFailed(" << backup->reason << ")";
 }
 
 namespace {
@@ -97,6 +99,9 @@ std::vector<MessageCase> messageCases()
               "\"}],\"status\":\"outer\"}\n" },
             { { 0, S { "outer" } } } },
         { "StatusBeatsError", { "{\"error\":\"bad\",\"status\":\"still fine\"}\n" }, { { 0, S { "still fine" } } } },
+        { "BackupFailedIsNoFailure", { "{\"backupFailed\":\"No space left on device\"}\n" },
+            { { 0, Server::BackupFailed { "No space left on device" } } } },
+        { "BackupFailedNotAStringIgnored", { "{\"backupFailed\":true}\n" }, {} },
         { "StatusNotAStringFallsThroughToError", { "{\"status\":7,\"error\":\"broken\"}\n" }, { { 0, F { "broken" } } }, true },
         { "StatusNotAStringAloneIgnored", { "{\"status\":null}\n{\"status\":{\"text\":\"x\"}}\n{\"status\":[\"x\"]}\n" }, {} },
         { "ReadyWithUrl", { "{\"ready\":true,\"url\":\"http://127.0.0.1:8080/\"}\n" },
@@ -242,8 +247,9 @@ std::optional<LauncherMessage> fromDocument(const std::string& line)
     if (!document.is_object())
         return std::nullopt;
     LauncherMessage message;
-    const std::pair<const char*, LauncherMessage::Field*> fields[] = { { "status", &message.status }, { "ready", &message.ready },
-        { "url", &message.url }, { "open", &message.open }, { "network", &message.network }, { "error", &message.error } };
+    const std::pair<const char*, LauncherMessage::Field*> fields[]
+        = { { "status", &message.status }, { "ready", &message.ready }, { "url", &message.url }, { "open", &message.open },
+              { "network", &message.network }, { "error", &message.error }, { "backupFailed", &message.backupFailed } };
     for (const auto& [key, field] : fields) {
         const auto value = document.find(key);
         if (value == document.end())
@@ -282,6 +288,7 @@ TEST(LauncherMessageDecoding, ShortcutAndStreamingReaderAgreeWithDocument)
         "\"open\"",
         "\"network\"",
         "\"error\"",
+        "\"backupFailed\"",
         "\"other\"",
         "\"http://127.0.0.1:8080/\"",
         "\"text with spaces\"",
@@ -308,7 +315,7 @@ TEST(LauncherMessageDecoding, ShortcutAndStreamingReaderAgreeWithDocument)
         "\"\\ud800\"",
     };
     const std::vector<std::string> keys
-        = { "\"status\"", "\"ready\"", "\"url\"", "\"open\"", "\"network\"", "\"error\"", "\"other\"", "\"\"" };
+        = { "\"status\"", "\"ready\"", "\"url\"", "\"open\"", "\"network\"", "\"error\"", "\"backupFailed\"", "\"other\"", "\"\"" };
     const std::vector<std::string> values = { "\"http://127.0.0.1:8080/\"", "\"text with spaces\"", "\"\"", "true", "false", "null",
         "\"a\\\"b\"", "1", "[]", "{\"status\":\"inner\",\"url\":[1,{\"ready\":true}]}", "[{\"error\":\"inner\"},[]]", "-2.5E-3" };
     const std::vector<std::string> spaces = { "", " ", "\t", "\r", "  " };
