@@ -439,7 +439,9 @@ class LocalMode:
     def missing(self):
         for path, what in ((os.path.join(self.resources, "app", "bin", "desktop.php"), "the demonstration package"),
                            (os.path.join(self.resources, "postgres", "bin", "postgres"), "PostgreSQL 15"),
-                           (os.path.join(self.resources, "php", "php"), "PHP")):
+                           (os.path.join(self.resources, "php", "php"), "PHP"),
+                           (os.path.join(self.resources, "php", "php-fpm"), "PHP-FPM"),
+                           (os.path.join(self.resources, "nginx", "nginx"), "nginx")):
             if not os.access(path, os.R_OK) or not os.path.exists(os.path.realpath(path)):
                 return "%s (%s)" % (what, path)
         return None
@@ -534,6 +536,12 @@ class LocalMode:
         _, env = fresh_home(self.root)
         loads = os.path.join(env["HOME"], "loads")
         url = self.prefix + self.page.lstrip("/")
+        if self.page.startswith("/setup"):
+            # The first-run page answers the key of the run, as Corvala's
+            # window gets it from the launcher's ready line.
+            key = os.urandom(32).hex()
+            env = dict(env, CORVALA_SETUP_KEY=key)
+            url = self.prefix + "setup?key=" + key
         window = ["env", "LD_PRELOAD=" + PROBE, "CORVALA_BENCH_LOADS=" + loads, self.minimal, "--engine-floor",
                   "--wait-for-server", url]
         before = self.backups(data)

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The local-mode floor of the desktop benchmark: the demonstration package's
-# PostgreSQL cluster and PHP web server, started and stopped the quickest way a
+# PostgreSQL cluster, nginx and PHP-FPM, started and stopped the quickest way a
 # plain script can, beside a window that loads the page as soon as the server
 # answers. Corvala with the real launcher is measured against it.
 #
 #   floor-server.sh RESOURCES DATA PORT WINDOW-COMMAND...
 #
-# RESOURCES is the package (share/corvala, with app/, php/php, postgres/bin),
+# RESOURCES is the package (share/corvala, with app/, php/php, php/php-fpm,
+# nginx/nginx, postgres/bin),
 # DATA a data folder laid out as the launcher lays it out (made on first use,
 # with initdb and the schema), PORT the web server's port. The window command
 # starts first, so the window is built while the server starts. When the
@@ -16,8 +17,10 @@
 # It does what the launcher does, minus its bookkeeping: postgres itself
 # instead of pg_ctl --wait (which polls every 100 ms), its postmaster.pid
 # watched every 2 ms for "ready", SIGINT (a fast shutdown) and a wait on the
-# process instead of pg_ctl stop. The settings below follow desktop.php; keep
-# them in step with it.
+# process instead of pg_ctl stop. The web servers' configuration is made from
+# the package's templates by the launcher's own code, so it is the same; the
+# database's settings below follow desktop.php, keep them in step with it.
+# CORVALA_SETUP_KEY, when set, is the first-run key the application accepts.
 set -euo pipefail
 resources=$1
 data=$2
@@ -47,7 +50,7 @@ snooze() { read -r -t "$1" -u "$nap" _ || :; }
 window=$!
 trap 'kill "$window" 2>/dev/null || :' TERM INT HUP
 
-for folder in "" /logs /backups /run /uploads /sessions /tmp; do
+for folder in "" /logs /backups /run /uploads /server /tmp; do
   mkdir -p -m 700 "$data$folder"
 done
 first=0
@@ -69,8 +72,39 @@ shared_buffers = '32MB'
 max_connections = 40
 EOF
 
+# The web servers in a process group of their own, with the application's
+# environment as the launcher gives it; PHP-FPM asks the database only when
+# the window's first request arrives.
+start_web() {
+  rm -f "$sockets/php-fpm.sock"
+  key_digest=
+  [ -z "${CORVALA_SETUP_KEY:-}" ] || key_digest=$(printf '%s' "$CORVALA_SETUP_KEY" | sha256sum | cut -d' ' -f1)
+  (
+    cd "$data/server"
+    export CORVALA_DATA=$data CORVALA_DB_SOCKET=$sockets CORVALA_DB_NAME=corvala CORVALA_DB_USER=$user CORVALA_TIMEZONE=$timezone \
+      CORVALA_SHARED=0 CORVALA_AI_CONFIGURED=0 CORVALA_AI_BASE_URL= CORVALA_AI_MODEL= CORVALA_SETUP_KEY_SHA256=$key_digest
+    unset CORVALA_SETUP_KEY
+    exec setsid bash -c '"$1" --nodaemonize --fpm-config php-fpm.conf >>"$3/php.log" 2>&1 </dev/null &
+      exec "$2" -p "$PWD" -c nginx.conf -e "$3/web-errors.log" >>"$3/web-errors.log" 2>&1 </dev/null' \
+      sh "$resources/php/php-fpm" "$resources/nginx/nginx" "$logs"
+  ) &
+  server=$!
+}
+
 "$pg/postgres" -D "$cluster" >>"$logs/postgres.log" 2>&1 &
 postmaster=$!
+
+# The web servers' configuration, written while the database starts.
+umask 077
+CORVALA_LIB=$resources/app/lib CORVALA_DATA=$data CORVALA_SOCKETS=$sockets CORVALA_PORT=$port CORVALA_ZONE=$timezone "$php" -r '
+    require getenv("CORVALA_LIB") . "/web-server.php";
+    $web = new Corvala\Demo\WebServer(getenv("CORVALA_DATA"), getenv("CORVALA_DATA") . "/logs", new Corvala\Demo\LogPipes());
+    $problem = $web->writeConfiguration("127.0.0.1", (int)getenv("CORVALA_PORT"), getenv("CORVALA_SOCKETS"),
+        ["shared" => false, "networkName" => "", "timezone" => getenv("CORVALA_ZONE")]);
+    if ($problem !== null) { fwrite(STDERR, "$problem\n"); exit(1); }'
+# On a later run the web servers start beside the database, as the
+# launcher's do; on the first they wait for the schema.
+[ "$first" = 1 ] || start_web
 while :; do
   if [ -f "$cluster/postmaster.pid" ]; then
     mapfile -t lines <"$cluster/postmaster.pid"
@@ -96,27 +130,19 @@ if [ "$first" = 1 ]; then
         $db->prepare("INSERT INTO schema_version (version) VALUES (?)")->execute([$version]);
         $db->commit();
     }'
+  start_web
 fi
-
-# The web server in a process group of its own: PHP's server does not pass a
-# SIGTERM on to its workers, the group's signal reaches them all.
-PHP_CLI_SERVER_WORKERS=4 CORVALA_DATA=$data CORVALA_DB_SOCKET=$sockets CORVALA_DB_NAME=corvala CORVALA_DB_USER=$user \
-  CORVALA_TIMEZONE=$timezone CORVALA_SHARED=0 CORVALA_AI_CONFIGURED=0 CORVALA_AI_BASE_URL= CORVALA_AI_MODEL= \
-  setsid "$php" -d display_errors=0 -d log_errors=1 -d expose_php=0 -d upload_max_filesize=10M -d post_max_size=11M \
-  -d max_file_uploads=1 -d upload_tmp_dir="$data/tmp" -d session.save_path="$data/sessions" \
-  -d session.gc_maxlifetime=2678400 -d session.gc_probability=1 -d session.gc_divisor=100 -d session.use_strict_mode=1 \
-  -d session.use_only_cookies=1 -d session.cookie_httponly=1 -d session.cookie_samesite=Lax -d date.timezone="$timezone" \
-  -S "127.0.0.1:$port" -t "$web/public" "$web/router.php" >>"$logs/web.log" 2>&1 </dev/null &
-server=$!
 
 # Until the window ends; a trapped signal interrupts the wait.
 while kill -0 "$window" 2>/dev/null; do
   wait "$window" || :
 done
 
-# Before setsid has run there is no group yet, only the process.
+# Before setsid has run there is no group yet, only the process. nginx and
+# PHP-FPM end their workers on SIGTERM.
 kill -TERM -- "-$server" 2>/dev/null || kill -TERM "$server" 2>/dev/null || :
 wait "$server" || :
+while pgrep -g "$server" >/dev/null 2>&1; do snooze 0.002; done
 name=corvala-$(date +%Y%m%d-%H%M%S-%3N).dump
 if "$pg/pg_dump" --host="$sockets" --username="$user" --format=custom --compress=6 --file="$data/backups/.$name.partial" corvala \
   >>"$logs/postgres.log" 2>&1; then

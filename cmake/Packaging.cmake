@@ -85,7 +85,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${CORVALA_HOSTED_HOST}/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET corvala_demo)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "php8.2-cli, php8.2-pgsql, postgresql-15")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "php8.2-cli, php8.2-fpm, php8.2-pgsql, postgresql-15, nginx-light | nginx")
 endif()
 include(CPack)
 

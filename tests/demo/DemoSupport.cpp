@@ -6,12 +6,15 @@
 #include <ifaddrs.h>
 #include <libsoup/soup.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -105,24 +108,111 @@ bool hasTcpSocket(pid_t pid)
     return found;
 }
 
-std::vector<pid_t> clusterProcesses(const std::filesystem::path& data)
+namespace {
+
+// Live processes whose working folder is the given one and whose program's
+// name is one of those given.
+std::vector<pid_t> processesWorkingIn(const std::filesystem::path& folder, const std::vector<std::string>& programs)
 {
     std::error_code ignored;
-    auto cluster = std::filesystem::canonical(data / "postgres", ignored);
+    auto wanted = std::filesystem::canonical(folder, ignored);
     std::vector<pid_t> found;
-    if (cluster.empty())
+    if (wanted.empty())
         return found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
         auto name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         std::error_code unreadable;
-        auto folder = std::filesystem::read_symlink(entry.path() / "cwd", unreadable);
+        auto working = std::filesystem::read_symlink(entry.path() / "cwd", unreadable);
         auto executable = std::filesystem::read_symlink(entry.path() / "exe", unreadable);
-        if (folder == cluster && executable.filename() == "postgres" && processAlive(std::stoi(name)))
+        if (working == wanted && std::find(programs.begin(), programs.end(), executable.filename().string()) != programs.end()
+            && processAlive(std::stoi(name)))
             found.push_back(std::stoi(name));
     }
     return found;
+}
+
+} // namespace
+
+std::vector<pid_t> clusterProcesses(const std::filesystem::path& data)
+{
+    return processesWorkingIn(data / "postgres", { "postgres" });
+}
+
+std::vector<pid_t> webServerProcesses(const std::filesystem::path& data)
+{
+    return processesWorkingIn(data / "server", { "nginx", "php-fpm8.2" });
+}
+
+std::optional<pid_t> pidInFile(const std::filesystem::path& file)
+{
+    auto text = readFile(file);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
+        return std::nullopt;
+    return static_cast<pid_t>(std::stoi(text));
+}
+
+size_t peakMemory(pid_t pid)
+{
+    std::istringstream lines(readFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("VmHWM:"))
+            return std::stoul(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+std::string pathOf(const std::string& url)
+{
+    auto start = url.find('/', url.find("://") + 3);
+    return start == std::string::npos ? "/" : url.substr(start);
+}
+
+std::string requestWithBody(int port, const std::string& head, size_t bodyBytes, bool chunked)
+{
+    int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in target {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+    std::string response;
+    if (::connect(connection, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0
+        || ::send(connection, head.data(), head.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head.size())) {
+        ::close(connection);
+        return response;
+    }
+    // A chunk of the body, framed as HTTP/1.1's chunked coding frames it when asked.
+    const std::string chunk = chunked ? "10000\r\n" + std::string(64 * 1024, 'x') + "\r\n" : std::string(64 * 1024, 'x');
+    size_t sent = 0;
+    size_t offset = 0;
+    char buffer[4096];
+    // Until the server answers, refuses more or the body is out.
+    while (sent < bodyBytes) {
+        pollfd wait { connection, POLLIN | POLLOUT, 0 };
+        if (::poll(&wait, 1, 1000) <= 0 || (wait.revents & (POLLIN | POLLERR | POLLHUP)))
+            break;
+        auto count = ::send(connection, chunk.data() + offset, chunk.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && errno != EAGAIN)
+            break;
+        if (count > 0) {
+            offset = (offset + static_cast<size_t>(count)) % chunk.size();
+            sent += static_cast<size_t>(count);
+        }
+    }
+    pollfd wait { connection, POLLIN, 0 };
+    while (::poll(&wait, 1, 5000) > 0) {
+        auto count = ::recv(connection, buffer, sizeof buffer, 0);
+        if (count <= 0)
+            break;
+        response.append(buffer, static_cast<size_t>(count));
+        // The status line and the headers are enough.
+        if (response.find("\r\n\r\n") != std::string::npos)
+            break;
+    }
+    ::close(connection);
+    return response;
 }
 
 std::string rawRequest(const std::string& address, int port, const std::string& request)

@@ -33,6 +33,25 @@ bool hasTcpSocket(pid_t pid);
 // working folder is the cluster's), the postmaster and its helpers alike.
 std::vector<pid_t> clusterProcesses(const std::filesystem::path& data);
 
+// Live nginx and PHP-FPM processes of the data folder's web server (their
+// working folder is its server/), masters and workers alike.
+std::vector<pid_t> webServerProcesses(const std::filesystem::path& data);
+
+// The process id that a pid file names, if it names one.
+std::optional<pid_t> pidInFile(const std::filesystem::path& file);
+
+// The most memory the process has held (its peak resident size), in bytes.
+size_t peakMemory(pid_t pid);
+
+// The path and query of an address: "/setup?key=..." of "http://127.0.0.1:8080/setup?key=...".
+std::string pathOf(const std::string& url);
+
+// Sends the head of a request to 127.0.0.1:port, then up to bodyBytes of its
+// body for as long as the server takes them and has not answered; answers
+// the head of the response ("" when none came). A chunked body is sent in
+// chunks of 64 KiB.
+std::string requestWithBody(int port, const std::string& head, size_t bodyBytes, bool chunked = false);
+
 // Sends one raw HTTP request to address:port and answers the whole response
 // as text ("" when the connection failed), so that a test can send a Host
 // header of its choice.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -57,32 +58,6 @@ void stopAndExpectEverythingGone(Launcher& launcher, const std::filesystem::path
     EXPECT_EQ(backups(data).size(), std::min<size_t>(before + 1, 10));
 }
 
-// The web server's processes: the one the launcher started and its workers.
-std::vector<pid_t> webServerOf(pid_t launcher)
-{
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        auto name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        auto stat = readFile(entry.path() / "stat");
-        auto close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        auto command = readFile(entry.path() / "cmdline");
-        if (command.find(std::string("\0-S\0", 4)) == std::string::npos)
-            continue;
-        pid_t pid = std::stoi(name);
-        if (parent == launcher || (!found.empty() && parent == found.front()))
-            found.push_back(pid);
-    }
-    return found;
-}
-
 // The socket folder that the running database names in its postmaster.pid.
 std::filesystem::path socketFolderOf(const std::filesystem::path& data)
 {
@@ -125,7 +100,8 @@ TEST(Launcher, FirstRunCreatesTheDatabaseAndLaterRunsReuseIt)
         ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher.errorLog();
         EXPECT_EQ(launcher.statuses(), startSteps);
         EXPECT_EQ(ready["url"], base(port));
-        EXPECT_EQ(ready["open"], base(port) + "setup") << "no account yet: the first-run page opens";
+        EXPECT_TRUE(std::regex_match(ready["open"].get<std::string>(), std::regex(base(port) + R"(setup\?key=[0-9a-f]{64})")))
+            << "no account yet: the first-run page opens, with the run's key: " << ready["open"];
         EXPECT_FALSE(ready.contains("network"));
         EXPECT_EQ(launcher.messages().size(), startSteps.size() + 1);
         for (const auto& message : launcher.messages())
@@ -141,6 +117,7 @@ TEST(Launcher, FirstRunCreatesTheDatabaseAndLaterRunsReuseIt)
         EXPECT_EQ(listeningAddresses(port), std::vector<std::string> { "127.0.0.1" });
 
         Browser browser(port);
+        browser.get(pathOf(ready["open"].get<std::string>()));
         auto setup = browser.get("/setup");
         auto created = browser.post("/setup",
             { { "csrf", Browser::csrf(setup.body) }, { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } });
@@ -203,7 +180,7 @@ TEST(Launcher, TakenPortIsReplacedWithoutSharingAndReportedWithIt)
         ASSERT_TRUE(std::regex_match(url, match, std::regex(R"(http://127\.0\.0\.1:(\d+)/)"))) << url;
         int used = std::stoi(match[1].str());
         EXPECT_NE(used, port);
-        EXPECT_EQ(outcome["open"], base(used) + "setup");
+        EXPECT_TRUE(outcome["open"].get<std::string>().starts_with(base(used) + "setup?key=")) << outcome["open"];
         EXPECT_EQ(listeningAddresses(used), std::vector<std::string> { "127.0.0.1" });
         EXPECT_EQ(Browser(used).get("/health").status, 200u);
         stopAndExpectEverythingGone(launcher, data, used);
@@ -309,7 +286,8 @@ TEST(Launcher, StartsAgainAfterItWasKilled)
         // leaves its database running without it.
         Launcher launcher(data);
         ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
-        auto web = webServerOf(launcher.pid());
+        auto web = webServerProcesses(data);
+        ASSERT_FALSE(web.empty());
         launcher.killAlone();
         // Its web server would keep the port; only the database is left over.
         for (pid_t pid : web)
@@ -395,9 +373,9 @@ TEST(Launcher, ReportsAWebServerThatDiesAndStopsTheRest)
     ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
     auto postmaster = postmasterPid(data);
     ASSERT_TRUE(postmaster);
-    auto web = webServerOf(launcher.pid());
-    ASSERT_FALSE(web.empty());
-    ::kill(web.front(), SIGKILL);
+    auto nginx = pidInFile(data / "server" / "nginx.pid");
+    ASSERT_TRUE(nginx);
+    ::kill(*nginx, SIGKILL);
     auto status = launcher.waitForExit(15s);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
@@ -555,7 +533,9 @@ TEST(Launcher, DeepDataFolderHasItsSocketInAPrivateFolderOfItsOwn)
 
 // The database's and the web server's logs are kept under 10 MiB each: a log
 // that would pass it becomes NAME.1 (one older file), and the lines of the
-// current run are in the logs.
+// current run are in the logs. The web servers write their logs themselves;
+// the launcher rotates them at the start and while they run, and has them
+// open them anew.
 TEST(Launcher, LogsStayUnderTheirBoundWithTheLinesOfThisRun)
 {
     const size_t limit = 10 * 1024 * 1024;
@@ -570,18 +550,31 @@ TEST(Launcher, LogsStayUnderTheirBoundWithTheLinesOfThisRun)
     {
         Launcher launcher(data);
         ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
-        // Each request adds lines to web.log while the server runs.
+        EXPECT_TRUE(readFile(logs / "web.log.1").starts_with("www")) << "a log near its bound is rotated at the start";
+        // As if the server had written for a long time: web.log nears its bound.
+        {
+            std::ofstream grown(logs / "web.log", std::ios::app);
+            grown << std::string(limit - 100000, 'v') << "\n";
+        }
+        // Each request adds a line to web.log while the server runs.
         Browser browser(port);
         EXPECT_TRUE(runUntil(
             [&] {
                 browser.get("/about");
-                return std::filesystem::exists(logs / "web.log.1");
+                return readFile(logs / "web.log.1").find("vvv") != std::string::npos;
             },
             30s))
             << "web.log was not rotated";
+        EXPECT_TRUE(runUntil(
+            [&] {
+                browser.get("/about?after");
+                return readFile(logs / "web.log").find("GET /about?after") != std::string::npos;
+            },
+            10s))
+            << "the server did not open its new log";
         stopAndExpectEverythingGone(launcher, data, port);
     }
-    for (const char* name : { "postgres.log", "postgres.log.1", "web.log", "web.log.1" }) {
+    for (const char* name : { "postgres.log", "postgres.log.1", "web.log", "web.log.1", "web-errors.log", "php.log" }) {
         ASSERT_TRUE(std::filesystem::exists(logs / name)) << name;
         EXPECT_LE(std::filesystem::file_size(logs / name), limit) << name;
         EXPECT_EQ(modeOf(logs / name), 0600) << name;
@@ -592,7 +585,82 @@ TEST(Launcher, LogsStayUnderTheirBoundWithTheLinesOfThisRun)
     EXPECT_EQ(older.find("the oldest lines"), std::string::npos) << "only one older file is kept";
     EXPECT_NE((database + older).find("database system is ready to accept connections"), std::string::npos);
     EXPECT_NE(database.find("database system is shut down"), std::string::npos) << "the last lines of the run are kept";
-    EXPECT_TRUE(readFile(logs / "web.log.1").starts_with("www"));
-    // The server logs each connection it accepts and closes.
-    EXPECT_NE(readFile(logs / "web.log").find(" Closing\n"), std::string::npos);
+    EXPECT_TRUE(readFile(logs / "web.log.1").find("vvv") != std::string::npos);
+    // The server logs each request it answers.
+    EXPECT_NE(readFile(logs / "web.log").find("\"GET /about?after HTTP/1.1\" 200 "), std::string::npos);
+}
+
+// The web servers write their own logs: a launcher that is stopped (and so
+// reads nothing) does not stall them, however much they write meanwhile.
+TEST(Launcher, StoppedLauncherLeavesTheWebServerServing)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    int port = freePort();
+    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+    Launcher launcher(data);
+    ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+    launcher.signal(SIGSTOP);
+    // Several times what a pipe holds, in log lines: each request on a
+    // connection of its own, as pages of many sites would send them.
+    int answered = 0;
+    auto request = [&](const std::string& path) {
+        return "GET " + path + "?" + std::string(2000, 'q') + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    };
+    for (int i = 0; i < 1500; ++i)
+        answered += statusOf(rawRequest("127.0.0.1", port, request(i % 50 == 0 ? "/about" : "/assets/icon.svg"))) == 200;
+    EXPECT_EQ(answered, 1500);
+    EXPECT_GT(std::filesystem::file_size(data / "logs" / "web.log"), 256u * 1024);
+    launcher.signal(SIGCONT);
+    stopAndExpectEverythingGone(launcher, data, port);
+}
+
+// A run killed alone (by the out-of-memory killer, say) leaves its web
+// servers running on the port; the next run ends them, found through their
+// pid files and checked first, and serves on the same port. A pid file that
+// names some other process gets it no signal.
+TEST(Launcher, EarlierRunsWebServerIsEndedAtTheNextStart)
+{
+    TemporaryFolder folder;
+    auto data = folder.path() / "data";
+    int port = freePort();
+    writeSettings(data, "PORT=" + std::to_string(port) + "\n");
+    std::vector<pid_t> earlier;
+    {
+        Launcher launcher(data);
+        ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+        earlier = webServerProcesses(data);
+        ASSERT_GE(earlier.size(), 3u) << "nginx, PHP-FPM and their workers";
+        launcher.killAlone();
+        ASSERT_TRUE(runUntil([&] { return !processAlive(launcher.pid()); }, 10s));
+        EXPECT_EQ(Browser(port).get("/about").status, 200u) << "the earlier run's servers go on";
+    }
+    {
+        Launcher launcher(data);
+        auto ready = launcher.waitForOutcome();
+        ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher.errorLog();
+        EXPECT_EQ(ready["url"], base(port)) << "the port was freed, not replaced";
+        for (pid_t pid : earlier)
+            EXPECT_FALSE(processAlive(pid)) << "process " << pid << " of the earlier run";
+        EXPECT_NE(launcher.errorLog().find("A web server of an earlier run still runs"), std::string::npos) << launcher.errorLog();
+        EXPECT_EQ(Browser(port).get("/health").status, 200u);
+        stopAndExpectEverythingGone(launcher, data, port);
+    }
+    EXPECT_TRUE(webServerProcesses(data).empty());
+    // A stale pid file whose number now names another program of this user.
+    pid_t bystander = ::fork();
+    if (bystander == 0) {
+        ::execl("/bin/sleep", "sleep", "60", nullptr);
+        ::_exit(127);
+    }
+    for (const char* name : { "nginx.pid", "php-fpm.pid" })
+        writeFile(data / "server" / name, std::to_string(bystander) + "\n", 0600);
+    {
+        Launcher launcher(data);
+        ASSERT_TRUE(launcher.waitForOutcome().contains("ready")) << launcher.errorLog();
+        EXPECT_TRUE(processAlive(bystander)) << "a process that is not the earlier run's web server was signalled";
+        stopAndExpectEverythingGone(launcher, data, port);
+    }
+    ::kill(bystander, SIGKILL);
+    ::waitpid(bystander, nullptr, 0);
 }

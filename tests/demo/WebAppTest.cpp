@@ -25,11 +25,22 @@ protected:
         launcher = std::make_unique<Launcher>(data);
         auto ready = launcher->waitForOutcome();
         ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher->errorLog();
+        opened = pathOf(ready["open"].get<std::string>());
+    }
+
+    // Opens the ready line's address as Corvala's window does, which hands
+    // the browser this run's first-run key.
+    void openAsCorvala(Browser& browser)
+    {
+        auto first = browser.get(opened);
+        ASSERT_EQ(first.status, 303u) << first.body;
+        ASSERT_EQ(first.header("location"), "/setup");
     }
 
     // Creates the account through the first-run page; leaves it signed in.
     void createAccount(Browser& browser)
     {
+        openAsCorvala(browser);
         auto page = browser.get("/setup");
         auto created = browser.post("/setup",
             { { "csrf", Browser::csrf(page.body) }, { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } });
@@ -43,6 +54,8 @@ protected:
     std::filesystem::path data;
     int port = 0;
     std::unique_ptr<Launcher> launcher;
+    // The path of the ready line's "open" address.
+    std::string opened;
 };
 
 bool contains(const std::string& text, const std::string& part)
@@ -80,6 +93,7 @@ TEST_F(WebApp, FirstRunCreatesTheOnlyAccountAndSignInGuardsEveryPage)
         EXPECT_EQ(response.status, 303u) << path;
         EXPECT_EQ(response.header("location"), "/setup") << path;
     }
+    openAsCorvala(browser);
     auto setup = browser.get("/setup");
     ASSERT_EQ(setup.status, 200u);
     EXPECT_TRUE(contains(setup.header("content-security-policy"), "script-src 'self'"));
@@ -135,6 +149,76 @@ TEST_F(WebApp, FirstRunCreatesTheOnlyAccountAndSignInGuardsEveryPage)
             auto ai = fresh.get("/ai");
             EXPECT_TRUE(contains(ai.body, "AI is not configured."));
         }
+    }
+}
+
+// Until an account exists, whoever makes it owns the workspace. Each run
+// makes a key and opens the first-run page with it in Corvala's window;
+// only a request with that key gets the page or makes the account: not one
+// without it, not one with an earlier run's key. The key reaches no log.
+TEST_F(WebApp, FirstRunAnswersOnlyTheKeyOfThisRun)
+{
+    start();
+    auto earlier = opened;
+    ASSERT_TRUE(std::regex_match(earlier, std::regex("/setup\\?key=[0-9a-f]{64}"))) << earlier;
+    launcher.reset();
+    launcher = std::make_unique<Launcher>(data);
+    auto ready = launcher->waitForOutcome();
+    ASSERT_TRUE(ready.contains("ready")) << ready.dump() << launcher->errorLog();
+    opened = pathOf(ready["open"].get<std::string>());
+    ASSERT_NE(opened, earlier) << "every run makes a key of its own";
+    auto key = [](const std::string& path) { return path.substr(path.find('=') + 1); };
+
+    const std::map<std::string, std::string> account { { "csrf", "guessed" }, { "name", "mallory" }, { "password", "correct horse" },
+        { "repeat", "correct horse" } };
+    struct Case {
+        const char* name;
+        std::optional<std::string> visitFirst;
+    };
+    for (const Case& sample : { Case { "without a key", std::nullopt }, Case { "with an earlier run's key", earlier },
+             Case { "with a made-up key", std::string("/setup?key=") + std::string(64, 'a') } }) {
+        SCOPED_TRACE(sample.name);
+        Browser other(port);
+        if (sample.visitFirst) {
+            auto visit = other.get(*sample.visitFirst);
+            EXPECT_EQ(visit.status, 303u);
+            EXPECT_EQ(other.cookie("corvala_setup"), "") << "a wrong key becomes no cookie";
+        }
+        auto page = other.get("/setup");
+        EXPECT_EQ(page.status, 403u);
+        EXPECT_TRUE(contains(page.body, "This workspace is being set up in Corvala&apos;s own window.")) << page.body;
+        EXPECT_FALSE(contains(page.body, "name=\"csrf\""));
+        EXPECT_NE(other.post("/setup", account).status, 303u);
+    }
+    for (const std::string& cookie : { key(earlier), std::string(64, 'a'), std::string() }) {
+        auto sent = rawRequest("127.0.0.1", port,
+            "GET /setup HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nCookie: corvala_setup=" + cookie + "\r\n\r\n");
+        EXPECT_EQ(statusOf(sent), 403u) << "the key " << cookie;
+    }
+    EXPECT_EQ(Browser(port).get("/").header("location"), "/setup") << "no account was made";
+
+    Browser window(port);
+    auto first = window.get(opened);
+    ASSERT_EQ(first.status, 303u);
+    EXPECT_EQ(first.header("location"), "/setup") << "the key leaves the address at once";
+    auto cookie = first.header("set-cookie");
+    EXPECT_TRUE(cookie.starts_with("corvala_setup=" + key(opened) + ";")) << cookie;
+    EXPECT_TRUE(contains(cookie, "HttpOnly")) << cookie;
+    EXPECT_TRUE(contains(cookie, "SameSite=Strict")) << cookie;
+    EXPECT_EQ(window.get(opened + "&popup=1").header("location"), "/setup?popup=1") << "the rest of the query stays";
+    auto page = window.get("/setup");
+    ASSERT_EQ(page.status, 200u);
+    auto created = window.post("/setup",
+        { { "csrf", Browser::csrf(page.body) }, { "name", "ada" }, { "password", "correct horse" }, { "repeat", "correct horse" } });
+    EXPECT_EQ(created.status, 303u) << created.body;
+    EXPECT_EQ(created.header("location"), "/");
+    EXPECT_EQ(Browser(port).get("/").header("location"), "/login") << "the account exists";
+
+    launcher.reset();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "logs")) {
+        auto text = readFile(entry.path());
+        EXPECT_EQ(text.find(key(opened)), std::string::npos) << entry.path();
+        EXPECT_EQ(text.find(key(earlier)), std::string::npos) << entry.path();
     }
 }
 
@@ -263,8 +347,7 @@ std::string requestWithHost(const std::string& path, const std::optional<std::st
 
 } // namespace
 
-// PHP's web server answers any Host; the application answers only requests
-// for this computer's own names, so that a page of another site whose name
+// nginx answers only requests for this computer's own names, so that a page of another site whose name
 // was made to resolve to 127.0.0.1 (DNS rebinding) reads nothing, not even
 // the first-run page before the account exists.
 TEST_F(WebApp, AnswersOnlyRequestsForThisComputersOwnNames)
@@ -293,15 +376,20 @@ TEST_F(WebApp, AnswersOnlyRequestsForThisComputersOwnNames)
     for (const auto& sample : cases) {
         for (const char* path : { "/", "/setup", "/assets/style.css" }) {
             auto status = statusOf(rawRequest("127.0.0.1", port, requestWithHost(path, sample.host)));
-            // The pages send a new visitor to the first-run page; the style sheet is served.
-            auto expected = sample.status == 303 && std::string(path) != "/" ? 200u : sample.status;
+            // The pages send a new visitor to the first-run page, which
+            // refuses a request without the run's key; the style sheet is served.
+            auto expected = sample.status != 303 ? sample.status
+                : std::string(path) == "/setup"  ? 403u
+                : std::string(path) == "/"       ? 303u
+                                                 : 200u;
             EXPECT_EQ(status, expected) << path << " with Host " << sample.host.value_or("(none)");
         }
     }
 }
 
 // With sharing on, other computers reach the server by its network name or
-// its address, but the account is made only at this computer.
+// its address, but the account is made only in Corvala's window, which
+// alone has the run's key.
 TEST_F(WebApp, SharedServerKeepsTheFirstRunToThisComputer)
 {
     start("SHARE_ON_NETWORK=true\n");
@@ -314,8 +402,54 @@ TEST_F(WebApp, SharedServerKeepsTheFirstRunToThisComputer)
         GTEST_SKIP() << "this computer has no address outside the loopback network";
     auto fromNetwork = rawRequest(*address, port, requestWithHost("/setup", *address + p));
     EXPECT_EQ(statusOf(fromNetwork), 403u) << fromNetwork;
-    EXPECT_NE(fromNetwork.find("The account is made on the computer that runs Corvala."), std::string::npos);
+    EXPECT_NE(fromNetwork.find("This workspace is being set up in Corvala&apos;s own window."), std::string::npos);
     EXPECT_EQ(statusOf(rawRequest(*address, port, requestWithHost("/about", *address + p))), 200u) << "the other pages answer the network";
     Browser browser(port);
     createAccount(browser);
+}
+
+// nginx refuses a body over the upload limit (413) and a foreign Host (421)
+// before it reads the body, so that no page of any site can make the server
+// hold a body of a gigabyte in memory; what was sent is never kept.
+TEST_F(WebApp, BodiesOverTheLimitOrForAForeignHostAreRefusedWithoutBeingHeld)
+{
+    start();
+    auto p = std::to_string(port);
+    const size_t gigabytes = 1200u * 1000 * 1000;
+    struct Case {
+        const char* name;
+        std::string head;
+        size_t body;
+        bool chunked;
+        unsigned status;
+    };
+    const Case cases[] = {
+        { "a declared length over the limit",
+            "POST /files HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nContent-Length: " + std::to_string(gigabytes) + "\r\n\r\n", gigabytes,
+            false, 413 },
+        { "a chunked body that grows past it", "POST /files HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nTransfer-Encoding: chunked\r\n\r\n",
+            64u << 20, true, 413 },
+        { "a foreign Host",
+            "POST /files HTTP/1.1\r\nHost: rebinding.example:" + p + "\r\nContent-Length: " + std::to_string(gigabytes) + "\r\n\r\n",
+            gigabytes, false, 421 },
+        { "no Host at all", "POST /setup HTTP/1.0\r\nContent-Length: " + std::to_string(gigabytes) + "\r\n\r\n", gigabytes, false, 421 },
+    };
+    for (const auto& sample : cases) {
+        auto response = requestWithBody(port, sample.head, sample.body, sample.chunked);
+        EXPECT_EQ(statusOf(response), sample.status) << sample.name << ": " << response;
+    }
+    auto processes = webServerProcesses(data);
+    ASSERT_FALSE(processes.empty());
+    for (pid_t pid : processes)
+        EXPECT_LT(peakMemory(pid), 64u << 20) << "process " << pid << " held " << peakMemory(pid) << " bytes";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "tmp", ignored))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path() << " was left behind";
+    Browser browser(port);
+    createAccount(browser);
+    auto page = browser.get("/files");
+    EXPECT_EQ(page.status, 200u) << "the server still serves";
+    auto refused = browser.upload("/files", { { "csrf", Browser::csrf(page.body) } }, "huge.bin", std::string(12u << 20, 'x'));
+    EXPECT_EQ(refused.status, 413u);
+    EXPECT_TRUE(contains(refused.body, "larger than 10 MB")) << refused.body;
 }

@@ -1,8 +1,9 @@
 // The built Corvala on its real demonstration package: the launcher starts
-// PostgreSQL and PHP's web server, and the window is driven with keys as a
+// PostgreSQL, nginx and PHP-FPM, and the window is driven with keys as a
 // user drives it.
 #include "tests/e2e/EndToEnd.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -83,13 +84,34 @@ private:
     Process m_process;
 };
 
-std::string sessionsText(const std::filesystem::path& sessions)
+// Runs one statement with psql on the demonstration's database, through the
+// socket in the data folder, as the user Corvala runs as (DemoRunCorvala.sh);
+// answers what it printed.
+std::string sql(const std::filesystem::path& stage, const std::filesystem::path& data, const std::string& statement)
 {
-    std::string text;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(sessions, ignored))
-        text += readFile(entry.path()) + "\n";
+    auto psql = stage / "share/corvala/postgres/bin/psql";
+    std::vector<std::string> arguments;
+    if (::geteuid() == 0)
+        arguments = { "/usr/sbin/runuser", "-u", "corvala-test", "--" };
+    arguments.insert(arguments.end(),
+        { psql.string(), "--no-psqlrc", "--tuples-only", "--no-align", "--host", (data / "run").string(), "--dbname", "corvala",
+            "--command", statement });
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    gchar* output = nullptr;
+    gint status = 0;
+    g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &output, nullptr, &status, nullptr);
+    std::string text = output ? output : "";
+    g_free(output);
     return text;
+}
+
+// The sign-in sessions as PHP stores them, which the application keeps in its database.
+std::string sessionsText(const std::filesystem::path& stage, const std::filesystem::path& data)
+{
+    return sql(stage, data, "SELECT convert_from(decode(data, 'base64'), 'UTF8') FROM session");
 }
 
 } // namespace
@@ -117,16 +139,14 @@ TEST(DemoEndToEnd, FirstRunAccountSignInWithKeepExportAndQuitWithoutLeftovers)
     screenshot("demo-records");
 
     // Ending the session on the server brings the sign-in page on the next load.
-    for (const auto& entry : std::filesystem::directory_iterator(data / "sessions"))
-        std::filesystem::remove(entry.path());
+    sql(stage, data, "DELETE FROM session");
     drive("Records · Corvala Demo", { "<ctrl+r>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Sign in · Corvala Demo"); }, 20s));
     screenshot("demo-sign-in");
     // The box is left alone: the page script of the window ticked it.
     drive("Sign in · Corvala Demo", { "ada", "<Tab>", "correct-horse-battery", "<Return>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Records · Corvala Demo"); }, 20s)) << "signed in again";
-    EXPECT_NE(sessionsText(data / "sessions").find("keep|b:1"), std::string::npos)
-        << "the session was kept: " << sessionsText(data / "sessions");
+    EXPECT_NE(sessionsText(stage, data).find("keep|b:1"), std::string::npos) << "the session was kept: " << sessionsText(stage, data);
 
     // Brand, four sections, Sign out, Print, then Export CSV.
     drive("Records · Corvala Demo", { "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Return>" });

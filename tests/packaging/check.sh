@@ -92,6 +92,8 @@ check_tree() {
     [ -f "$top/share/corvala/app/bin/desktop.php" ] || fail "no launcher in $prefix/share/corvala/app"
     # The package's programs are the system's, at their system paths.
     [ "$(readlink "$top/share/corvala/php/php")" = /usr/bin/php8.2 ] || fail "php/php links to $(readlink "$top/share/corvala/php/php")"
+    [ "$(readlink "$top/share/corvala/php/php-fpm")" = /usr/sbin/php-fpm8.2 ] || fail "php/php-fpm links to $(readlink "$top/share/corvala/php/php-fpm")"
+    [ "$(readlink "$top/share/corvala/nginx/nginx")" = /usr/sbin/nginx ] || fail "nginx/nginx links to $(readlink "$top/share/corvala/nginx/nginx")"
     [ "$(readlink "$top/share/corvala/postgres/bin")" = /usr/lib/postgresql/15/bin ] ||
       fail "postgres/bin links to $(readlink "$top/share/corvala/postgres/bin")"
     "$top/share/corvala/php/php" -l "$top/share/corvala/app/bin/desktop.php" >/dev/null || fail "the installed launcher does not parse"
@@ -124,11 +126,14 @@ deb)
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "the package's architecture"
     depends=$(dpkg-deb -f "$deb" Depends)
     names=(libwebkit2gtk-4.1-0 libgtk-3-0 libhandy-1-0 liburiparser1)
-    [ "$with_demo" = 1 ] && names+=(php8.2-cli php8.2-pgsql postgresql-15)
+    [ "$with_demo" = 1 ] && names+=(php8.2-cli php8.2-fpm php8.2-pgsql postgresql-15)
     for name in "${names[@]}"; do
       # A package named in Depends, alone or with a version.
       echo "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -qE "^$name( |$)" || fail "Depends does not name $name: $depends"
     done
+    if [ "$with_demo" = 1 ]; then
+      echo "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -qE "^nginx-light \| nginx$" || fail "Depends does not name nginx: $depends"
+    fi
     contents=$(dpkg-deb -c "$deb")
     for path in ./usr/bin/corvala ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
       ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/icons/hicolor/symbolic/apps/$id-symbolic.svg \
@@ -138,6 +143,8 @@ deb)
     if [ "$with_demo" = 1 ]; then
       echo "$contents" | grep -qE " \./usr/share/corvala/php/php -> /usr/bin/php8\.2$" || fail "the package's php/php link"
       echo "$contents" | grep -qE " \./usr/share/corvala/postgres/bin -> /usr/lib/postgresql/15/bin$" || fail "the package's postgres/bin link"
+      echo "$contents" | grep -qE " \./usr/share/corvala/php/php-fpm -> /usr/sbin/php-fpm8\.2$" || fail "the package's php/php-fpm link"
+      echo "$contents" | grep -qE " \./usr/share/corvala/nginx/nginx -> /usr/sbin/nginx$" || fail "the package's nginx/nginx link"
     fi
     # Everything is root's, and nothing outside /usr.
     echo "$contents" | awk '{ print $2 }' | grep -vx 'root/root' && fail "files not owned by root"

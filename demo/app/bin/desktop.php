@@ -2,7 +2,7 @@
 declare(strict_types=1);
 
 // Runs the demonstration web application for Corvala: a private PostgreSQL
-// cluster and PHP's built-in web server on the data folder. Progress goes to
+// cluster, nginx and PHP-FPM on the data folder. Progress goes to
 // standard output as one JSON object per line; everything else goes to the
 // logs folder. Corvala signals only this process, so it stops what it
 // started; everything it starts stays in its process group, so that
@@ -35,6 +35,7 @@ final class Launcher
     private string $postgresBin;
     private string $timezone;
     private string $logs;
+    private string $setupKey;
     private LogPipes $pipes;
     private ?Cluster $cluster = null;
     private ?WebServer $web = null;
@@ -55,6 +56,9 @@ final class Launcher
         }
         date_default_timezone_set($this->timezone);
         $this->logs = $this->data . '/logs';
+        // 256 bits from the system's random source, new at every run, so a
+        // key of an earlier run is worth nothing.
+        $this->setupKey = bin2hex(random_bytes(32));
         $this->pipes = new LogPipes();
     }
 
@@ -111,6 +115,14 @@ final class Launcher
             });
         }
 
+        // What the servers write themselves, and what they are given, is
+        // this user's alone.
+        umask(0077);
+        $web = $this->web = new WebServer($this->data, $this->logs, $this->pipes);
+        // An earlier run's web servers would keep the port and serve this
+        // run's data; they end before the port is looked at.
+        $web->endEarlierRun();
+
         $settings = Settings::load($this->data . '/settings.env');
         $port = $settings->portNumber();
         if ($port === null) {
@@ -129,10 +141,13 @@ final class Launcher
         }
 
         $this->say(['status' => 'Preparing the database']);
-        foreach (['', '/logs', '/backups', '/run', '/uploads', '/sessions', '/tmp'] as $folder) {
+        foreach (['', '/logs', '/backups', '/run', '/uploads', '/server', '/tmp'] as $folder) {
             if (!is_dir($this->data . $folder) && !mkdir($this->data . $folder, 0700, true)) {
                 return $this->fail('Corvala could not make the folder ' . $this->data . $folder . '.');
             }
+        }
+        if (!$this->prepareServerLogs()) {
+            return $this->fail('Corvala could not write the logs in ' . $this->logs . '.');
         }
         $databaseLog = $this->databaseLog = new BoundedLog($this->logs . '/postgres.log');
         $this->cluster = new Cluster($this->data . '/postgres', $this->postgresBin, $this->timezone, $this->data . '/run', $databaseLog, $this->pipes);
@@ -150,10 +165,9 @@ final class Launcher
         // folder is settled, so that PHP's own start goes on while the
         // database starts and its schema is updated; it is asked to answer
         // only after that, since its health check asks the database.
-        $web = $this->web = new WebServer(new BoundedLog($this->logs . '/web.log'), $this->pipes);
         $launchProblem = null;
         $launchWeb = function () use ($web, $host, $port, $settings, &$launchProblem): void {
-            $launchProblem = $web->launch($host, $port, $this->applicationEnvironment($settings), $this->phpSettings());
+            $launchProblem = $web->launch($host, $port, $this->cluster->socketFolder(), $this->applicationEnvironment($settings), $this->webOptions($settings));
         };
         if (!$this->cluster->start(fn () => $this->checkpoint(), launched: $launchWeb)) {
             $web->stop();
@@ -183,11 +197,13 @@ final class Launcher
                 return $this->fail($problem);
             }
             $port = $free;
-            $problem = $web->start($host, $port, $this->applicationEnvironment($settings), $this->phpSettings(), fn () => $this->checkpoint());
+            $problem = $web->start($host, $port, $this->cluster->socketFolder(), $this->applicationEnvironment($settings), $this->webOptions($settings),
+                fn () => $this->checkpoint());
         }
 
         $base = "http://127.0.0.1:$port/";
-        $ready = ['ready' => true, 'url' => $base, 'open' => $base . ($hasAccount ? 'login' : 'setup')];
+        // The first-run page answers only the window that carries this run's key.
+        $ready = ['ready' => true, 'url' => $base, 'open' => $base . ($hasAccount ? 'login' : 'setup?key=' . $this->setupKey)];
         if ($settings->share) {
             $ready['network'] = 'http://' . self::networkName() . ".local:$port/";
         }
@@ -197,13 +213,14 @@ final class Launcher
             $this->checkpoint();
             if (!$this->web->runs()) {
                 $this->shutDown();
-                return $this->fail('The web server stopped unexpectedly. The details are in ' . $this->logs . '/web.log.');
+                return $this->fail('The web server stopped unexpectedly. The details are in ' . $this->logs . '/web-errors.log.');
             }
             if (!$this->cluster->runs()) {
                 $this->shutDown();
                 return $this->fail('The database stopped unexpectedly. The details are in ' . $databaseLog->path . '.');
             }
-            // Copies the servers' output meanwhile; a signal ends the wait.
+            $this->web->rotateLogs();
+            // Copies the database's output meanwhile; a signal ends the wait.
             $this->pipes->wait(0.25);
         }
     }
@@ -257,22 +274,28 @@ final class Launcher
             'CORVALA_AI_CONFIGURED' => $settings->apiKey !== '' ? '1' : '0',
             'CORVALA_AI_BASE_URL' => $settings->baseUrl,
             'CORVALA_AI_MODEL' => $settings->model,
+            // Only a digest: the key itself goes to Corvala's window alone.
+            'CORVALA_SETUP_KEY_SHA256' => hash('sha256', $this->setupKey),
         ] + $environment;
     }
 
-    private function phpSettings(): array
+    private function webOptions(Settings $settings): array
     {
-        return [
-            'display_errors=0', 'log_errors=1', 'expose_php=0',
-            'upload_max_filesize=10M', 'post_max_size=11M', 'max_file_uploads=1',
-            'upload_tmp_dir=' . $this->data . '/tmp',
-            'session.save_path=' . $this->data . '/sessions',
-            // Debian leaves session clean-up to a cron job that never sees this folder.
-            'session.gc_maxlifetime=' . (31 * 24 * 3600), 'session.gc_probability=1', 'session.gc_divisor=100',
-            'session.use_strict_mode=1', 'session.use_only_cookies=1',
-            'session.cookie_httponly=1', 'session.cookie_samesite=Lax',
-            'date.timezone=' . $this->timezone,
-        ];
+        return ['shared' => $settings->share, 'networkName' => self::networkName(), 'timezone' => $this->timezone];
+    }
+
+    // The servers append to their logs; they are made here, private, and
+    // rotated when they have reached their bound.
+    private function prepareServerLogs(): bool
+    {
+        rotateLogs($this->logs, WebServer::LOGS);
+        foreach (WebServer::LOGS as $name) {
+            $path = $this->logs . '/' . $name;
+            if (!touch($path) || !chmod($path, 0600)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The web server goes first so that nothing writes while the backup is

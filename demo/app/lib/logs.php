@@ -133,3 +133,28 @@ final class LogPipes
         }
     }
 }
+
+// Logs that their servers write themselves (nginx, PHP-FPM): each that has
+// reached its bound, less the slack, becomes NAME.1 (replacing the older
+// one); the servers must then be told to open their logs anew. The slack is
+// room for what a server writes between two looks. Answers whether any was
+// rotated.
+/** @param string[] $names */
+function rotateLogs(string $folder, array $names, int $limit = BoundedLog::LIMIT, int $slack = 1024 * 1024): bool
+{
+    $rotated = false;
+    clearstatcache();
+    foreach ($names as $name) {
+        $path = "$folder/$name";
+        // A log that is not there yet is not due.
+        $size = @filesize($path);
+        if ($size !== false && $size >= $limit - $slack) {
+            if (@rename($path, "$path.1")) {
+                $rotated = true;
+            } else {
+                fwrite(STDERR, "Could not rotate $path.\n");
+            }
+        }
+    }
+    return $rotated;
+}

@@ -27,4 +27,13 @@ return [
             created_at timestamptz NOT NULL DEFAULT now()
         )',
     ],
+    // Sign-in sessions, kept where every node of a server reaches them.
+    2 => [
+        'CREATE TABLE session (
+            id text PRIMARY KEY,
+            data text NOT NULL,
+            updated_at timestamptz NOT NULL DEFAULT now()
+        )',
+        'CREATE INDEX session_updated_at ON session (updated_at)',
+    ],
 ];

@@ -121,3 +121,80 @@ final class Processes
         return posix_getpwuid(posix_geteuid())['name'] ?? 'corvala';
     }
 }
+
+// A process held through a process descriptor (pidfd), so that what is
+// checked about it and the signal it is sent concern one process, even when
+// it ends meanwhile and its number goes to another. Where PHP cannot reach
+// pidfd_open (no FFI), the number stands in for it.
+final class ProcessHandle
+{
+    private static ?\FFI $libc = null;
+
+    private function __construct(public readonly int $pid, private int $descriptor)
+    {
+    }
+
+    public static function open(int $pid): ?self
+    {
+        $libc = self::libc();
+        if ($libc === null) {
+            return Processes::alive($pid) ? new self($pid, -1) : null;
+        }
+        $descriptor = $libc->pidfd_open($pid, 0);
+        return $descriptor < 0 ? null : new self($pid, $descriptor);
+    }
+
+    public function signal(int $signal): void
+    {
+        $libc = self::libc();
+        if ($this->descriptor < 0 || $libc === null) {
+            Processes::signal($this->pid, $signal);
+        } elseif ($libc->pidfd_send_signal($this->descriptor, $signal, null, 0) !== 0) {
+            fwrite(STDERR, "Could not signal process {$this->pid}.\n");
+        }
+    }
+
+    // Whether the process ended within the given time.
+    public function waitForEnd(float $seconds, LogPipes $pipes): bool
+    {
+        $deadline = microtime(true) + $seconds;
+        while ($this->alive()) {
+            if (microtime(true) > $deadline) {
+                return false;
+            }
+            $pipes->wait(Processes::STEP);
+        }
+        return true;
+    }
+
+    private function alive(): bool
+    {
+        $libc = self::libc();
+        if ($this->descriptor >= 0 && $libc !== null && $libc->pidfd_send_signal($this->descriptor, 0, null, 0) !== 0) {
+            return false;
+        }
+        // A zombie still takes signals but has ended.
+        return Processes::alive($this->pid);
+    }
+
+    public function close(): void
+    {
+        if ($this->descriptor >= 0) {
+            self::libc()?->close($this->descriptor);
+            $this->descriptor = -1;
+        }
+    }
+
+    private static function libc(): ?\FFI
+    {
+        if (self::$libc === null && class_exists(\FFI::class)) {
+            try {
+                self::$libc = \FFI::cdef('int pidfd_open(int pid, unsigned int flags);
+                    int pidfd_send_signal(int pidfd, int sig, void *info, unsigned int flags); int close(int fd);', 'libc.so.6');
+            } catch (\Throwable) {
+                // FFI is off in this PHP's settings; numbers are used instead.
+            }
+        }
+        return self::$libc;
+    }
+}

@@ -5,29 +5,47 @@ namespace Corvala\Demo;
 
 require_once __DIR__ . '/logs.php';
 require_once __DIR__ . '/processes.php';
+require_once __DIR__ . '/web-config.php';
 
-// PHP's built-in web server with its workers, serving app/web.
+// The web servers: nginx on the port, PHP-FPM behind it on a Unix socket in
+// the private socket folder, both run as the user from configuration written
+// into the data folder's server/ at every start. Each writes its own logs in
+// the logs folder, so nothing they write passes through the launcher, and a
+// launcher that is stopped cannot stall them.
 final class WebServer
 {
-    public const WORKERS = 4;
+    // Upload limit of the application (10 MB for the file) with room for the
+    // rest of its form; PHP's post_max_size in the pool says the same.
+    public const BODY_LIMIT = '11m';
+    public const LOGS = ['web.log', 'web-errors.log', 'php.log'];
 
-    /** @var resource|null */
-    private $process = null;
-    private ?int $pid = null;
-    /** @var int[] */
-    private array $workers = [];
-    /** @var resource|null */
-    private $output = null;
+    /** @var array<string, resource> the two servers' processes, by name */
+    private array $processes = [];
+    /** @var array<string, int> */
+    private array $pids = [];
     // Set when the server ended at its start because its port was taken.
     public bool $portWasTaken = false;
 
-    public function __construct(private readonly BoundedLog $log, private readonly LogPipes $pipes)
+    public function __construct(private readonly string $data, private readonly string $logs, private readonly LogPipes $pipes)
     {
     }
 
-    public static function folder(): string
+    public static function webFolder(): string
     {
         return dirname(__DIR__) . '/web';
+    }
+
+    // The package's programs: share/corvala/nginx/nginx and php/php-fpm.
+    /** @return array<string, string> */
+    public static function programs(): array
+    {
+        $package = dirname(__DIR__, 2);
+        return ['php-fpm' => $package . '/php/php-fpm', 'nginx' => $package . '/nginx/nginx'];
+    }
+
+    public function folder(): string
+    {
+        return $this->data . '/server';
     }
 
     public static function portIsFree(string $host, int $port): bool
@@ -53,42 +71,123 @@ final class WebServer
         return $name === false ? null : (int)substr($name, strrpos($name, ':') + 1);
     }
 
-    // Starts the server and waits until it answers its health check.
+    // Starts the servers and waits until they answer the health check.
     // Answers a problem for the user, or null. $checkpoint is called while
-    // waiting and may throw to abandon the start; stop() then ends it.
-    /** @param array<string, string> $environment the server's whole environment */
-    public function start(string $host, int $port, array $environment, array $ini, \Closure $checkpoint): ?string
+    // waiting and may throw to abandon the start; stop() then ends them.
+    /** @param array<string, string> $environment the application's whole environment */
+    public function start(string $host, int $port, string $socketFolder, array $environment, array $options, \Closure $checkpoint): ?string
     {
-        return $this->launch($host, $port, $environment, $ini) ?? $this->waitUntilItAnswers($host, $port, $checkpoint);
+        return $this->launch($host, $port, $socketFolder, $environment, $options) ?? $this->waitUntilItAnswers($host, $port, $checkpoint);
     }
 
-    // Starts the server's process without waiting for it, so that PHP's own
-    // start can go on beside other work. Answers a problem, or null.
-    /** @param array<string, string> $environment the server's whole environment */
-    public function launch(string $host, int $port, array $environment, array $ini): ?string
+    // Writes the configuration and starts both servers without waiting for
+    // them, so that their start goes on beside other work. Answers a
+    // problem, or null. $options: shared (bool), networkName, timezone.
+    /** @param array<string, string> $environment the application's whole environment */
+    public function launch(string $host, int $port, string $socketFolder, array $environment, array $options): ?string
     {
         $this->portWasTaken = false;
-        $command = [PHP_BINARY];
-        foreach ($ini as $setting) {
-            $command[] = '-d';
-            $command[] = $setting;
+        foreach (self::programs() as $name => $program) {
+            if (!is_executable($program)) {
+                return "The web server's program $name is missing from " . dirname($program) . '.';
+            }
         }
-        $web = self::folder();
-        array_push($command, '-S', "$host:$port", '-t', $web . '/public', $web . '/router.php');
-        $environment['PHP_CLI_SERVER_WORKERS'] = (string)self::WORKERS;
-        // Each request is logged; the pipe lets the launcher keep the log bounded.
-        $process = proc_open($command, [0 => ['file', '/dev/null', 'r'], 1 => ['pipe', 'w'], 2 => ['redirect', 1]], $pipes, $web, $environment);
-        if ($process === false) {
-            return 'The web server could not be started.';
+        $problem = $this->writeConfiguration($host, $port, $socketFolder, $options);
+        if ($problem !== null) {
+            return $problem;
         }
-        $this->process = $process;
-        $this->pid = proc_get_status($process)['pid'];
-        $this->output = $pipes[1];
-        $this->pipes->add($this->output, $this->log);
+        $folder = $this->folder();
+        // A socket of an earlier run keeps PHP-FPM from listening.
+        @unlink($socketFolder . '/php-fpm.sock');
+        $programs = self::programs();
+        $commands = [
+            'php-fpm' => [$programs['php-fpm'], '--nodaemonize', '--fpm-config', "$folder/php-fpm.conf"],
+            'nginx' => [$programs['nginx'], '-p', $folder, '-c', "$folder/nginx.conf", '-e', $this->logs . '/web-errors.log'],
+        ];
+        $errors = ['php-fpm' => 'php.log', 'nginx' => 'web-errors.log'];
+        foreach ($commands as $name => $command) {
+            // Their working folder is server/, by which a later run knows
+            // them; what they say before their logs are open goes to those logs.
+            $process = proc_open($command, [0 => ['file', '/dev/null', 'r'], 1 => ['file', $this->logs . '/' . $errors[$name], 'a'],
+                2 => ['file', $this->logs . '/' . $errors[$name], 'a']], $pipes, $folder, $environment);
+            if ($process === false) {
+                return 'The web server could not be started.';
+            }
+            $this->processes[$name] = $process;
+            $this->pids[$name] = proc_get_status($process)['pid'];
+        }
         return null;
     }
 
-    // Waits until the launched server answers its health check, which asks
+    // Writes both servers' configuration into server/ from the package's
+    // templates. Answers a problem for the user, or null.
+    public function writeConfiguration(string $host, int $port, string $socketFolder, array $options): ?string
+    {
+        $folder = $this->folder();
+        foreach ([$folder, $this->data . '/tmp'] as $made) {
+            if (!is_dir($made) && !mkdir($made, 0700, true)) {
+                return "Corvala could not make the folder $made.";
+            }
+        }
+        try {
+            $files = $this->configuration($host, $port, $socketFolder, $options);
+        } catch (\InvalidArgumentException $error) {
+            return 'The web server cannot run in a folder whose path holds the character $, ", \\ or a control character: ' . $error->getMessage();
+        }
+        foreach ($files as $name => $text) {
+            if (!WebConfig::write("$folder/$name", $text)) {
+                return "Corvala could not write the web server's configuration in $folder.";
+            }
+        }
+        return null;
+    }
+
+    /** @return array<string, string> file name => text */
+    private function configuration(string $host, int $port, string $socketFolder, array $options): array
+    {
+        $folder = $this->folder();
+        $checked = static fn (string $path): string => WebConfig::path($path);
+        $listen = '    listen ' . ($host === '0.0.0.0' ? '' : "$host:") . "$port";
+        $site = WebConfig::render('nginx-site.conf', [
+            'UPSTREAM' => '    server "unix:' . $checked($socketFolder . '/php-fpm.sock') . '";',
+            'LISTEN_DEFAULT' => "$listen default_server;",
+            'LISTEN' => "$listen;",
+            'SERVER_NAMES' => WebConfig::localServerNames($options['networkName'], $options['shared']),
+            'ACCESS_LOG' => $checked($this->logs . '/web.log'),
+            'TLS' => '',
+            // nginx matches the name without the port; the port is the
+            // server's own, and a Host that names another one is refused.
+            'HOST_PORT_CHECK' => "    if (\$http_host !~ \":$port\$\") {\n        return 421 \"This server answers only for its own names.\\n\";\n    }",
+            'WEB' => $checked(self::webFolder()),
+            'BODY_LIMIT' => self::BODY_LIMIT,
+            'CONF' => $checked(WebConfig::folder()),
+        ]);
+        $nginx = WebConfig::render('nginx.conf', [
+            'RUN' => $checked($folder),
+            'LOGS' => $checked($this->logs),
+            'TMP' => $checked($this->data . '/tmp'),
+            'SITE' => $checked("$folder/site.conf"),
+        ]);
+        $pool = WebConfig::render('php-fpm-pool.conf', [
+            'FPM_LISTEN' => $checked($socketFolder . '/php-fpm.sock'),
+            'LISTEN_ACCESS' => 'listen.mode = 0600',
+            'MAX_CHILDREN' => '4',
+            'START_CHILDREN' => '2',
+            // The launcher hands the application its settings in the environment.
+            'CLEAR_ENV' => 'no',
+            'ENVIRONMENT' => '',
+            'UPLOAD_TMP' => $checked($this->data . '/tmp'),
+            'TIMEZONE' => $checked($options['timezone']),
+        ]);
+        $fpm = WebConfig::render('php-fpm.conf', [
+            'RUN' => $checked($folder),
+            'LOGS' => $checked($this->logs),
+            'POOL' => $checked("$folder/pool.conf"),
+        ]);
+        return ['site.conf' => $site, 'nginx.conf' => $nginx, 'pool.conf' => $pool, 'php-fpm.conf' => $fpm];
+    }
+
+    // Waits until the launched servers answer the health check, which asks
     // the database too. Answers a problem for the user, or null.
     public function waitUntilItAnswers(string $host, int $port, \Closure $checkpoint): ?string
     {
@@ -101,68 +200,136 @@ final class WebServer
                     $this->portWasTaken = true;
                     return "Port $port is already in use by another program. Choose another port in Corvala's settings, or quit the program that uses it.";
                 }
-                return 'The web server could not start. The details are in ' . $this->log->path . '.';
+                return 'The web server could not start. The details are in ' . $this->logs . '/web-errors.log.';
             }
             if (self::answers($port)) {
-                // Remembered now: a worker whose parent died is nobody's child.
-                $this->workers = Processes::childrenOf($this->pid);
                 return null;
             }
-            // Measured: asking every 5 ms rather than 50 brought the ready
-            // line no sooner, since the server's first lines on its pipe
-            // end this wait early anyway.
-            $this->pipes->wait(0.05);
-        }
-        return 'The web server did not answer. The details are in ' . $this->log->path . '.';
-    }
-
-    public function runs(): bool
-    {
-        return $this->process !== null && proc_get_status($this->process)['running'];
-    }
-
-    // PHP's web server does not pass a SIGTERM on to its workers, so they
-    // are signalled one by one.
-    public function stop(): void
-    {
-        if ($this->pid === null) {
-            return;
-        }
-        $processes = $this->processes();
-        foreach ($processes as $pid) {
-            Processes::signal($pid, SIGTERM);
-        }
-        $deadline = microtime(true) + 5.0;
-        while (microtime(true) < $deadline && Processes::anyAlive($processes)) {
-            // Reaps the server once it ended, so that it no longer counts as alive.
-            $this->runs();
+            // The database's output is copied meanwhile.
             $this->pipes->wait(Processes::STEP);
         }
-        // Asked again: a worker that the server forked while it was being
-        // stopped is in no list made before.
-        foreach ($this->processes() as $pid) {
-            Processes::signal($pid, SIGKILL);
-        }
-        if ($this->output !== null) {
-            $this->pipes->finish($this->output);
-        }
-        if ($this->process !== null) {
-            proc_close($this->process);
-        }
-        $this->process = null;
-        $this->pid = null;
-        $this->workers = [];
-        $this->output = null;
+        return 'The web server did not answer. The details are in ' . $this->logs . '/web-errors.log.';
     }
 
-    // The server and its workers: those remembered, its children now, and
-    // any web server of this package left in the launcher's process group,
-    // where a worker stays when its parent ends before it.
-    private function processes(): array
+    // Whether both servers run.
+    public function runs(): bool
     {
-        $candidates = array_merge([$this->pid], $this->workers, Processes::children($this->pid, posix_getpgrp()));
-        // A remembered pid may have ended long ago and now name another program.
-        return array_values(array_filter(array_unique($candidates), [self::class, 'isWebServer']));
+        if (count($this->processes) !== 2) {
+            return false;
+        }
+        foreach ($this->processes as $process) {
+            if (!proc_get_status($process)['running']) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Rotates a server's log that is near its bound and has the servers open
+    // their logs anew. Looked at every quarter second, so the slack is room
+    // for what the servers write meanwhile.
+    public function rotateLogs(): void
+    {
+        if (rotateLogs($this->logs, self::LOGS) && $this->runs()) {
+            // SIGUSR1 has both nginx and PHP-FPM reopen their logs.
+            foreach ($this->pids as $pid) {
+                Processes::signal($pid, SIGUSR1);
+            }
+        }
+    }
+
+    // nginx's SIGTERM and PHP-FPM's are a fast shutdown; each ends its
+    // workers. Whatever is left of either afterwards is killed.
+    public function stop(): void
+    {
+        foreach ($this->pids as $name => $pid) {
+            if (proc_get_status($this->processes[$name])['running']) {
+                Processes::signal($pid, SIGTERM);
+            }
+        }
+        $deadline = microtime(true) + 5.0;
+        while (microtime(true) < $deadline && $this->anyRuns()) {
+            $this->pipes->wait(Processes::STEP);
+        }
+        foreach (self::serverProcesses($this->folder()) as $pid) {
+            Processes::signal($pid, SIGKILL);
+        }
+        foreach ($this->processes as $process) {
+            proc_close($process);
+        }
+        $this->processes = [];
+        $this->pids = [];
+    }
+
+    private function anyRuns(): bool
+    {
+        foreach ($this->processes as $process) {
+            if (proc_get_status($process)['running']) {
+                return true;
+            }
+        }
+        return self::serverProcesses($this->folder()) !== [];
+    }
+
+    // Ends the web servers of an earlier run that was killed without them
+    // (their launcher alone, by the out-of-memory killer say), which would
+    // keep the port and serve this run's data. Each is found through its
+    // pid file and checked before any signal: the process must be this
+    // user's nginx or PHP-FPM working in this data folder's server/.
+    // Workers whose master is gone are found by that working folder.
+    public function endEarlierRun(): void
+    {
+        $folder = $this->folder();
+        if (!is_dir($folder)) {
+            return;
+        }
+        foreach (['nginx.pid', 'php-fpm.pid'] as $file) {
+            $text = @file_get_contents("$folder/$file");
+            $pid = $text === false ? 0 : (int)trim($text);
+            if ($pid <= 0) {
+                continue;
+            }
+            // Held through a process descriptor, so that the check and the
+            // signal are about one process even if the number is reused.
+            $process = ProcessHandle::open($pid);
+            if ($process !== null && in_array($pid, self::serverProcesses($folder), true)) {
+                fwrite(STDERR, "A web server of an earlier run still runs (process $pid); stopping it.\n");
+                $process->signal(SIGTERM);
+                if (!$process->waitForEnd(5.0, $this->pipes)) {
+                    $process->signal(SIGKILL);
+                    $process->waitForEnd(5.0, $this->pipes);
+                }
+            }
+            $process?->close();
+            @unlink("$folder/$file");
+        }
+        $leftovers = self::serverProcesses($folder);
+        foreach ($leftovers as $pid) {
+            fwrite(STDERR, "Killing the leftover web server process $pid.\n");
+            Processes::signal($pid, SIGKILL);
+        }
+        Processes::waitForEnd($leftovers, 5.0, $this->pipes);
+    }
+
+    // Live nginx and PHP-FPM processes of this user working in the folder.
+    /** @return int[] */
+    public static function serverProcesses(string $folder): array
+    {
+        $folder = realpath($folder);
+        if ($folder === false) {
+            return [];
+        }
+        $programs = array_map(fn ($program) => realpath($program), self::programs());
+        $found = [];
+        foreach (glob('/proc/[0-9]*') ?: [] as $entry) {
+            $pid = (int)basename($entry);
+            // Processes of other users cannot be read, and any may end meanwhile.
+            $executable = @readlink("$entry/exe");
+            if ($executable !== false && in_array($executable, $programs, true) && @readlink("$entry/cwd") === $folder && Processes::alive($pid)) {
+                $found[] = $pid;
+            }
+        }
+        return $found;
     }
 
     private static function answers(int $port): bool
@@ -177,12 +344,5 @@ final class WebServer
         $line = (string)fgets($connection);
         fclose($connection);
         return (bool)preg_match('#^HTTP/1\.[01] 200 #', $line);
-    }
-
-    private static function isWebServer(int $pid): bool
-    {
-        // The process may have ended, or be another user's.
-        $arguments = explode("\0", (string)@file_get_contents("/proc/$pid/cmdline"));
-        return Processes::alive($pid) && in_array('-S', $arguments, true) && in_array(self::folder() . '/router.php', $arguments, true);
     }
 }

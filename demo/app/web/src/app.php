@@ -7,6 +7,7 @@ declare(strict_types=1);
 namespace Corvala\Demo\Web;
 
 require_once __DIR__ . '/../../lib/connection.php';
+require_once __DIR__ . '/sessions.php';
 
 const SESSION_NAME = 'corvala_session';
 const KEEP_SIGNED_IN_SECONDS = 30 * 24 * 3600;
@@ -47,38 +48,51 @@ function query(string $sql, array $parameters = []): \PDOStatement
     return $statement;
 }
 
-// Whether a request's Host names this server: the loopback address,
-// "localhost" or this computer's network name, with the server's port. A page
-// of another site whose name was made to resolve to this computer (DNS
-// rebinding) sends its own name and is refused. With sharing on, an address
-// typed as digits names this computer too; no site can send one.
-function hostIsOurs(string $host, int $port, bool $shared, string $networkName): bool
+// Whether the request came over https, as nginx says; a server behind TLS
+// gives its cookies the Secure flag.
+function requestIsSecure(): bool
 {
-    if (preg_match('/^(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+):([0-9]{1,5})$/', $host, $match) !== 1 || (int)$match[2] !== $port) {
+    return ($_SERVER['HTTPS'] ?? '') === 'on';
+}
+
+// Each run of the launcher makes a key and opens the first-run page with it
+// in Corvala's window; the application is given only its SHA-256 digest.
+// Until an account exists, whoever makes it owns the workspace, so only a
+// request that carries this run's key may: not another user of this
+// computer, not another computer while it is shared, not a key of an
+// earlier run.
+const SETUP_COOKIE = 'corvala_setup';
+
+function setupKeyMatches(mixed $key): bool
+{
+    $digest = environment('CORVALA_SETUP_KEY_SHA256');
+    return $digest !== '' && is_string($key) && $key !== '' && hash_equals($digest, hash('sha256', $key));
+}
+
+function carriesSetupKey(): bool
+{
+    return setupKeyMatches($_COOKIE[SETUP_COOKIE] ?? null);
+}
+
+// The key arrives once in the address; it becomes a cookie that no other
+// site's request carries, and the page is asked for again without it, so
+// that the key stays out of the history and of an address handed to a
+// browser. Answers whether the request was answered so.
+function takeSetupKeyFromAddress(string $path): bool
+{
+    if (!isset($_GET['key'])) {
         return false;
     }
-    $name = strtolower($match[1]);
-    $ours = ['127.0.0.1', '[::1]', 'localhost'];
-    if ($networkName !== '') {
-        array_push($ours, strtolower($networkName), strtolower($networkName) . '.local');
+    $key = $_GET['key'];
+    if (setupKeyMatches($key)) {
+        setcookie(SETUP_COOKIE, $key, ['expires' => 0, 'path' => '/', 'httponly' => true, 'samesite' => 'Strict',
+            'secure' => requestIsSecure()]);
     }
-    if (in_array($name, $ours, true)) {
-        return true;
-    }
-    return $shared && filter_var(trim($name, '[]'), FILTER_VALIDATE_IP) !== false;
-}
-
-function requestHostIsOurs(): bool
-{
-    return hostIsOurs((string)($_SERVER['HTTP_HOST'] ?? ''), (int)($_SERVER['SERVER_PORT'] ?? 0),
-        environment('CORVALA_SHARED') === '1', environment('CORVALA_NETWORK_NAME'));
-}
-
-// Whether the request comes from this computer through the loopback interface.
-function clientIsLocal(): bool
-{
-    $address = (string)($_SERVER['REMOTE_ADDR'] ?? '');
-    return $address === '::1' || preg_match('/^(::ffff:)?127\./i', $address) === 1;
+    $rest = $_GET;
+    unset($rest['key']);
+    header('Cache-Control: no-store');
+    redirect($path . ($rest === [] ? '' : '?' . http_build_query($rest)));
+    return true;
 }
 
 function h(?string $text): string
@@ -88,13 +102,15 @@ function h(?string $text): string
 
 function cookieOptions(int $expires): array
 {
-    return ['expires' => $expires, 'path' => '/', 'httponly' => true, 'samesite' => 'Lax', 'secure' => false];
+    return ['expires' => $expires, 'path' => '/', 'httponly' => true, 'samesite' => 'Lax', 'secure' => requestIsSecure()];
 }
 
 function startSession(): void
 {
     session_name(SESSION_NAME);
-    session_set_cookie_params(['lifetime' => 0, 'path' => '/', 'httponly' => true, 'samesite' => 'Lax', 'secure' => false]);
+    session_set_cookie_params(['lifetime' => 0, 'path' => '/', 'httponly' => true, 'samesite' => 'Lax', 'secure' => requestIsSecure()]);
+    // In the database, so that any node behind a load balancer continues a session.
+    session_set_save_handler(new DatabaseSessions(), true);
     session_start();
     $now = time();
     if (isset($_SESSION['account'])) {
@@ -226,7 +242,7 @@ function errorPage(int $status, string $text): void
     $heading = match ($status) {
         404 => 'Page not found',
         400 => 'Please try again',
-        403 => 'Only on this computer',
+        403 => 'Only in Corvala',
         default => 'Something went wrong',
     };
     page($heading, render('message', ['heading' => $heading, 'text' => $text]));

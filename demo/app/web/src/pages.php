@@ -15,6 +15,9 @@ function dispatch(string $method, string $path): void
             echo "ok\n";
             return;
         }
+        if ($method === 'GET' && takeSetupKeyFromAddress($path)) {
+            return;
+        }
         if ($method === 'POST' && (int)($_SERVER['CONTENT_LENGTH'] ?? 0) > UPLOAD_LIMIT + 512 * 1024) {
             startSession();
             flash('The file is larger than 10 MB; choose a smaller one.');
@@ -89,10 +92,8 @@ function setupPage(string $method): void
         redirect('/login');
         return;
     }
-    // Until the account exists, whoever makes it owns the workspace: only
-    // someone at this computer may, even while it is shared.
-    if (!clientIsLocal()) {
-        throw new HttpError('The account is made on the computer that runs Corvala. Open Corvala there first.', 403);
+    if (!carriesSetupKey()) {
+        throw new HttpError('This workspace is being set up in Corvala\'s own window.', 403);
     }
     $problem = '';
     $name = '';
@@ -246,9 +247,10 @@ function exportRecords(array $account): void
     }
 }
 
+// On a server with several nodes, a folder that they all share.
 function uploadsFolder(): string
 {
-    return dataFolder() . '/uploads';
+    return environment('CORVALA_UPLOADS', dataFolder() . '/uploads');
 }
 
 // Keeps letters, digits and a few harmless marks; never a path.
