@@ -84,8 +84,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${CORVALA_HOSTED_HOST}/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The engine captures from cameras and microphones through GStreamer's v4l2 and PulseAudio sources.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-good")
 if(TARGET corvala_demo)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "php8.2-cli, php8.2-fpm, php8.2-pgsql, postgresql-15, nginx-light | nginx")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", php8.2-cli, php8.2-fpm, php8.2-pgsql, postgresql-15, nginx-light | nginx")
 endif()
 include(CPack)
 

@@ -246,6 +246,10 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
         auto self = weak.lock();
         return self && self->m_origins.isOurs(url);
     };
+    hooks.isSignInHost = [weak](const URL& url) {
+        auto self = weak.lock();
+        return self && self->m_origins.isSignInHost(url);
+    };
     hooks.makeWindow = [weak, desktop = &m_desktop](std::shared_ptr<WindowConfiguration> pageConfiguration) {
         if (auto self = weak.lock())
             return self->newWindow(std::move(pageConfiguration));

@@ -19,6 +19,9 @@ class AppWindow;
 struct WindowHooks {
     // Whether an address is the application's own (it stays in the window).
     std::function<bool(const URL&)> isOurs;
+    // Whether an own address is one of the sign-in hosts', whose pages are
+    // shown but given nothing beyond that.
+    std::function<bool(const URL&)> isSignInHost;
     // A new window, not shown, for a page that asks for one; null when no
     // window can be made. Without it a page's new window is refused.
     std::function<std::shared_ptr<AppWindow>(std::shared_ptr<WindowConfiguration>)> makeWindow;

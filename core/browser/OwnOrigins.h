@@ -41,6 +41,9 @@ public:
 
     // Nothing is ours before the base is known.
     bool isOurs(const URL& url) const;
+    // One of the sign-in hosts: its pages stay in the windows but may ask
+    // for nothing beyond showing themselves.
+    bool isSignInHost(const URL& url) const;
 
     // A window's load of home was redirected by the server and arrived at the
     // address: its origin is ours until the base changes. Answers whether it
@@ -58,7 +61,6 @@ public:
 
 private:
     bool isAdopted(const URL& url) const;
-    bool isSignInHost(const URL& url) const;
 
     Mode m_mode;
     std::optional<URL> m_base;

@@ -125,7 +125,7 @@ deb)
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "the package's architecture"
     depends=$(dpkg-deb -f "$deb" Depends)
-    names=(libwebkit2gtk-4.1-0 libgtk-3-0 libhandy-1-0 liburiparser1)
+    names=(libwebkit2gtk-4.1-0 libgtk-3-0 libhandy-1-0 liburiparser1 gstreamer1.0-plugins-good)
     [ "$with_demo" = 1 ] && names+=(php8.2-cli php8.2-fpm php8.2-pgsql postgresql-15)
     for name in "${names[@]}"; do
       # A package named in Depends, alone or with a version.

@@ -2,6 +2,7 @@
 
 #include "core/base/Appearance.h"
 #include "core/base/GObjectPtr.h"
+#include "core/browser/PermissionStore.h"
 #include "ui/base/Rendering.h"
 
 #include <gtk/gtk.h>
@@ -38,6 +39,12 @@ struct ProcessState {
     // and fingerprint: the engine cannot take either back.
     bool spellCheckingStarted = false;
     std::set<std::pair<std::string, std::string>> allowedCertificates;
+
+    // The decisions the user asked to remember for pages, read from their
+    // file with the first question a page asks or the engine's first web
+    // process, and kept in step with it: every window and the settings
+    // window see the same.
+    std::optional<PermissionStore> permissions;
 
     // Every print job works on a copy of these.
     GObjectPtr<GtkPrintSettings> printSettings;

@@ -136,7 +136,6 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     connect(view, "load-failed-with-tls-errors", certificateRefused);
     connect(view, "load-changed", loadChanged);
     connect(view, "web-process-terminated", processTerminated);
-    connect(view, "permission-request", permissionRequested);
     connect(view, "print", printRequested);
     connect(view, "notify::title", titleChanged);
     connect(view, "notify::uri", pageChanged);
@@ -168,6 +167,14 @@ void BrowserWindowController::attach()
     m_downloadBar = std::make_unique<DownloadBar>(m_downloads->origin());
     gtk_box_pack_end(GTK_BOX(m_content), m_downloadBar->widget(), FALSE, FALSE, 0);
     attachPageDialogs(m_webView.get(), windowGetter());
+    m_permissions
+        = std::make_unique<PagePermissions>(m_webView.get(), GTK_BOX(m_content), [weak = weak_from_this()](const std::optional<URL>& page) {
+              auto self = weak.lock();
+              if (!self || !page)
+                  return PageRole::Foreign;
+              const auto& hooks = self->m_hooks;
+              return PermissionRules::role(self->isOurs(*page), hooks.isSignInHost && hooks.isSignInHost(*page));
+          });
 }
 
 std::function<GtkWindow*()> BrowserWindowController::windowGetter()
@@ -775,13 +782,6 @@ void BrowserWindowController::processTerminated(WebKitWebView*, WebKitWebProcess
         return;
     }
     }
-}
-
-gboolean BrowserWindowController::permissionRequested(WebKitWebView*, WebKitPermissionRequest* request, gpointer)
-{
-    // Location, camera, microphone, notifications and the like are never granted to a page.
-    webkit_permission_request_deny(request);
-    return TRUE;
 }
 
 gboolean BrowserWindowController::printRequested(WebKitWebView*, WebKitPrintOperation*, gpointer)

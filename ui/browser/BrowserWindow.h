@@ -10,6 +10,7 @@
 #include "ui/browser/DownloadViews.h"
 #include "ui/browser/Downloads.h"
 #include "ui/browser/FindBar.h"
+#include "ui/browser/PagePermissions.h"
 #include "ui/browser/PrintHandler.h"
 #include "ui/browser/WindowFrame.h"
 
@@ -61,6 +62,7 @@ public:
     CoverView& cover() { return *m_cover; }
     FindBar& findBar() { return *m_findBar; }
     DownloadBar& downloadBar() { return *m_downloadBar; }
+    PagePermissions& permissions() { return *m_permissions; }
 
     // AppWindow
     void setHome(std::optional<URL> home) override;
@@ -125,7 +127,6 @@ private:
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer);
     static gboolean certificateRefused(WebKitWebView*, char*, GTlsCertificate*, GTlsCertificateFlags, gpointer);
     static void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
-    static gboolean permissionRequested(WebKitWebView*, WebKitPermissionRequest*, gpointer);
     static gboolean printRequested(WebKitWebView*, WebKitPrintOperation*, gpointer);
     static void pageChanged(GObject*, GParamSpec*, gpointer);
     static void titleChanged(GObject*, GParamSpec*, gpointer);
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<WindowDownloads> m_downloads;
     std::unique_ptr<FindBar> m_findBar;
     std::unique_ptr<DownloadBar> m_downloadBar;
+    std::unique_ptr<PagePermissions> m_permissions;
     GtkWidget* m_content = nullptr;
     std::map<WindowCommand, GObjectPtr<GSimpleAction>> m_actions;
     GObjectPtr<GtkGesture> m_sideButtons;

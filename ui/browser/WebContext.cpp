@@ -5,6 +5,7 @@
 #include "core/browser/SpellChecking.h"
 #include "ui/base/ProcessState.h"
 #include "ui/base/Rendering.h"
+#include "ui/base/SitePermissions.h"
 #include "ui/browser/Downloads.h"
 
 #include <enchant.h>
@@ -90,6 +91,7 @@ GObjectPtr<WebKitWebContext> makeContext()
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
     // The context lives as long as the process, so the handler never outlives it.
     g_signal_connect(context.get(), "download-started", G_CALLBACK(downloadStarted), nullptr);
+    g_signal_connect(context.get(), "initialize-notification-permissions", G_CALLBACK(SitePermissions::tellEngine), nullptr);
     return context;
 }
 

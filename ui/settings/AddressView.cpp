@@ -3,6 +3,7 @@
 #include "core/base/Product.h"
 #include "core/base/Translation.h"
 #include "ui/settings/FormParts.h"
+#include "ui/settings/PermissionsSection.h"
 
 namespace corvala::ui {
 
@@ -59,6 +60,10 @@ void AddressView::build()
     addSection(m_certificates->widget());
     for (const auto& row : m_certificates->rows())
         addControl(row.remove);
+    std::vector<GtkWidget*> resets;
+    addSection(permissionsSection(resets));
+    for (GtkWidget* reset : resets)
+        addControl(reset);
 
     finish(tr("Save").c_str());
     on<AddressView>(

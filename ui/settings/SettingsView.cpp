@@ -2,6 +2,7 @@
 
 #include "core/base/Translation.h"
 #include "ui/settings/FormParts.h"
+#include "ui/settings/PermissionsSection.h"
 
 #include <handy.h>
 
@@ -96,6 +97,10 @@ void SettingsView::build()
 
     for (GtkWidget* control : { m_share, m_port, m_key, m_address, m_modelName })
         addControl(control);
+    std::vector<GtkWidget*> resets;
+    addSection(permissionsSection(resets));
+    for (GtkWidget* reset : resets)
+        addControl(reset);
     // Fill the controls before connecting them, so that nothing is written back.
     finish(tr("Save and Restart").c_str());
     on<SettingsView>(

@@ -49,6 +49,7 @@ std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<W
         auto self = weak.lock();
         return self && self->isOurs(url);
     };
+    hooks.isSignInHost = isSignInHost;
     if (withMakeWindow) {
         hooks.makeWindow = [weak](std::shared_ptr<WindowConfiguration> pageConfiguration) -> std::shared_ptr<AppWindow> {
             auto self = weak.lock();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -43,6 +44,8 @@ public:
     // When more than 0: every window it makes gets a bar of that height above
     // its content, as the application's menu bar stands above the page.
     int barHeight = 0;
+    // The sign-in hosts' rule given to each window, if any.
+    std::function<bool(const URL&)> isSignInHost;
     // As the application controller does with a redirected home load: the
     // port it arrived on is the owner's too from then on.
     std::vector<std::string> redirectedTo;

@@ -384,19 +384,6 @@ TEST_F(BrowserWindow, FrameIsSavedAndRestoredUnderItsName)
     }));
 }
 
-TEST_F(BrowserWindow, PermissionRequestsAreDenied)
-{
-    server.route("/", "<title>Ask</title>");
-    auto window = shownWindow();
-    window->load(address("/"));
-    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
-    evaluate(window->webView(),
-        "window.answer = 'pending'; navigator.geolocation.getCurrentPosition("
-        "function () { window.answer = 'granted'; }, function (e) { window.answer = 'denied ' + e.code; }); 'ok'");
-    ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "window.answer") != "pending"; }));
-    EXPECT_EQ(evaluate(window->webView(), "window.answer"), "denied 1");
-}
-
 } // namespace
 
 namespace {
