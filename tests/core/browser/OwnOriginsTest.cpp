@@ -103,11 +103,7 @@ TEST(OwnOrigins, AdoptsWhereHomeWasRedirectedUntilTheBaseChanges)
     origins.setBase(url("http://localhost:18143/"));
     EXPECT_TRUE(origins.adoptRedirect(url("https://WWW.Books.example/app/start?x=1")));
     for (const char* own : { "https://www.books.example/", "https://www.books.example:443/other", "http://127.0.0.1:18143/" })
-    {
         EXPECT_TRUE(origins.isOurs(url(own))) << own;
-        EXPECT_TRUE(origins.isSignInHost(url(own))) << own << " may ask for nothing";
-    }
-    EXPECT_FALSE(origins.isSignInHost(url("https://books.example/"))) << "the application's own pages are no sign-in host's";
     for (const char* foreign : { "http://www.books.example/", "https://www.books.example:8443/", "https://books.example/" })
         EXPECT_FALSE(origins.isOurs(url(foreign))) << foreign;
     EXPECT_EQ(origins.adopted(), urls({ "https://www.books.example/" }));
@@ -143,8 +139,11 @@ TEST(OwnOrigins, SignInHostsAreOursInHostedMode)
     origins.setBase(url("https://books.example/"));
     origins.setSignInHosts(urls({ "https://login.example.com/", "https://idp.example:8443/" }));
     for (const char* own :
-        { "https://login.example.com/oauth/authorize?x=1", "https://LOGIN.example.com:443/", "https://idp.example:8443/" })
+        { "https://login.example.com/oauth/authorize?x=1", "https://LOGIN.example.com:443/", "https://idp.example:8443/" }) {
         EXPECT_TRUE(origins.isOurs(url(own))) << own;
+        EXPECT_TRUE(origins.isSignInHost(url(own))) << own << " may ask for nothing";
+    }
+    EXPECT_FALSE(origins.isSignInHost(url("https://books.example/"))) << "the application's own pages are no sign-in host's";
     for (const char* foreign :
         { "http://login.example.com/", "https://www.login.example.com/", "https://idp.example/", "https://elsewhere.example/" })
         EXPECT_FALSE(origins.isOurs(url(foreign))) << foreign;
