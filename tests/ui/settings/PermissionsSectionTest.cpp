@@ -71,6 +71,16 @@ Rows rows(GtkWidget* window)
     return shown;
 }
 
+// The first Reset button still shown.
+GtkWidget* firstReset(GtkWidget* window)
+{
+    for (GtkWidget* button : named(window, "reset-permission")) {
+        if (gtk_widget_get_mapped(button))
+            return button;
+    }
+    return nullptr;
+}
+
 class PermissionsSection : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
@@ -111,13 +121,13 @@ TEST_P(PermissionsSection, ListsEachRememberedDecisionAndResetsItAtOnce)
     EXPECT_EQ(
         rows(shown), (Rows { { "https://books.example", "Notifications: allowed" }, { "https://books.example", "Camera: blocked" } }));
 
-    gtk_button_clicked(GTK_BUTTON(named(shown, "reset-permission").front()));
+    gtk_button_clicked(GTK_BUTTON(firstReset(shown)));
     ASSERT_TRUE(runUntil([&] { return rows(shown).size() == 1; }));
     EXPECT_EQ(PermissionStore::load().decision("https://books.example", PermissionKind::Notifications), std::nullopt)
         << "forgotten in the file at once";
     EXPECT_EQ(ui::SitePermissions::store().decision("https://books.example", PermissionKind::Notifications), std::nullopt)
         << "and by the windows";
-    gtk_button_clicked(GTK_BUTTON(named(shown, "reset-permission").front()));
+    gtk_button_clicked(GTK_BUTTON(firstReset(shown)));
     GtkWidget* section = named(shown, "site-permissions").front();
     ASSERT_TRUE(runUntil([&] { return !gtk_widget_get_visible(section); })) << "an empty section goes";
     EXPECT_TRUE(PermissionStore::load().entries().empty());
