@@ -87,6 +87,14 @@ std::string keyLine(std::string_view key, const std::string& value)
     return std::string(written.substr(0, written.find('\n')));
 }
 
+// The ending that a last line without a line feed gets before a line is
+// added after it. A carriage return that ends it would then belong to the
+// ending, so such a line gets one of its own in front of the line feed.
+std::string feedFor(const std::string& output, const std::string& ending)
+{
+    return output.back() == '\r' ? "\r\n" : ending;
+}
+
 } // namespace
 
 bool readsWhole(std::string_view text)
@@ -163,7 +171,7 @@ std::string withValue(std::string_view text, std::string_view group, std::string
 
     // A group whose last line had no line feed gets one before the new line.
     if (groupEnd && *groupEnd == output.size() && output.back() != '\n') {
-        output += ending;
+        output += feedFor(output, ending);
         groupEnd = output.size();
     }
     if (groupEnd) {
@@ -171,7 +179,7 @@ std::string withValue(std::string_view text, std::string_view group, std::string
         return output;
     }
     if (!output.empty() && output.back() != '\n')
-        output += ending;
+        output += feedFor(output, ending);
     output += "[" + std::string(group) + "]" + ending + replacement + ending;
     return output;
 }

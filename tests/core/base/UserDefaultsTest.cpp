@@ -47,3 +47,53 @@ TEST(UserDefaults, FollowTheRootsATestPlaces)
     Paths::overrideRootsForTesting(first.path() / "package", first.path() / "support");
     EXPECT_EQ(UserDefaults::string("address"), "https://first.example/");
 }
+
+namespace {
+
+class BrokenDefaults : public ::testing::Test {
+protected:
+    void SetUp() override { Paths::overrideRootsForTesting(root.path() / "package", root.path() / "support"); }
+    std::filesystem::path file() const { return Paths::userDefaults(); }
+    std::string errorLog() const { return corvala::testing::readFile(Paths::logs() / "desktop-errors.log"); }
+
+    TemporaryFolder root;
+};
+
+// A line GKeyFile refuses before the address once lost the address and the
+// sign-in hosts, and the next frame save wrote the file anew with the frame
+// alone.
+TEST_F(BrokenDefaults, AreReadWhereTheyCanBeAndNeverWrittenOver)
+{
+    const std::string broken = "[Corvala]\nthis line is no key\naddress=https://books.example/\nsignInHosts=https://login.example.com/\n";
+    corvala::testing::writeFile(file(), broken, 0600);
+    EXPECT_EQ(UserDefaults::string("address"), "https://books.example/");
+    EXPECT_EQ(UserDefaults::string("signInHosts"), "https://login.example.com/");
+    EXPECT_EQ(UserDefaults::string("frame.Corvala"), std::nullopt);
+
+    ASSERT_TRUE(UserDefaults::setString("frame.Corvala", "1 2 3 4"));
+    EXPECT_EQ(corvala::testing::readFile(file()), broken + "frame.Corvala=1 2 3 4\n");
+    ASSERT_TRUE(UserDefaults::setString("address", "https://other.example/"));
+    ASSERT_TRUE(UserDefaults::remove("signInHosts"));
+    EXPECT_EQ(
+        corvala::testing::readFile(file()), "[Corvala]\nthis line is no key\naddress=https://other.example/\nframe.Corvala=1 2 3 4\n");
+    EXPECT_EQ(corvala::testing::modeOf(file()), 0600);
+
+    // Said once in the error log, however often the file is read.
+    const std::string log = errorLog();
+    EXPECT_NE(log.find("line 2 of " + file().string()), std::string::npos) << log;
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
+}
+
+TEST_F(BrokenDefaults, AFileThatCannotBeReadIsLeftAsItIsAndTheSaveSaysWhy)
+{
+    // A folder where the file should be cannot be read as a file.
+    std::filesystem::create_directories(file());
+    const auto saved = UserDefaults::setString("address", "https://books.example/");
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().description.find(file().string()), std::string::npos) << saved.error().description;
+    EXPECT_TRUE(saved.error().description.ends_with(".")) << saved.error().description;
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+    EXPECT_EQ(UserDefaults::string("address"), std::nullopt);
+}
+
+} // namespace

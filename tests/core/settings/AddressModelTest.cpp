@@ -4,6 +4,7 @@
 #include "core/base/UserDefaults.h"
 #include "tests/support/TestSupport.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -260,6 +261,45 @@ TEST_F(AddressModelTest, SignInHostsAreStoredBesideTheAddressAndOnlyWithIt)
     EXPECT_TRUE(AddressModel::currentSignInHosts().empty());
     UserDefaults::setString("signInHosts", "https://good.example/ https://typo.example:99999/");
     EXPECT_TRUE(AddressModel::currentSignInHosts().empty()) << "a stored port out of range counts for nothing either";
+}
+
+// An administrator's defaults.ini in the system's configuration folders gives
+// the address and the sign-in hosts to users who have none of their own; the
+// form shows them and a user's save overrides them.
+TEST_F(AddressModelTest, TheAdministratorsDefaultsStandInUntilTheUserSavesTheirOwn)
+{
+    corvala::testing::TemporaryFolder system;
+    corvala::testing::ScopedEnvironment environment;
+    const std::string folders = (system.path() / "first").string() + ":" + (system.path() / "second").string();
+    environment.set("XDG_CONFIG_DIRS", folders.c_str());
+    // GLib reads the variable once; the test runs in its own process (ctest).
+    if (std::string(g_get_system_config_dirs()[0]) != (system.path() / "first").string())
+        GTEST_SKIP() << "system configuration folders already read in this process";
+    const std::string administrators
+        = "[Corvala]\naddress=https://records.business.example/\nsignInHosts=https://login.business.example/\n";
+    corvala::testing::writeFile(system.path() / "first/Corvala/defaults.ini", administrators);
+    corvala::testing::writeFile(system.path() / "second/Corvala/defaults.ini", "[Corvala]\naddress=https://second.example/\n");
+
+    EXPECT_EQ(AddressModel::current().absoluteString(), "https://records.business.example/");
+    ASSERT_EQ(AddressModel::currentSignInHosts().size(), 1u);
+    AddressModel model;
+    EXPECT_EQ(model.address(), "https://records.business.example/");
+    EXPECT_EQ(model.signInHosts(), "login.business.example");
+
+    // The user's own address and an empty list of sign-in hosts win.
+    model.setAddress("mine.example");
+    model.setSignInHosts("");
+    ASSERT_TRUE(model.save());
+    EXPECT_EQ(AddressModel::current().absoluteString(), "https://mine.example/");
+    EXPECT_TRUE(AddressModel::currentSignInHosts().empty());
+    EXPECT_EQ(AddressModel().signInHosts(), "");
+    EXPECT_EQ(corvala::testing::readFile(system.path() / "first/Corvala/defaults.ini"), administrators) << "only ever read";
+
+    // A cleared address is the default again: the administrator's.
+    model.setAddress("");
+    ASSERT_TRUE(model.save());
+    EXPECT_EQ(AddressModel::current().absoluteString(), "https://records.business.example/");
+    EXPECT_TRUE(AddressModel::currentSignInHosts().empty());
 }
 
 } // namespace
