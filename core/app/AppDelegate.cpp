@@ -113,20 +113,15 @@ void AppDelegate::applicationDidFinishLaunching()
     // The launcher starts before anything else is built: the window, its web
     // process and the launcher's database then start side by side. Its
     // events arrive through the main loop, after the window exists; one that
-    // start() reports at once (a launch that failed) waits here until then.
-    std::vector<Launcher::Event> early;
+    // start() reports at once (a launch that failed) is held until then.
     // Only the Corvala that holds the data folder runs a launcher, and with
     // it stops what an earlier run left there.
     m_heldElsewhere = local() && m_holdDataFolder && !m_holdDataFolder();
-    bool launching = local() && !m_heldElsewhere;
-    if (launching) {
-        m_launcher->onEvent = [weak = weak_from_this(), &early, &launching](const Launcher::Event& event) {
-            if (launching) {
-                early.push_back(event);
-                return;
-            }
+    if (local() && !m_heldElsewhere) {
+        m_heldEvents.emplace();
+        m_launcher->onEvent = [weak = weak_from_this()](const Launcher::Event& event) {
             if (auto self = weak.lock())
-                self->serverSaid(event);
+                self->launcherSaid(event);
         };
         m_slowStart.startWaiting();
         m_launcher->start();
@@ -157,12 +152,17 @@ void AppDelegate::applicationDidFinishLaunching()
     showStatus(tr("Starting Corvala"));
     placeAndShow(*window);
 
-    launching = false;
-    m_launcher->onEvent = [weak = weak_from_this()](const Launcher::Event& event) {
-        if (auto self = weak.lock())
-            self->serverSaid(event);
-    };
-    for (const auto& event : early)
+    const std::vector<Launcher::Event> held = std::move(*m_heldEvents);
+    m_heldEvents.reset();
+    for (const auto& event : held)
+        serverSaid(event);
+}
+
+void AppDelegate::launcherSaid(const Launcher::Event& event)
+{
+    if (m_heldEvents)
+        m_heldEvents->push_back(event);
+    else
         serverSaid(event);
 }
 

@@ -176,6 +176,8 @@ private:
     // notice under it while that is due.
     void showStatus(const std::string& text);
     void startServer();
+    // What the launcher tells, held while the launch builds the first window.
+    void launcherSaid(const Launcher::Event& event);
     // Tells that another Corvala holds the data folder, with Quit.
     void heldElsewhere();
 
@@ -218,6 +220,8 @@ private:
     const std::function<StoredAddress()> m_storedAddress;
     const std::function<void(const std::string&)> m_log;
     const std::function<bool()> m_holdDataFolder;
+    // The launcher's events while the launch builds the first window.
+    std::optional<std::vector<Launcher::Event>> m_heldEvents;
     // Another Corvala holds the data folder: this one starts no launcher.
     bool m_heldElsewhere = false;
     std::vector<std::shared_ptr<AppWindow>> m_windows;

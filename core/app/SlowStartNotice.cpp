@@ -16,31 +16,18 @@ SlowStartNotice::SlowStartNotice(std::chrono::milliseconds delay, std::function<
 {
 }
 
-SlowStartNotice::~SlowStartNotice()
-{
-    cancelTimer();
-}
+SlowStartNotice::~SlowStartNotice() = default;
 
 void SlowStartNotice::startWaiting()
 {
-    cancelTimer();
     setDetail({});
-    const auto interval = static_cast<guint>(std::max<std::chrono::milliseconds::rep>(0, m_delay.count()));
-    // The source dies with this object (see cancelTimer), so it may hold it plainly.
-    m_timer = g_timeout_add(
-        interval,
-        [](gpointer data) -> gboolean {
-            auto* notice = static_cast<SlowStartNotice*>(data);
-            notice->m_timer = 0;
-            notice->setDetail(overdueText(Paths::logs()));
-            return G_SOURCE_REMOVE;
-        },
-        this);
+    const auto interval = static_cast<unsigned>(std::max<std::chrono::milliseconds::rep>(0, m_delay.count()));
+    m_timer.start(interval, [this] { setDetail(overdueText(Paths::logs())); });
 }
 
 void SlowStartNotice::stopWaiting()
 {
-    cancelTimer();
+    m_timer.cancel();
     setDetail({});
 }
 
@@ -58,12 +45,6 @@ bool SlowStartNotice::settlesStart(const Server::Event& event)
 std::string SlowStartNotice::overdueText(const std::filesystem::path& logs)
 {
     return fill(tr("This is taking longer than usual. The logs may say why: {1}"), { logs.string() });
-}
-
-void SlowStartNotice::cancelTimer()
-{
-    if (m_timer)
-        g_source_remove(std::exchange(m_timer, 0));
 }
 
 void SlowStartNotice::setDetail(std::string detail)

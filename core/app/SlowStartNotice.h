@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Timeout.h"
 #include "core/server/Server.h"
 
 #include <chrono>
@@ -42,12 +43,11 @@ public:
     static std::string overdueText(const std::filesystem::path& logs);
 
 private:
-    void cancelTimer();
     void setDetail(std::string detail);
 
     const std::chrono::milliseconds m_delay;
     std::function<void()> m_changed;
-    unsigned m_timer = 0;
+    Timeout m_timer;
     std::string m_detail;
 };
 

@@ -105,4 +105,14 @@ private:
     gulong m_id = 0;
 };
 
+// The one way to connect a signal handler that points back at its owner:
+// `handler` (a function without captures) gets `owner` as its data, and the
+// owner keeps the answer, so that the handler goes with whichever of the two
+// goes first.
+template <typename Handler>
+[[nodiscard]] SignalConnection connectSignal(gpointer instance, const char* signal, Handler handler, gpointer owner)
+{
+    return SignalConnection(instance, g_signal_connect(instance, signal, G_CALLBACK(handler), owner));
+}
+
 } // namespace corvala

@@ -114,7 +114,7 @@ Application::~Application()
 
 template <typename Callback> void Application::connect(gpointer instance, const char* signal, Callback callback)
 {
-    m_connections.emplace_back(instance, g_signal_connect(instance, signal, G_CALLBACK(callback), this));
+    m_connections.push_back(connectSignal(instance, signal, callback, this));
 }
 
 int Application::run(int argc, char** argv)
@@ -421,9 +421,8 @@ void Application::finishQuit()
 
 void Application::windowAdded(GtkWindow* window)
 {
-    m_windowTitles[window] = SignalConnection(window,
-        g_signal_connect(window, "notify::title",
-            G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) { static_cast<Application*>(data)->updateWindowList(); }), this));
+    m_windowTitles[window] = connectSignal(
+        window, "notify::title", +[](GObject*, GParamSpec*, gpointer data) { static_cast<Application*>(data)->updateWindowList(); }, this);
     updateWindowList();
 }
 

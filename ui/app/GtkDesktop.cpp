@@ -8,6 +8,8 @@
 #include "ui/browser/BrowserWindow.h"
 #include "ui/settings/SettingsWindow.h"
 
+#include <algorithm>
+
 namespace corvala::ui {
 
 namespace {
@@ -47,8 +49,6 @@ GtkDesktop::GtkDesktop(GtkApplication* application)
 
 GtkDesktop::~GtkDesktop()
 {
-    for (const auto& alert : m_alerts)
-        g_signal_handlers_disconnect_by_data(alert.first, this);
     if (m_about)
         gtk_widget_destroy(m_about);
 }
@@ -85,18 +85,26 @@ void GtkDesktop::showAlert(
     };
     GtkWidget* dialog = ui::showAlert(activeWindow(), content, std::move(told));
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-    m_alerts.emplace_back(dialog, lastButton);
-    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget* gone, gpointer data) {
-        std::erase_if(static_cast<GtkDesktop*>(data)->m_alerts, [&](const auto& alert) { return alert.first == gone; });
-    }),
-        this);
+    m_alerts.push_back({ dialog, lastButton,
+        connectSignal(
+            dialog, "destroy",
+            +[](GtkWidget* gone, gpointer data) {
+                std::erase_if(static_cast<GtkDesktop*>(data)->m_alerts, [&](const Alert& alert) { return alert.dialog == gone; });
+            },
+            this) });
 }
 
 void GtkDesktop::dismissAlerts()
 {
-    const auto alerts = m_alerts;
-    for (const auto& [dialog, lastButton] : alerts)
-        gtk_dialog_response(GTK_DIALOG(dialog), lastButton);
+    std::vector<std::pair<GtkWidget*, int>> open;
+    for (const Alert& alert : m_alerts)
+        open.emplace_back(alert.dialog, alert.lastButton);
+    // An answer may take other alerts with it; only those still open are answered.
+    for (const auto& [dialog, lastButton] : open) {
+        const bool stillOpen = std::any_of(m_alerts.begin(), m_alerts.end(), [&](const Alert& alert) { return alert.dialog == dialog; });
+        if (stillOpen)
+            gtk_dialog_response(GTK_DIALOG(dialog), lastButton);
+    }
 }
 
 void GtkDesktop::openURL(const URL& url)

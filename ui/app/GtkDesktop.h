@@ -39,7 +39,13 @@ private:
 
     GtkApplication* m_application;
     GtkWidget* m_about = nullptr;
-    std::vector<std::pair<GtkWidget*, int>> m_alerts;
+    struct Alert {
+        GtkWidget* dialog;
+        int lastButton;
+        // Forgets the alert when it goes.
+        SignalConnection gone;
+    };
+    std::vector<Alert> m_alerts;
 };
 
 } // namespace corvala::ui

@@ -46,7 +46,7 @@ BrowserWindowController* BrowserWindowController::fromWindow(GtkWindow* window)
 
 template <typename Callback> void BrowserWindowController::connect(gpointer instance, const char* signal, Callback callback)
 {
-    m_connections.emplace_back(instance, g_signal_connect(instance, signal, G_CALLBACK(callback), this));
+    m_connections.push_back(connectSignal(instance, signal, callback, this));
 }
 
 BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks)

@@ -2,7 +2,7 @@
 
 #include "core/base/GObjectPtr.h"
 #include "core/browser/DownloadList.h"
-#include "ui/base/Timeout.h"
+#include "core/base/Timeout.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

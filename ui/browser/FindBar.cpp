@@ -102,7 +102,7 @@ FindBar::FindBar(WebKitWebView* webView)
         setAccessibleName(closeButton, tr("Close"));
 
     const auto connect = [this](gpointer instance, const char* signal, GCallback callback) {
-        m_connections.emplace_back(instance, g_signal_connect(instance, signal, callback, this));
+        m_connections.push_back(connectSignal(instance, signal, callback, this));
     };
     connect(m_entry, "search-changed", G_CALLBACK(textChanged));
     connect(m_entry, "key-press-event", G_CALLBACK(keyPressed));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/GObjectPtr.h"
-#include "ui/base/Timeout.h"
+#include "core/base/Timeout.h"
 
 #include <gtk/gtk.h>
 

@@ -4,12 +4,13 @@
 
 #include <functional>
 
-namespace corvala::ui {
+namespace corvala {
 
-// A one-shot main-loop timeout owned by the object it calls back into: it is
-// removed when its owner dies, and its callback (with whatever it captured)
-// is freed by the source's destroy notify, so no timeout ever outlives what
-// it points at.
+// A one-shot timeout on the GLib default main context, owned by the object it
+// calls back into: it is removed when its owner dies, and its callback (with
+// whatever it captured) is freed by the source's destroy notify, so no
+// timeout ever outlives what it points at. All main-loop timers of the core
+// and the display layer are these.
 class Timeout {
 public:
     Timeout() = default;
@@ -45,4 +46,4 @@ private:
     guint m_id = 0;
 };
 
-} // namespace corvala::ui
+} // namespace corvala
