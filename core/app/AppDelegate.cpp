@@ -5,6 +5,7 @@
 #include "core/base/Paths.h"
 #include "core/base/Product.h"
 #include "core/base/Translation.h"
+#include "core/browser/PageRequests.h"
 #include "core/settings/AddressModel.h"
 #include "core/settings/SettingsModel.h"
 
@@ -173,8 +174,32 @@ void AppDelegate::placeAndShow(AppWindow& window)
     window.showWindow();
 }
 
+void AppDelegate::askPagesToLeave(std::function<void(bool quit)> then)
+{
+    if (m_askingPages || m_quitting)
+        return;
+    m_askingPages = true;
+    const unsigned round = ++m_leaveRound;
+    auto questions
+        = LeaveQuestions::ask({ m_windows.begin(), m_windows.end() }, [weak = weak_from_this(), round, then = std::move(then)](bool quit) {
+              auto self = weak.lock();
+              if (!self || self->m_leaveRound != round)
+                  return;
+              self->m_askingPages = false;
+              self->m_leaveQuestions.reset();
+              then(quit);
+          });
+    // Pages that all answer at once have ended the round already.
+    if (m_askingPages && m_leaveRound == round)
+        m_leaveQuestions = std::move(questions);
+}
+
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 {
+    // A quit that goes on no longer waits for the pages' answers.
+    ++m_leaveRound;
+    m_askingPages = false;
+    m_leaveQuestions.reset();
     m_desktop.withdrawNotification(sharingNotificationID);
     if (!m_launcher->isRunning())
         return TerminateReply::Now;
@@ -250,10 +275,19 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
         auto self = weak.lock();
         return self && self->m_origins.isSignInHost(url);
     };
-    hooks.makeWindow = [weak, desktop = &m_desktop](std::shared_ptr<WindowConfiguration> pageConfiguration) {
-        if (auto self = weak.lock())
-            return self->newWindow(std::move(pageConfiguration));
-        return desktop->makeWindow(std::move(pageConfiguration), {});
+    hooks.makeWindow = [weak, desktop = &m_desktop](std::shared_ptr<WindowConfiguration> pageConfiguration) -> std::shared_ptr<AppWindow> {
+        auto self = weak.lock();
+        if (!self)
+            return desktop->makeWindow(std::move(pageConfiguration), {});
+        // A window the page asked for (one without configuration is the
+        // user's own: a middle click).
+        const bool forPage = pageConfiguration != nullptr;
+        if (forPage && !PageRequests::mayMakePageWindow(self->m_pageWindows.size()))
+            return nullptr;
+        auto window = self->newWindow(std::move(pageConfiguration));
+        if (forPage)
+            self->m_pageWindows.push_back(window.get());
+        return window;
     };
     hooks.onHomeRedirected = [weak](const URL& url) {
         if (auto self = weak.lock())
@@ -264,6 +298,7 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
         if (!self)
             return;
         std::vector<std::shared_ptr<AppWindow>> closed;
+        std::erase(self->m_pageWindows, &closing);
         auto& windows = self->m_windows;
         for (auto it = windows.begin(); it != windows.end();) {
             if (it->get() == &closing) {

@@ -3,6 +3,7 @@
 #include "core/app/AppWindow.h"
 #include "core/app/ComputerName.h"
 #include "core/app/Desktop.h"
+#include "core/app/LeaveQuestions.h"
 #include "core/app/Menus.h"
 #include "core/app/SlowStartNotice.h"
 #include "core/base/URL.h"
@@ -85,6 +86,17 @@ public:
     // The main menu for the mode, which the application installs before the launch.
     Menu mainMenu() const;
     void applicationDidFinishLaunching();
+    // A quit that the user or the desktop asked for (the menu, Ctrl+Q, the
+    // last window, the session's end) comes here first: every window's page
+    // is asked whether it may be left, one after another. then(true) once
+    // every page may be left, and the quit goes on through
+    // applicationShouldTerminate; then(false) when the user chose to stay on
+    // one: the quit is off and the server keeps running. A quit asked for
+    // while the pages are being asked adds nothing. A forced quit (a signal,
+    // the session's final end) goes to applicationShouldTerminate directly,
+    // which ends the asking.
+    void askPagesToLeave(std::function<void(bool quit)> then);
+    bool askingPages() const { return m_askingPages; }
     TerminateReply applicationShouldTerminate();
     bool applicationShouldTerminateAfterLastWindowClosed() const;
     // The last window has closed and Corvala keeps running, because its
@@ -225,6 +237,8 @@ private:
     // Another Corvala holds the data folder: this one starts no launcher.
     bool m_heldElsewhere = false;
     std::vector<std::shared_ptr<AppWindow>> m_windows;
+    // The open windows that pages asked for, which PageRequests limits.
+    std::vector<const AppWindow*> m_pageWindows;
     std::shared_ptr<AppWindow> m_main;
     std::shared_ptr<SettingsWindow> m_settingsWindow;
     OwnOrigins m_origins;
@@ -233,6 +247,10 @@ private:
     // that settings window goes without a save.
     std::optional<std::string> m_setAsideProblem;
     bool m_quitting = false;
+    // The pages being asked before a quit, and which round that is.
+    std::shared_ptr<LeaveQuestions> m_leaveQuestions;
+    unsigned m_leaveRound = 0;
+    bool m_askingPages = false;
     // What the cover says, so that the slow-start notice can join it.
     std::string m_status;
     SlowStartNotice m_slowStart;

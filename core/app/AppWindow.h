@@ -59,7 +59,15 @@ public:
     // Restores the frame saved under the name by an earlier run, and saves it
     // whenever it changes.
     virtual void setFrameAutosaveName(const std::string& name) = 0;
+    // Closes the window at once, without asking its page.
     virtual void close() = 0;
+    // Asks the window's page whether it may be left: its own question before
+    // leaving (a page with unsaved input has one), when it has one. Answers
+    // true when there is none or the user chose to leave, false when the user
+    // chose to stay; once, later or at once. A page held up in a dialog of its
+    // own is not asked: the dialog is answered as cancelled, and the answer is
+    // true. The window stays open either way.
+    virtual void askToLeave(std::function<void(bool leave)> answered) = 0;
 };
 
 } // namespace corvala

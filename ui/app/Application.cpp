@@ -174,14 +174,14 @@ void Application::startup()
         m_signalSources.push_back(g_unix_signal_add(
             signal,
             +[](gpointer data) -> gboolean {
-                static_cast<Application*>(data)->requestQuit();
+                static_cast<Application*>(data)->requestQuit(Quit::Forced);
                 return G_SOURCE_CONTINUE;
             },
             this));
     }
 
-    m_session = std::make_unique<SessionClient>(
-        g_application_get_dbus_connection(G_APPLICATION(m_application.get())), identifier, [this] { requestQuit(); });
+    m_session = std::make_unique<SessionClient>(g_application_get_dbus_connection(G_APPLICATION(m_application.get())), identifier,
+        [this](bool final) { requestQuit(final ? Quit::Forced : Quit::Asked); });
 
     m_desktop = std::make_unique<GtkDesktop>(m_application.get());
     const bool local = Paths::carriesApp();
@@ -377,7 +377,7 @@ void Application::performControllerCommand(const std::string& action)
         m_delegate->openDocumentation();
 }
 
-void Application::requestQuit()
+void Application::requestQuit(Quit how)
 {
     if (m_finishing)
         return;
@@ -387,6 +387,21 @@ void Application::requestQuit()
     }
     // A quit already waits for the server; it will answer.
     if (m_waitingForServer)
+        return;
+    if (how == Quit::Asked) {
+        // Stay on any page's question keeps everything as it is.
+        m_delegate->askPagesToLeave([this](bool quit) {
+            if (quit)
+                terminate();
+        });
+        return;
+    }
+    terminate();
+}
+
+void Application::terminate()
+{
+    if (m_finishing || m_waitingForServer || !m_delegate)
         return;
     if (m_delegate->applicationShouldTerminate() == AppDelegate::TerminateReply::Now) {
         finishQuit();

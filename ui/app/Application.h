@@ -43,7 +43,15 @@ private:
     void addActions(const Menu& menu);
     void updateValidation();
 
-    void requestQuit();
+    // How a quit was asked for: by the user or the desktop, whose pages are
+    // asked first, or forced (a signal, the session's final end), which goes
+    // on at once.
+    enum class Quit {
+        Asked,
+        Forced,
+    };
+    void requestQuit(Quit how = Quit::Asked);
+    void terminate();
     void reply(bool shouldTerminate);
     void finishQuit();
     void windowAdded(GtkWindow* window);

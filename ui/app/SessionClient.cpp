@@ -14,7 +14,7 @@ constexpr int callTimeoutMilliseconds = 2000;
 
 } // namespace
 
-SessionClient::SessionClient(GDBusConnection* bus, const std::string& applicationId, std::function<void()> endRequested)
+SessionClient::SessionClient(GDBusConnection* bus, const std::string& applicationId, std::function<void(bool final)> endRequested)
     : m_bus(GObjectPtr<GDBusConnection>::ref(bus))
     , m_cancellable(GObjectPtr<GCancellable>::adopt(g_cancellable_new()))
     , m_endRequested(std::move(endRequested))
@@ -68,10 +68,11 @@ void SessionClient::signalled(GDBusConnection*, const char*, const char*, const 
     } else if (!std::strcmp(signal, "EndSession")) {
         client->m_endPending = true;
         if (client->m_endRequested)
-            client->m_endRequested();
+            client->m_endRequested(false);
     } else if (!std::strcmp(signal, "Stop")) {
+        // The session's final end: nothing waits any more.
         if (client->m_endRequested)
-            client->m_endRequested();
+            client->m_endRequested(true);
     }
 }
 

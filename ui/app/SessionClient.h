@@ -17,8 +17,9 @@ namespace corvala::ui {
 // does nothing.
 class SessionClient {
 public:
-    // endRequested: the session is ending or the manager asks the client to stop.
-    SessionClient(GDBusConnection* bus, const std::string& applicationId, std::function<void()> endRequested);
+    // endRequested: the session is ending (final false: Corvala may still ask
+    // its pages), or the manager tells the client to stop now (final true).
+    SessionClient(GDBusConnection* bus, const std::string& applicationId, std::function<void(bool final)> endRequested);
     ~SessionClient();
     SessionClient(const SessionClient&) = delete;
     SessionClient& operator=(const SessionClient&) = delete;
@@ -36,7 +37,7 @@ private:
 
     GObjectPtr<GDBusConnection> m_bus;
     GObjectPtr<GCancellable> m_cancellable;
-    std::function<void()> m_endRequested;
+    std::function<void(bool)> m_endRequested;
     std::string m_clientPath;
     guint m_subscription = 0;
     bool m_endPending = false;

@@ -141,6 +141,7 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     connect(view, "notify::uri", pageChanged);
     connect(webkit_web_view_get_back_forward_list(m_webView.get()), "changed", historyChanged);
     connect(window, "destroy", windowDestroyed);
+    connect(window, "delete-event", deleteRequested);
 
     // The mouse's side buttons work over the page and the cover alike, so the
     // window sees them before either does.
@@ -166,7 +167,11 @@ void BrowserWindowController::attach()
     WebContext::setDownloads(m_webView.get(), m_downloads.get());
     m_downloadBar = std::make_unique<DownloadBar>(m_downloads->origin());
     gtk_box_pack_end(GTK_BOX(m_content), m_downloadBar->widget(), FALSE, FALSE, 0);
-    attachPageDialogs(m_webView.get(), windowGetter());
+    m_pageDialogs = &PageDialogs::attach(m_webView.get(), windowGetter());
+    m_pageDialogs->setOnLeaveAnswered([weak = weak_from_this()](bool leave) {
+        if (auto self = weak.lock())
+            self->leaveAnswered(leave);
+    });
     m_permissions
         = std::make_unique<PagePermissions>(m_webView.get(), GTK_BOX(m_content), [weak = weak_from_this()](const std::optional<URL>& page) {
               auto self = weak.lock();
@@ -314,7 +319,54 @@ void BrowserWindowController::close()
 {
     if (isClosed())
         return;
+    m_closing = true;
     gtk_window_close(m_window.get());
+}
+
+void BrowserWindowController::requestClose()
+{
+    if (isClosed())
+        return;
+    askToLeave([weak = weak_from_this()](bool leave) {
+        if (auto self = weak.lock(); self && leave)
+            self->close();
+    });
+}
+
+void BrowserWindowController::askToLeave(std::function<void(bool leave)> answered)
+{
+    if (isClosed()) {
+        answered(true);
+        return;
+    }
+    // The page's question is already on the screen: its answer serves every
+    // request (a second Ctrl+W does not skip it).
+    if (!m_leaveAnswers.empty()) {
+        m_leaveAnswers.push_back(std::move(answered));
+        return;
+    }
+    // A page busy in a dialog of its own (or in a loop of them) cannot run
+    // its question, and a page whose process does not answer cannot either:
+    // neither holds the window or the quit.
+    if (m_pageDialogs->isShowing() || !webkit_web_view_get_is_web_process_responsive(m_webView.get())) {
+        m_pageDialogs->dismissAndSilence();
+        answered(true);
+        return;
+    }
+    m_leaveAnswers.push_back(std::move(answered));
+    // WebKit runs the page's beforeunload: the page may then ask (PageDialogs
+    // tells its answer), and the view's "close" follows unless the user stays.
+    // A view without a page answers "close" at once.
+    webkit_web_view_try_close(m_webView.get());
+}
+
+void BrowserWindowController::leaveAnswered(bool leave)
+{
+    // Leaving is told by the view's "close", which follows.
+    if (leave)
+        return;
+    for (auto& answered : std::exchange(m_leaveAnswers, {}))
+        answered(false);
 }
 
 std::optional<URL> BrowserWindowController::currentURL() const
@@ -419,7 +471,7 @@ void BrowserWindowController::perform(WindowCommand command)
     case WindowCommand::OpenInBrowser:
         return openInBrowser();
     case WindowCommand::PerformClose:
-        return close();
+        return requestClose();
     case WindowCommand::PerformMiniaturize:
         return m_frame->minimize();
     case WindowCommand::PerformZoom:
@@ -728,7 +780,17 @@ void BrowserWindowController::readyToShow(WebKitWebView* webView, gpointer data)
 
 void BrowserWindowController::pageClosed(WebKitWebView*, gpointer data)
 {
-    static_cast<BrowserWindowController*>(data)->close();
+    auto* self = static_cast<BrowserWindowController*>(data);
+    // The page agreed to be left; whoever asked decides what follows.
+    if (!self->m_leaveAnswers.empty()) {
+        // An answer may close the window and let the controller go.
+        auto keep = self->shared_from_this();
+        for (auto& answered : std::exchange(self->m_leaveAnswers, {}))
+            answered(true);
+        return;
+    }
+    // The page's own window.close().
+    self->close();
 }
 
 std::function<void()> BrowserWindowController::retryLoading(std::optional<URL> address)
@@ -772,6 +834,14 @@ void BrowserWindowController::processTerminated(WebKitWebView*, WebKitWebProcess
     auto* self = static_cast<BrowserWindowController*>(data);
     if (self->isClosed())
         return;
+    // A page whose process has ended asks nothing more.
+    if (!self->m_leaveAnswers.empty()) {
+        auto keep = self->shared_from_this();
+        for (auto& answered : std::exchange(self->m_leaveAnswers, {}))
+            answered(true);
+        if (self->isClosed())
+            return;
+    }
     switch (self->m_crashLoopGuard.processEnded(CrashLoopGuard::Clock::now())) {
     case CrashLoopGuard::Reaction::Reload:
         webkit_web_view_reload(self->m_webView.get());
@@ -792,6 +862,16 @@ gboolean BrowserWindowController::printRequested(WebKitWebView*, WebKitPrintOper
 }
 
 // ---- closing
+
+gboolean BrowserWindowController::deleteRequested(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* self = static_cast<BrowserWindowController*>(data);
+    // The close button: the page is asked first. A close of Corvala's own goes on.
+    if (self->m_closing)
+        return FALSE;
+    self->requestClose();
+    return TRUE;
+}
 
 void BrowserWindowController::windowDestroyed(GtkWidget*, gpointer data)
 {

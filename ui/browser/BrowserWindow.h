@@ -10,6 +10,7 @@
 #include "ui/browser/DownloadViews.h"
 #include "ui/browser/Downloads.h"
 #include "ui/browser/FindBar.h"
+#include "ui/browser/PageDialogs.h"
 #include "ui/browser/PagePermissions.h"
 #include "ui/browser/PrintHandler.h"
 #include "ui/browser/WindowFrame.h"
@@ -75,6 +76,10 @@ public:
     void placeBeside(const AppWindow& other) override;
     void setFrameAutosaveName(const std::string& name) override;
     void close() override;
+    void askToLeave(std::function<void(bool leave)> answered) override;
+    // The user closes the window (its close button, Close Window): its page
+    // is asked first, and the window stays when the user chooses to stay.
+    void requestClose();
 
     void showProblem(const std::string& text, std::function<void()> retry);
     bool isOurs(const URL& url) const { return m_hooks.isOurs && m_hooks.isOurs(url); }
@@ -133,6 +138,8 @@ private:
     static void historyChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer);
     static void loadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static void windowDestroyed(GtkWidget*, gpointer);
+    static gboolean deleteRequested(GtkWidget*, GdkEvent*, gpointer);
+    void leaveAnswered(bool leave);
     static void actionActivated(GSimpleAction*, GVariant*, gpointer);
     static void sideButtonPressed(GtkGestureMultiPress*, int, double, double, gpointer);
     static void downloadLinkClicked(WebKitUserContentManager*, gpointer, gpointer);
@@ -164,6 +171,11 @@ private:
     CrashLoopGuard m_crashLoopGuard;
     bool m_engineStarted = false;
     DownloadLinkReport m_downloadLink;
+    PageDialogs* m_pageDialogs = nullptr;
+    // Whoever waits for the page's answer to its question before leaving.
+    std::vector<std::function<void(bool)>> m_leaveAnswers;
+    // close() was called: the window goes without asking its page.
+    bool m_closing = false;
     std::vector<SignalConnection> m_connections;
 };
 

@@ -4,9 +4,11 @@
 #include "core/base/Translation.h"
 #include "core/base/URL.h"
 #include "core/browser/DialogOrigin.h"
+#include "core/browser/PageDialogLimit.h"
 #include "ui/base/Accessibility.h"
 #include "ui/base/Alert.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,9 +16,23 @@
 
 namespace corvala::ui {
 
+struct PageDialogs::State {
+    WebKitWebView* webView = nullptr;
+    std::function<GtkWindow*()> window;
+    PageDialogLimit limit;
+    // The page's dialogs that are open, in the order they opened.
+    std::vector<GtkWidget*> open;
+    std::function<void(bool)> onLeaveAnswered;
+
+    GtkWindow* currentWindow() const { return window ? window() : nullptr; }
+};
+
 namespace {
 
 constexpr int promptFieldWidth = 300;
+constexpr const char* ownerKey = "corvala-page-dialogs";
+
+using State = PageDialogs::State;
 
 // One page request and the dialog that answers it. It lives as long as the
 // dialog widget and answers its request exactly once: from the dialog's
@@ -25,10 +41,12 @@ class Request {
 public:
     virtual ~Request() { forgetWebView(); }
 
-    void attach(GtkWidget* dialog, WebKitWebView* webView)
+    void attach(GtkWidget* dialog, WebKitWebView* webView, const std::shared_ptr<State>& state)
     {
         m_dialog = dialog;
         m_webView = webView;
+        m_state = state;
+        state->open.push_back(dialog);
         g_object_weak_ref(G_OBJECT(webView), webViewGone, this);
         g_object_set_data_full(G_OBJECT(dialog), "corvala-page-request", this, [](gpointer data) { delete static_cast<Request*>(data); });
         g_signal_connect(dialog, "response", G_CALLBACK(responded), this);
@@ -37,6 +55,8 @@ public:
 
 protected:
     virtual void answer(int response) = 0;
+    // Told once the request is answered while the page still exists.
+    virtual void answeredFor(State&, int) { }
 
 private:
     static void responded(GtkDialog* dialog, int response, gpointer data)
@@ -52,8 +72,14 @@ private:
         if (m_answered)
             return;
         m_answered = true;
+        const bool pageLives = m_webView != nullptr;
         forgetWebView();
+        auto state = m_state.lock();
+        if (state)
+            std::erase(state->open, m_dialog);
         answer(response);
+        if (state && pageLives)
+            answeredFor(*state, response);
     }
 
     void forgetWebView()
@@ -74,19 +100,31 @@ private:
 
     GtkWidget* m_dialog = nullptr;
     WebKitWebView* m_webView = nullptr;
+    std::weak_ptr<State> m_state;
     bool m_answered = false;
 };
 
 class ScriptRequest final : public Request {
 public:
-    ScriptRequest(WebKitScriptDialog* dialog, GtkEntry* field)
+    ScriptRequest(WebKitScriptDialog* dialog, GtkEntry* field, GtkToggleButton* stopOffer)
         : m_dialog(webkit_script_dialog_ref(dialog))
         , m_field(field)
+        , m_stopOffer(GObjectPtr<GtkToggleButton>::ref(stopOffer))
     {
     }
     ~ScriptRequest() override { webkit_script_dialog_unref(m_dialog); }
 
 private:
+    void answeredFor(State& state, int response) override
+    {
+        if (webkit_script_dialog_get_dialog_type(m_dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+            if (state.onLeaveAnswered)
+                state.onLeaveAnswered(response == GTK_RESPONSE_OK);
+            return;
+        }
+        state.limit.answered(PageDialogLimit::Clock::now(), m_stopOffer && gtk_toggle_button_get_active(m_stopOffer.get()));
+    }
+
     void answer(int response) override
     {
         const bool confirmed = response == GTK_RESPONSE_OK;
@@ -108,6 +146,7 @@ private:
 
     WebKitScriptDialog* m_dialog;
     GtkEntry* m_field;
+    GObjectPtr<GtkToggleButton> m_stopOffer;
 };
 
 class FileRequest final : public Request {
@@ -163,22 +202,47 @@ void makePlainDialog(GtkWidget* dialog)
         nullptr);
 }
 
-struct Attachment {
-    std::function<GtkWindow*()> window;
-
-    GtkWindow* currentWindow() const { return window ? window() : nullptr; }
-};
-
-gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, gpointer data)
+// An answer given without a dialog: alert done, confirm false, prompt null.
+void answerAtOnce(WebKitScriptDialog* request)
 {
-    const auto* attachment = static_cast<Attachment*>(data);
-    GtkWindow* parent = windowForAttaching(attachment->currentWindow());
+    if (webkit_script_dialog_get_dialog_type(request) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+        webkit_script_dialog_confirm_set_confirmed(request, FALSE);
+}
+
+// A dialog attached to a window is modal for the window manager, which keeps
+// it above its window; GTK's own input grab is taken back, since it would
+// also hold the window's close button and keys, and a page that asks for one
+// dialog after another would lock the user out. The page takes no input
+// meanwhile (see attach), and keys the dialog has no use for reach the
+// window's commands (Ctrl+W, Ctrl+Q).
+void presentPageDialog(GtkWidget* dialog, GtkWindow* parent)
+{
+    presentModal(dialog, parent);
+    if (!parent)
+        return;
+    gtk_grab_remove(dialog);
+    g_signal_connect_object(dialog, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer window) -> gboolean {
+        return gtk_window_activate_key(GTK_WINDOW(window), event);
+    }),
+        parent, G_CONNECT_AFTER);
+}
+
+gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, const std::shared_ptr<State>& state)
+{
     const auto type = webkit_script_dialog_get_dialog_type(request);
+    const bool leaving = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+    PageDialogLimit::Reaction reaction = PageDialogLimit::Reaction::Show;
+    if (!leaving)
+        reaction = state->limit.requested(PageDialogLimit::Clock::now());
+    if (reaction == PageDialogLimit::Reaction::AnswerAtOnce) {
+        answerAtOnce(request);
+        return TRUE;
+    }
+    GtkWindow* parent = windowForAttaching(state->currentWindow());
     const auto page = pageAddress(webView);
     // Browsers word the question before leaving a page themselves, and put
     // who is asking above anything else a page says: the page's text could
     // pretend to be anything, Corvala's own questions included.
-    const bool leaving = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
     const std::string heading = leaving ? tr("Leave this page?") : DialogOrigin::heading(page);
     const char* message = webkit_script_dialog_get_message(request);
 
@@ -218,21 +282,26 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, gpoin
         break;
     }
     }
+    GtkToggleButton* stopOffer = nullptr;
+    if (reaction == PageDialogLimit::Reaction::ShowWithStopOffer) {
+        stopOffer = GTK_TOGGLE_BUTTON(gtk_check_button_new_with_label(tr("Don't let this page show more dialogs").c_str()));
+        gtk_widget_show(GTK_WIDGET(stopOffer));
+        gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), GTK_WIDGET(stopOffer));
+    }
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
-    (new ScriptRequest(request, field))->attach(dialog, webView);
-    presentModal(dialog, parent);
+    (new ScriptRequest(request, field, stopOffer))->attach(dialog, webView, state);
+    presentPageDialog(dialog, parent);
     if (field)
         gtk_widget_grab_focus(GTK_WIDGET(field));
     return TRUE;
 }
 
-gboolean runFileChooser(WebKitWebView* webView, WebKitFileChooserRequest* request, gpointer data)
+gboolean runFileChooser(WebKitWebView* webView, WebKitFileChooserRequest* request, const std::shared_ptr<State>& state)
 {
-    const auto* attachment = static_cast<Attachment*>(data);
     // The chooser belongs to its window even while that window is hidden or
     // minimized; it stands alone only when there is no window at all.
-    GtkWindow* parent = attachment->currentWindow();
+    GtkWindow* parent = state->currentWindow();
     // The 4.1 API does not say whether the page accepts folders, so the
     // chooser offers files, as WebKit's own chooser does.
     const bool several = webkit_file_chooser_request_get_select_multiple(request);
@@ -247,30 +316,97 @@ gboolean runFileChooser(WebKitWebView* webView, WebKitFileChooserRequest* reques
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
 
-    (new FileRequest(request, chooser))->attach(dialog, webView);
-    presentModal(dialog, parent);
+    (new FileRequest(request, chooser))->attach(dialog, webView, state);
+    presentPageDialog(dialog, parent);
     return TRUE;
+}
+
+bool isInput(GdkEventType type)
+{
+    switch (type) {
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_SCROLL:
+    case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_END:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
 
-void attachPageDialogs(WebKitWebView* webView, std::function<GtkWindow*()> window)
+PageDialogs::PageDialogs(std::shared_ptr<State> state)
+    : m_state(std::move(state))
 {
-    // Each handler holds the attachment; it goes when both handlers die with
-    // the web view.
-    using Shared = std::shared_ptr<Attachment>;
-    const auto attachment = std::make_shared<Attachment>(Attachment { std::move(window) });
+}
+
+PageDialogs::~PageDialogs() = default;
+
+PageDialogs& PageDialogs::attach(WebKitWebView* webView, std::function<GtkWindow*()> window)
+{
+    auto state = std::make_shared<State>();
+    state->webView = webView;
+    state->window = std::move(window);
+    auto* owner = new PageDialogs(state);
+    g_object_set_data_full(G_OBJECT(webView), ownerKey, owner, [](gpointer data) { delete static_cast<PageDialogs*>(data); });
+
+    // Each handler holds the state; it goes when the handlers die with the
+    // web view and the last dialog is gone.
+    using Shared = std::shared_ptr<State>;
     auto release = +[](gpointer data, GClosure*) { delete static_cast<Shared*>(data); };
     g_signal_connect_data(webView, "script-dialog",
         G_CALLBACK(+[](WebKitWebView* self, WebKitScriptDialog* request, gpointer data) -> gboolean {
-            return scriptDialog(self, request, static_cast<Shared*>(data)->get());
+            return scriptDialog(self, request, *static_cast<Shared*>(data));
         }),
-        new Shared(attachment), release, GConnectFlags(0));
+        new Shared(state), release, GConnectFlags(0));
     g_signal_connect_data(webView, "run-file-chooser",
         G_CALLBACK(+[](WebKitWebView* self, WebKitFileChooserRequest* request, gpointer data) -> gboolean {
-            return runFileChooser(self, request, static_cast<Shared*>(data)->get());
+            return runFileChooser(self, request, *static_cast<Shared*>(data));
         }),
-        new Shared(attachment), release, GConnectFlags(0));
+        new Shared(state), release, GConnectFlags(0));
+    // Another page starts afresh.
+    g_signal_connect_data(webView, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_COMMITTED)
+            (*static_cast<Shared*>(data))->limit.pageLoaded();
+    }),
+        new Shared(state), release, GConnectFlags(0));
+    // While a dialog is up, the page is as good as behind it: it takes no
+    // input (the dialog has no GTK grab, see presentPageDialog).
+    g_signal_connect_data(webView, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer data) -> gboolean {
+        return !(*static_cast<Shared*>(data))->open.empty() && isInput(event->type);
+    }),
+        new Shared(state), release, GConnectFlags(0));
+    return *owner;
+}
+
+bool PageDialogs::isShowing() const
+{
+    return !m_state->open.empty();
+}
+
+void PageDialogs::dismissAndSilence()
+{
+    m_state->limit.silence();
+    const auto open = m_state->open;
+    for (GtkWidget* dialog : open)
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+}
+
+void PageDialogs::setOnLeaveAnswered(std::function<void(bool leave)> answered)
+{
+    m_state->onLeaveAnswered = std::move(answered);
+}
+
+void attachPageDialogs(WebKitWebView* webView, std::function<GtkWindow*()> window)
+{
+    PageDialogs::attach(webView, std::move(window));
 }
 
 } // namespace corvala::ui

@@ -3,6 +3,7 @@
 #include "core/app/SlowStartNotice.h"
 #include "core/base/Paths.h"
 #include "core/base/UserDefaults.h"
+#include "core/browser/PageRequests.h"
 #include "core/server/Server.h"
 #include "core/settings/AddressModel.h"
 #include "tests/core/app/Fakes.h"
@@ -13,6 +14,12 @@
 
 #include <algorithm>
 #include <unistd.h>
+
+// What a page hands over for its new window is the display layer's; here it
+// only has to exist.
+namespace corvala {
+struct WindowConfiguration { };
+} // namespace corvala
 
 using namespace corvala;
 using namespace corvala::testing;
@@ -1056,6 +1063,107 @@ TEST_F(AppDelegateTest, LocalNewWindowWaitsForTheServerAndOpensItsHome)
     EXPECT_FALSE(delegate->validate("newWindow"));
     EXPECT_EQ(validationChanges, 6);
     ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppDelegateTest, AQuitAsksEachPageInTurnAndStayOnAnyKeepsCorvalaAndItsServerRunning)
+{
+    make(std::string(readyLauncher));
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(runUntil([&] { return delegate->serverReady(); }));
+    delegate->openNewWindow(delegate->main().get());
+    delegate->openNewWindow(delegate->main().get());
+    ASSERT_EQ(delegate->windows().size(), 3u);
+    std::vector<std::shared_ptr<FakeWindow>> windows;
+    for (const auto& window : delegate->windows()) {
+        windows.push_back(fake(window));
+        windows.back()->leaveAnswer.reset();
+    }
+    const auto asked = [&] {
+        std::string counts;
+        for (const auto& window : windows)
+            counts += std::to_string(window->leaveQuestions);
+        return counts;
+    };
+    std::vector<bool> answers;
+    const auto then = [&](bool quit) { answers.push_back(quit); };
+
+    // One question at a time, in the windows' order; Stay ends the round.
+    delegate->askPagesToLeave(then);
+    EXPECT_EQ(asked(), "100");
+    EXPECT_TRUE(delegate->askingPages());
+    delegate->askPagesToLeave(then);
+    EXPECT_EQ(asked(), "100") << "a second quit while asking asks nothing more";
+    windows[0]->answerLeave(true);
+    EXPECT_EQ(asked(), "110");
+    windows[1]->answerLeave(false);
+    EXPECT_EQ(answers, (std::vector<bool> { false }));
+    EXPECT_EQ(asked(), "110") << "the pages after a Stay are not asked";
+    EXPECT_FALSE(delegate->askingPages());
+    EXPECT_FALSE(delegate->quitting());
+    EXPECT_TRUE(delegate->launcher().isRunning());
+    EXPECT_EQ(windows[0]->lastStatus(), "Preparing the database") << "no Stopping Corvala";
+    EXPECT_EQ(lines("terms"), 0);
+
+    // Every page may be left, a window that closed meanwhile counts as left:
+    // the quit goes on.
+    delegate->askPagesToLeave(then);
+    EXPECT_EQ(asked(), "210");
+    windows[1]->close();
+    windows[0]->answerLeave(true);
+    EXPECT_EQ(asked(), "211");
+    windows[2]->answerLeave(true);
+    EXPECT_EQ(answers, (std::vector<bool> { false, true }));
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    // Once the quit goes on there is nothing more to ask.
+    delegate->askPagesToLeave(then);
+    EXPECT_EQ(answers.size(), 2u);
+}
+
+TEST_F(AppDelegateTest, AForcedQuitDoesNotWaitForThePagesAndTheirLaterAnswersDoNothing)
+{
+    make(std::nullopt);
+    delegate->applicationDidFinishLaunching();
+    auto main = fake(delegate->main());
+    main->leaveAnswer.reset();
+    std::vector<bool> answers;
+    delegate->askPagesToLeave([&](bool quit) { answers.push_back(quit); });
+    ASSERT_EQ(main->pendingLeave.size(), 1u);
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Now);
+    EXPECT_FALSE(delegate->askingPages());
+    main->answerLeave(false);
+    EXPECT_TRUE(answers.empty());
+
+    // Pages that all answer at once end the round at once.
+    main->leaveAnswer = true;
+    delegate->askPagesToLeave([&](bool quit) { answers.push_back(quit); });
+    EXPECT_EQ(answers, (std::vector<bool> { true }));
+    EXPECT_FALSE(delegate->askingPages());
+}
+
+TEST_F(AppDelegateTest, PagesGetWindowsUpToTheCapAndAgainOnceOneCloses)
+{
+    make(std::nullopt);
+    delegate->applicationDidFinishLaunching();
+    auto main = fake(delegate->main());
+    std::vector<std::shared_ptr<AppWindow>> opened;
+    for (std::size_t index = 0; index < PageRequests::mostPageWindows; ++index) {
+        auto window = main->makeWindow(std::make_shared<WindowConfiguration>());
+        ASSERT_TRUE(window) << index;
+        opened.push_back(window);
+    }
+    EXPECT_FALSE(main->makeWindow(std::make_shared<WindowConfiguration>())) << "past the cap a page's request is refused";
+    EXPECT_FALSE(fake(opened.back())->makeWindow(std::make_shared<WindowConfiguration>())) << "from any window";
+    // The user's own new windows (a middle click, New Window) are not counted.
+    EXPECT_TRUE(main->makeWindow(nullptr));
+    EXPECT_TRUE(delegate->openNewWindow(main.get()));
+    opened.front()->close();
+    EXPECT_TRUE(main->makeWindow(std::make_shared<WindowConfiguration>()));
+    EXPECT_FALSE(main->makeWindow(std::make_shared<WindowConfiguration>()));
 }
 
 } // namespace

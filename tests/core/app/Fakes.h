@@ -55,8 +55,31 @@ public:
     void close() override
     {
         visible = false;
+        closed = true;
         if (onClose)
             onClose(*this);
+    }
+    // Answers at once with leaveAnswer when it has one; otherwise the
+    // question waits in pendingLeave for the test to answer it. A closed
+    // window has nothing to ask, as a closed browser window has not.
+    void askToLeave(std::function<void(bool)> answered) override
+    {
+        if (closed) {
+            answered(true);
+            return;
+        }
+        ++leaveQuestions;
+        if (leaveAnswer) {
+            answered(*leaveAnswer);
+            return;
+        }
+        pendingLeave.push_back(std::move(answered));
+    }
+    void answerLeave(bool leave)
+    {
+        auto answered = std::move(pendingLeave.front());
+        pendingLeave.erase(pendingLeave.begin());
+        answered(leave);
     }
 
     std::string lastStatus() const { return statuses.empty() ? std::string() : statuses.back(); }
@@ -76,11 +99,15 @@ public:
     std::vector<std::string> calls;
     bool coverShown = true;
     bool visible = false;
+    bool closed = false;
     int shown = 0;
     int centered = 0;
     const AppWindow* placedBeside = nullptr;
     std::string autosaveName;
     std::shared_ptr<WindowConfiguration> configuration;
+    std::optional<bool> leaveAnswer = true;
+    std::vector<std::function<void(bool)>> pendingLeave;
+    int leaveQuestions = 0;
 };
 
 class FakeComputerName : public ComputerName {

@@ -206,6 +206,20 @@ GtkEntry* fieldOf(GtkWidget* dialog)
     return field;
 }
 
+// The dialog's offer to stop the page's dialogs, when it has one.
+GtkToggleButton* stopOfferOf(GtkWidget* dialog)
+{
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+    GtkToggleButton* offer = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+    for (GList* item = children; item; item = item->next) {
+        if (GTK_IS_CHECK_BUTTON(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            offer = GTK_TOGGLE_BUTTON(item->data);
+    }
+    g_list_free(children);
+    return offer;
+}
+
 class PageDialogs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -449,6 +463,56 @@ TEST_F(PageDialogs, LeavingAPageThatAsksToStayIsConfirmed)
             testing::runFor(std::chrono::milliseconds(300));
         EXPECT_EQ(closeRequests, row.closesAfter) << "response " << row.response;
     }
+}
+
+TEST_F(PageDialogs, APageAskingOneDialogAfterAnotherCanBeStoppedUntilItLoadsAgain)
+{
+    // The first dialog is plain; the next one right after it offers to stop them.
+    auto first = evaluate(page.view(), "alert('First')");
+    GtkWidget* dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(stopOfferOf(dialog), nullptr);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    ASSERT_TRUE(runUntil([&] { return first->done; }));
+
+    auto second = evaluate(page.view(), "confirm('Second')");
+    dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
+    ASSERT_NE(dialog, nullptr);
+    GtkToggleButton* offer = stopOfferOf(dialog);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(offer)), "Don't let this page show more dialogs");
+    EXPECT_FALSE(gtk_toggle_button_get_active(offer));
+    testing::screenshot("dialog-stop-offer");
+    // Not taken, the offer changes nothing: the next comes as well, with it.
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    ASSERT_TRUE(runUntil([&] { return second->done; }));
+    EXPECT_TRUE(second->isTrue());
+
+    auto third = evaluate(page.view(), "prompt('Third', 'x')");
+    dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
+    ASSERT_NE(dialog, nullptr);
+    offer = stopOfferOf(dialog);
+    ASSERT_NE(offer, nullptr);
+    gtk_toggle_button_set_active(offer, TRUE);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    ASSERT_TRUE(runUntil([&] { return third->done; }));
+    EXPECT_EQ(third->string(), "x") << "the dialog that carried the offer is answered as usual";
+
+    // Taken, the page's dialogs are answered at once: nothing, false, null.
+    auto silenced = evaluate(page.view(), "String(alert('A')) + ',' + confirm('B') + ',' + prompt('C', 'c')");
+    ASSERT_TRUE(runUntil([&] { return silenced->done; }));
+    EXPECT_EQ(silenced->string(), "undefined,false,null");
+    EXPECT_TRUE(noDialogOpen());
+
+    // The same page loaded again shows its dialogs again, the first one plain.
+    ASSERT_TRUE(page.load(server.url("/")));
+    auto again = evaluate(page.view(), "alert('Again')");
+    dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(messageOf(dialog), "Again");
+    EXPECT_EQ(stopOfferOf(dialog), nullptr);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    ASSERT_TRUE(runUntil([&] { return again->done; }));
 }
 
 TEST_F(PageDialogs, AClosingWindowTakesItsDialogsAlong)
