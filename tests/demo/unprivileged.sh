@@ -19,7 +19,12 @@ fi
 program=$1
 shift
 resources=${CORVALA_DEMO_RESOURCES:-}
-reachable() { runuser -u "$user" -- test -x "$program" -a -r "$resources/app/bin/desktop.php"; }
+# The source tree holds the server deployment's scripts (deploy/, tests/deploy/).
+export CORVALA_DEPLOY_SOURCE=${CORVALA_DEPLOY_SOURCE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+reachable() {
+  runuser -u "$user" -- test -x "$program" -a -r "$resources/app/bin/desktop.php" &&
+    { [ -z "${CORVALA_DEPLOY_SOURCE:-}" ] || runuser -u "$user" -- test -r "$CORVALA_DEPLOY_SOURCE/deploy/configure"; }
+}
 if [ -z "$resources" ] || ! reachable; then
   copy=$(mktemp -d "${TMPDIR:-/tmp}/corvala-demo-test.XXXXXX")
   trap 'rm -rf "$copy"' EXIT
@@ -29,6 +34,15 @@ if [ -z "$resources" ] || ! reachable; then
     cp -a "$resources" "$copy/resources"
     chmod -R a+rX "$copy/resources"
     export CORVALA_DEMO_RESOURCES="$copy/resources"
+  fi
+  # The server deployment's scripts, for the tests that deploy.
+  source=${CORVALA_DEPLOY_SOURCE:-}
+  if [ -n "$source" ]; then
+    mkdir -p "$copy/source/tests"
+    cp -a "$source/deploy" "$copy/source/"
+    cp -a "$source/tests/deploy" "$copy/source/tests/"
+    chmod -R a+rX "$copy/source"
+    export CORVALA_DEPLOY_SOURCE="$copy/source"
   fi
   program="$copy/$(basename "$program")"
   runuser -u "$user" -- "$program" "$@"

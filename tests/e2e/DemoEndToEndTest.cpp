@@ -22,7 +22,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // Live processes that run with this home: Corvala, its launcher, the
-// database and the web server all inherit it.
+// database and the web servers all inherit it. nginx and PHP-FPM write their
+// titles over their environment, so they are known by their working folder,
+// the data folder's server/, instead.
 std::vector<std::string> processesOf(const std::filesystem::path& home)
 {
     std::vector<std::string> found;
@@ -41,6 +43,9 @@ std::vector<std::string> processesOf(const std::filesystem::path& home)
                 end = rest.size() - 1;
             matches = matches || rest.substr(0, end) == mark;
         }
+        std::error_code unreadable;
+        auto working = std::filesystem::read_symlink(entry.path() / "cwd", unreadable).string();
+        matches = matches || (!working.empty() && working.starts_with(home.string() + "/"));
         if (matches && processAlive(std::stoi(pid)))
             found.push_back(pid);
     }

@@ -3,12 +3,13 @@ declare(strict_types=1);
 
 namespace Corvala\Demo;
 
-// The one way the launcher and the web application reach the database:
-// through the Unix socket in the given folder, as the given user.
-function connect(string $socketFolder, string $database, string $user, array $options = []): \PDO
+// The one way the launcher and the web application reach the database: in
+// local mode through the Unix socket in the given folder, as the given user;
+// on a server also a host name with a port and a password.
+function connect(string $host, string $database, string $user, array $options = [], string $port = '', ?string $password = null): \PDO
 {
-    $dsn = 'pgsql:host=' . conninfoValue($socketFolder) . ';dbname=' . conninfoValue($database);
-    return new \PDO($dsn, $user, null, $options + [
+    $dsn = 'pgsql:host=' . conninfoValue($host) . ';dbname=' . conninfoValue($database) . ($port === '' ? '' : ';port=' . conninfoValue($port));
+    return new \PDO($dsn, $user, $password, $options + [
         \PDO::ATTR_ERRMODE => \PDO::ERRMODE_EXCEPTION,
         \PDO::ATTR_EMULATE_PREPARES => false,
     ]);

@@ -25,6 +25,14 @@ function updateSchema(Cluster $cluster, string $database): bool
         $server = null;
         $db = $cluster->connect($database);
     }
+    return migrate($db);
+}
+
+// Brings a database's schema up to date with migrations.php: the launcher's
+// step at every start, and app/bin/migrate.php's on a server. Answers whether
+// an account exists already.
+function migrate(\PDO $db): bool
+{
     $db->exec('CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL)');
     $current = $db->query('SELECT max(version) FROM schema_version')->fetchColumn();
     $current = $current === null ? 0 : (int)$current;

@@ -161,6 +161,7 @@ final class WebServer
             'WEB' => $checked(self::webFolder()),
             'BODY_LIMIT' => self::BODY_LIMIT,
             'CONF' => $checked(WebConfig::folder()),
+            'EXTRA_SERVERS' => '',
         ]);
         $nginx = WebConfig::render('nginx.conf', [
             'RUN' => $checked($folder),
@@ -170,6 +171,8 @@ final class WebServer
         ]);
         $pool = WebConfig::render('php-fpm-pool.conf', [
             'FPM_LISTEN' => $checked($socketFolder . '/php-fpm.sock'),
+            // The user's own: no user to change to, a socket only it reaches.
+            'PROCESS_USER' => '',
             'LISTEN_ACCESS' => 'listen.mode = 0600',
             'MAX_CHILDREN' => '4',
             'START_CHILDREN' => '2',

@@ -12,4 +12,5 @@ $path = parse_url($_SERVER['REQUEST_URI'] ?? '/', PHP_URL_PATH);
 if (!is_string($path) || $path === '') {
     $path = '/';
 }
+Corvala\Demo\Web\nodeHeader();
 Corvala\Demo\Web\dispatch($_SERVER['REQUEST_METHOD'] ?? 'GET', $path);

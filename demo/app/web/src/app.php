@@ -35,8 +35,10 @@ function db(): \PDO
 {
     static $connection = null;
     if ($connection === null) {
+        $password = getenv('CORVALA_DB_PASSWORD');
         $connection = \Corvala\Demo\connect(environment('CORVALA_DB_SOCKET'), environment('CORVALA_DB_NAME', 'corvala'),
-            environment('CORVALA_DB_USER'), [\PDO::ATTR_DEFAULT_FETCH_MODE => \PDO::FETCH_ASSOC]);
+            environment('CORVALA_DB_USER'), [\PDO::ATTR_DEFAULT_FETCH_MODE => \PDO::FETCH_ASSOC], environment('CORVALA_DB_PORT'),
+            $password === false ? null : $password);
     }
     return $connection;
 }
@@ -202,6 +204,15 @@ function formatTime(string $timestamp): string
         return $time->setTimezone(new \DateTimeZone(environment('CORVALA_TIMEZONE', 'UTC')))->format('j M Y, H:i');
     } catch (\Exception) {
         return $timestamp;
+    }
+}
+
+// On a server with several nodes, which one answered; a node is named only
+// where the administrator gave it a name.
+function nodeHeader(): void
+{
+    if (environment('CORVALA_NODE') !== '') {
+        header('X-Corvala-Node: ' . preg_replace('/[^A-Za-z0-9._-]/', '', environment('CORVALA_NODE')));
     }
 }
 
