@@ -113,8 +113,11 @@ GObjectPtr<WebKitWebView> makeWebView(WebKitWebView* related, WebKitUserContentM
     auto webView = GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(view));
     WebKitSettings* settings = webkit_web_view_get_settings(webView.get());
     applyRendering(settings);
-    // Swipes go back and forward, as they do in the desktop's browsers.
-    webkit_settings_set_enable_back_forward_navigation_gestures(settings, TRUE);
+    // The back and forward swipes keep a snapshot of every page they could
+    // swipe to: about 265 MB more in this process after a hundred
+    // navigations. The mouse's side buttons, the Back and Forward keys and
+    // Alt+Left/Right go back and forward without them.
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     return webView;
 }
 

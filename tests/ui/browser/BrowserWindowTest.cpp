@@ -384,6 +384,13 @@ TEST_F(BrowserWindow, FrameIsSavedAndRestoredUnderItsName)
     }));
 }
 
+TEST_F(BrowserWindow, BackAndForwardSwipesAreOffSoNoPageSnapshotsAreKept)
+{
+    auto window = shownWindow();
+    WebKitSettings* settings = webkit_web_view_get_settings(window->webView());
+    EXPECT_FALSE(webkit_settings_get_enable_back_forward_navigation_gestures(settings));
+}
+
 } // namespace
 
 namespace {
