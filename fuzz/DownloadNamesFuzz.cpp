@@ -1,8 +1,9 @@
 // Property: whatever name a download suggests and whatever the folder holds,
 // the destination is a plain, visible file name inside the folder: never
 // empty, ".", "..", nor holding a "/", a NUL or another control byte, never
-// starting with a dot, at most 255 bytes of valid UTF-8, and never the name of
-// anything already there.
+// starting with a dot, valid UTF-8 short enough that the engine's temporary
+// file beside it fits in 255 bytes, and never the name of anything already
+// there.
 #include "core/browser/DownloadNames.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -22,7 +23,7 @@ namespace DownloadNames = corvala::DownloadNames;
 void checkName(const std::string& name)
 {
     check(!name.empty() && name != "." && name != "..");
-    check(name.size() <= DownloadNames::maximumNameBytes);
+    check(name.size() <= DownloadNames::longestDestinationBytes);
     check(name.front() != '.');
     for (const unsigned char c : name)
         check(c != '/' && c >= 0x20 && c != 0x7F);
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string safe = DownloadNames::safeName(suggested);
     checkName(safe);
+    check(safe.size() <= DownloadNames::longestSafeNameBytes);
     check(DownloadNames::safeName(safe) == safe);
 
     // The folder holds the safe name and its first numbered forms, and maybe

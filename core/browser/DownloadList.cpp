@@ -3,9 +3,14 @@
 #include "core/base/Translation.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace corvala {
+
+namespace {
+
+constexpr const char* failureMessage = N_("The download did not finish");
+
+} // namespace
 
 DownloadList::Number DownloadList::add(std::uintptr_t origin, std::string name)
 {
@@ -42,6 +47,39 @@ void DownloadList::setFile(Number number, const std::filesystem::path& file)
     }
 }
 
+Result<std::filesystem::path> DownloadList::chooseDestination(
+    Number number, std::string_view suggested, const Result<std::filesystem::path>& folder, const DownloadNames::Exists& exists)
+{
+    DownloadEntry* e = entry(number);
+    if (!folder) {
+        if (e) {
+            e->refusal = folder.error().description;
+            // Named as it would have been, so its row says which one failed.
+            if (!suggested.empty())
+                e->name = DownloadNames::safeName(suggested);
+            changed();
+        }
+        return folder.error();
+    }
+    const auto taken = [&](const std::filesystem::path& path) { return isReserved(path, number) || exists(path); };
+    std::filesystem::path destination = DownloadNames::chooseDestination(folder.value(), suggested, taken);
+    if (e)
+        setFile(number, destination);
+    return destination;
+}
+
+bool DownloadList::isReserved(const std::filesystem::path& path, Number except) const
+{
+    const std::filesystem::path temporary = DownloadNames::temporaryFile(path);
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const DownloadEntry& e) {
+        if (e.number == except || e.ended || !e.file)
+            return false;
+        // A name is also taken when it is another's temporary file, or when
+        // its own temporary file would be another's destination.
+        return *e.file == path || DownloadNames::temporaryFile(*e.file) == path || *e.file == temporary;
+    });
+}
+
 void DownloadList::madeFile(Number number)
 {
     if (auto* e = entry(number))
@@ -68,25 +106,34 @@ bool DownloadList::requestCancel(Number number)
     return true;
 }
 
-bool DownloadList::failed(Number number)
+std::optional<DownloadFailure> DownloadList::failed(Number number, std::string_view errorMessage)
 {
     auto* e = entry(number);
     if (!e || e->state != DownloadState::Running)
-        return false;
+        return std::nullopt;
     e->state = e->cancelRequested ? DownloadState::Cancelled : DownloadState::Failed;
+    if (e->state == DownloadState::Failed)
+        e->failure = DownloadFailure { tr(failureMessage), e->refusal ? *e->refusal : std::string(errorMessage) };
     changed();
-    return e->state == DownloadState::Failed;
+    return e->failure;
 }
 
-void DownloadList::finished(Number number)
+std::optional<std::filesystem::path> DownloadList::finished(Number number)
 {
     auto* e = entry(number);
-    if (!e || e->state != DownloadState::Running)
-        return;
-    e->state = DownloadState::Finished;
-    if (e->expected)
-        e->received = *e->expected;
+    if (!e || e->ended)
+        return std::nullopt;
+    e->ended = true;
+    if (e->state == DownloadState::Running) {
+        e->state = DownloadState::Finished;
+        if (e->expected)
+            e->received = *e->expected;
+    }
     changed();
+    // The engine reports the end of a failed download as well; only a success is shown.
+    if (e->state != DownloadState::Finished)
+        return std::nullopt;
+    return e->file;
 }
 
 std::optional<std::filesystem::path> DownloadList::partialFile(Number number) const
@@ -109,6 +156,21 @@ std::vector<const DownloadEntry*> DownloadList::inBar(std::uintptr_t origin) con
             listed.push_back(&e);
     }
     return listed;
+}
+
+BarListing DownloadList::barListing(std::uintptr_t origin, std::size_t limit) const
+{
+    std::vector<const DownloadEntry*> listed = inBar(origin);
+    const auto ended
+        = std::stable_partition(listed.begin(), listed.end(), [](const DownloadEntry* e) { return e->state == DownloadState::Running; });
+    // The latest news first among the ended ones: a failure that has just
+    // happened is not hidden behind older finished downloads.
+    std::reverse(ended, listed.end());
+    BarListing listing;
+    listing.more = listed.size() > limit ? listed.size() - limit : 0;
+    listed.resize(std::min(listed.size(), limit));
+    listing.rows = std::move(listed);
+    return listing;
 }
 
 bool DownloadList::isRunningInBar(std::uintptr_t origin) const
@@ -174,60 +236,5 @@ void DownloadList::changed()
     for (auto& [token, observer] : observers)
         observer();
 }
-
-namespace DownloadText {
-
-std::string size(std::uint64_t bytes)
-{
-    if (bytes < 1000)
-        return fill(trn("{1} byte", "{1} bytes", static_cast<unsigned long>(bytes)), { std::to_string(bytes) });
-    static const char* const units[] = { "kB", "MB", "GB", "TB", "PB", "EB" };
-    double value = static_cast<double>(bytes) / 1000.0;
-    std::size_t unit = 0;
-    // The unit is chosen after rounding to one decimal, so that 999,999
-    // bytes read "1.0 MB" and never "1000.0 kB". The decimal separator is
-    // the user's locale's, as GTK set it.
-    while (unit + 1 < std::size(units) && value >= 999.95) {
-        value /= 1000.0;
-        ++unit;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
-    return text;
-}
-
-std::string progress(std::uint64_t received, std::optional<std::uint64_t> expected)
-{
-    if (!expected)
-        return size(received);
-    // Translators: the size so far of a download, then its whole size, as "1.5 MB of 3.0 MB".
-    return fill(trc("download progress", "{1} of {2}"), { size(received), size(*expected) });
-}
-
-std::string status(const DownloadEntry& entry)
-{
-    switch (entry.state) {
-    case DownloadState::Running:
-        return progress(entry.received, entry.expected);
-    case DownloadState::Finished:
-        return fill(tr("Finished, {1}"), { size(entry.received) });
-    case DownloadState::Cancelled:
-        return tr("Cancelled");
-    case DownloadState::Failed:
-        return tr("Failed");
-    }
-    return {};
-}
-
-std::optional<double> fraction(std::uint64_t received, std::optional<std::uint64_t> expected)
-{
-    if (!expected)
-        return std::nullopt;
-    if (*expected == 0)
-        return 1.0;
-    return std::min(1.0, static_cast<double>(received) / static_cast<double>(*expected));
-}
-
-} // namespace DownloadText
 
 } // namespace corvala

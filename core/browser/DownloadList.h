@@ -1,21 +1,34 @@
 #pragma once
 
+#include "core/base/Result.h"
+#include "core/browser/DownloadNames.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The downloads of this run, as the windows' download bars and the Downloads
-// window show them: each one's name, size so far and in all, and how it
-// ended. DownloadTracker decides where a download goes and what its failure
-// says; this list carries on from there with what the user sees of it
-// while it runs and after it has ended.
+// The downloads of this run, from every window, one record each: where each
+// goes, how far it is, how it ended and why, and which window's bar lists
+// it. The display layer hands over what the engine reports about a download
+// and carries out the answers (the file to show, the partial file to
+// remove); the windows' bars and the Downloads window show the records.
 namespace corvala {
 
 enum class DownloadState { Running, Finished, Cancelled, Failed };
+
+// What a download's row says when it did not finish.
+struct DownloadFailure {
+    std::string message;
+    // Why, when anything says why; empty otherwise.
+    std::string detail;
+
+    bool operator==(const DownloadFailure&) const = default;
+};
 
 struct DownloadEntry {
     using Number = std::uint64_t;
@@ -35,27 +48,57 @@ struct DownloadEntry {
     std::optional<std::uint64_t> expected;
     DownloadState state = DownloadState::Running;
     bool cancelRequested = false;
+    // Whether the engine has ended it; until then its destination is its own.
+    bool ended = false;
     // Whether its window's bar still lists it.
     bool inBar = true;
+    // Why no destination could be offered (the download folder's reason).
+    std::optional<std::string> refusal;
+    // Why it did not finish, once it has failed (not for the user's cancel).
+    std::optional<DownloadFailure> failure;
+};
+
+// What a window's bar shows: a few of its downloads, the running ones first,
+// and how many more the Downloads window lists.
+struct BarListing {
+    std::vector<const DownloadEntry*> rows;
+    std::size_t more = 0;
 };
 
 class DownloadList {
 public:
     using Number = DownloadEntry::Number;
 
+    // The engine has started a download in the window that origin names.
     Number add(std::uintptr_t origin, std::string name);
-    // The destination chosen and, when made, made by the download.
+
+    // Where the download goes: the first name for the suggestion in the
+    // folder that nothing on disk has and no other download of the run holds.
+    // The name is the download's from now until the engine ends it, so two
+    // downloads of one name that start together never share a destination or
+    // the engine's temporary file. Without a folder there is no destination;
+    // the download is then to be cancelled, and its failure gives the
+    // folder's reason.
+    Result<std::filesystem::path> chooseDestination(Number number, std::string_view suggested, const Result<std::filesystem::path>& folder,
+        const DownloadNames::Exists& exists = DownloadNames::existsOnDisk);
+    // The destination, set without choosing it.
     void setFile(Number number, const std::filesystem::path& file);
+    // Whether a download of the run that has not ended holds the path, as
+    // its destination or as the engine's temporary file beside it.
+    bool isReserved(const std::filesystem::path& path, Number except = 0) const;
+
+    // The engine made the destination's file.
     void madeFile(Number number);
     void progressed(Number number, std::uint64_t received, std::optional<std::uint64_t> expected);
 
     // The user's cancel: true when the download runs and is to be stopped.
     bool requestCancel(Number number);
-    // The engine reports a failure; true when it is one to tell the user
-    // about (not the user's own cancel).
-    bool failed(Number number);
-    // The engine's end of the download, whatever came before it.
-    void finished(Number number);
+    // The engine reports a failure: what to tell the user, unless it was the
+    // user's own cancel.
+    std::optional<DownloadFailure> failed(Number number, std::string_view errorMessage = {});
+    // The engine's end of the download, whatever came before it: the file to
+    // show when it finished. Its destination is free for others from now on.
+    std::optional<std::filesystem::path> finished(Number number);
     // The file a download that did not finish leaves behind, to be removed:
     // only one the download made itself, never one that was there before.
     std::optional<std::filesystem::path> partialFile(Number number) const;
@@ -66,6 +109,9 @@ public:
 
     // What a window's bar lists: its downloads since the bar last emptied.
     std::vector<const DownloadEntry*> inBar(std::uintptr_t origin) const;
+    // At most `limit` of them: the running ones first, in the order they
+    // started, then the ended ones, the latest first.
+    BarListing barListing(std::uintptr_t origin, std::size_t limit) const;
     bool isRunningInBar(std::uintptr_t origin) const;
     // The bar has lingered after its last download ended, and empties.
     void clearBar(std::uintptr_t origin);
@@ -89,22 +135,5 @@ private:
     std::map<Token, std::function<void()>> m_observers;
     Token m_lastToken = 0;
 };
-
-// The texts of a download's size and state.
-namespace DownloadText {
-
-// In decimal units as the desktop's file manager shows them: "512 bytes",
-// "1 byte", "12.3 kB", "1.2 MB", "3.4 GB".
-std::string size(std::uint64_t bytes);
-// "1.2 MB of 3.4 MB"; only the size so far when the size in all is unknown.
-std::string progress(std::uint64_t received, std::optional<std::uint64_t> expected);
-// The progress while it runs, else how it ended ("Finished, 3.4 MB",
-// "Cancelled", "Failed").
-std::string status(const DownloadEntry& entry);
-// How far along it is, from 0 to 1; none when the size in all is unknown
-// (the display then pulses).
-std::optional<double> fraction(std::uint64_t received, std::optional<std::uint64_t> expected);
-
-} // namespace DownloadText
 
 } // namespace corvala

@@ -52,14 +52,14 @@ constexpr std::size_t longestKeptExtension = 64;
 
 std::string capped(const std::string& name)
 {
-    if (name.size() <= maximumNameBytes)
+    if (name.size() <= longestSafeNameBytes)
         return name;
     const SplitName parts = split(name);
     if (!parts.extension.empty() && parts.extension.size() + 1 <= longestKeptExtension) {
-        const std::size_t room = maximumNameBytes - parts.extension.size() - 1;
+        const std::size_t room = longestSafeNameBytes - parts.extension.size() - 1;
         return std::string(cutAtCharacter(parts.base, room)) + "." + parts.extension;
     }
-    return std::string(cutAtCharacter(name, maximumNameBytes));
+    return std::string(cutAtCharacter(name, longestSafeNameBytes));
 }
 
 } // namespace
@@ -121,12 +121,19 @@ std::string numberedName(const SplitName& name, std::int64_t number)
 {
     const std::string numberPart = " " + std::to_string(number);
     if (name.extension.empty())
-        return std::string(cutAtCharacter(name.base, maximumNameBytes - numberPart.size())) + numberPart;
+        return std::string(cutAtCharacter(name.base, longestDestinationBytes - numberPart.size())) + numberPart;
     const std::string suffix = numberPart + "." + name.extension;
-    if (suffix.size() < maximumNameBytes)
-        return std::string(cutAtCharacter(name.base, maximumNameBytes - suffix.size())) + suffix;
+    if (suffix.size() < longestDestinationBytes)
+        return std::string(cutAtCharacter(name.base, longestDestinationBytes - suffix.size())) + suffix;
     // An extension too long to keep is cut like the rest of the name.
-    return std::string(cutAtCharacter(name.base + "." + name.extension, maximumNameBytes - numberPart.size())) + numberPart;
+    return std::string(cutAtCharacter(name.base + "." + name.extension, longestDestinationBytes - numberPart.size())) + numberPart;
+}
+
+std::filesystem::path temporaryFile(const std::filesystem::path& destination)
+{
+    std::filesystem::path temporary = destination;
+    temporary += engineSuffix;
+    return temporary;
 }
 
 bool existsOnDisk(const std::filesystem::path& path)

@@ -18,9 +18,21 @@ std::string emptyName();
 // Longest file name, in bytes, that common Linux file systems accept.
 inline constexpr std::size_t maximumNameBytes = 255;
 
+// The engine writes a download to its destination's name with this suffix
+// and renames it when it is complete, so a destination's name must leave
+// room for it.
+inline constexpr std::string_view engineSuffix = ".wkdownload";
+inline constexpr std::size_t longestDestinationBytes = maximumNameBytes - engineSuffix.size();
+// A safe name leaves room for the " 2" of its first numbered form too.
+inline constexpr std::size_t longestSafeNameBytes = longestDestinationBytes - 2;
+
+// The file the engine writes while the download runs.
+std::filesystem::path temporaryFile(const std::filesystem::path& destination);
+
 // The suggested name reduced to one plain file name: only its last path
 // component, without NUL, control characters or leading dots, valid UTF-8 and
-// at most maximumNameBytes long. "." and ".." and whatever reduces to nothing
+// at most longestSafeNameBytes long, its extension kept when it is cut. "."
+// and ".." and whatever reduces to nothing
 // give emptyName(). The result never names anything outside the folder it is
 // appended to.
 std::string safeName(std::string_view suggested);
@@ -39,7 +51,7 @@ SplitName split(std::string_view name);
 bool isCompressionSuffix(std::string_view extension);
 
 // "base n.ext", or "base n" without an extension, with the base shortened at a
-// character boundary so that the whole stays within maximumNameBytes.
+// character boundary so that the whole stays within longestDestinationBytes.
 std::string numberedName(const SplitName& name, std::int64_t number);
 
 // Whether anything (file, folder, link, even a dangling one) exists at the path.

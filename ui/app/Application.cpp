@@ -4,7 +4,7 @@
 #include "ui/app/SessionClient.h"
 #include "ui/base/Appearance.h"
 #include "ui/browser/BrowserWindow.h"
-#include "ui/browser/DownloadViews.h"
+#include "ui/browser/DownloadsWindow.h"
 
 #include "core/base/Paths.h"
 #include "core/base/Translation.h"

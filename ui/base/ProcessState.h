@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,12 +17,17 @@
 
 namespace corvala::ui {
 
+// Defined by the browser layer, which makes it (RunDownloads::get()).
+class RunDownloads;
+
 // Everything in the display layer that lives as long as the process, in one
 // place. Each part is one of a kind by nature: the engine reads the rendering
 // choice once, at start; every window shares one web context (one cookie
 // store, one set of web processes); the print settings carry what the user
 // picked in one print dialog to the next; a style sheet is added to the screen
-// once and stays; libhandy's style manager starts once. The state is made on
+// once and stays; libhandy's style manager starts once; the run's downloads
+// outlive the windows they started in, and the Downloads window lists them
+// all. The state is made on
 // first use and never destroyed: the web context must not be torn down by a
 // static destructor after the toolkit has gone.
 struct ProcessState {
@@ -50,6 +56,11 @@ struct ProcessState {
     GObjectPtr<GtkPrintSettings> printSettings;
     // Runs the print dialog in place of GTK's; set by tests only.
     std::function<void(WebKitPrintOperation*, GtkWindow*)> runPrintDialog;
+
+    // This run's downloads, from every window: their records, the ones the
+    // engine still runs (it may report on them until the process ends) and
+    // the Downloads window. Made with the first window's download bar.
+    std::shared_ptr<RunDownloads> downloads;
 
     // The names of the style sheets already added to the default screen.
     std::set<std::string> installedStyles;

@@ -159,7 +159,7 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
 
 void BrowserWindowController::attach()
 {
-    m_downloads = std::make_unique<WindowDownloads>(windowGetter());
+    m_downloads = std::make_unique<WindowDownloads>();
     m_downloads->onStarted = [weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->downloadHandedOver();
@@ -577,13 +577,9 @@ void BrowserWindowController::downloadHandedOver()
     if (!PageWindows::closesAfterDownload(m_openedByPage, m_hasShownPage))
         return;
     // The download shows where the user asked for it: in the bar of the
-    // window the page opened this one from, which also takes its alerts.
-    std::function<GtkWindow*()> next;
-    if (auto opener = m_opener.lock(); opener && !opener->isClosed()) {
-        RunDownloads::shared().list().handOver(m_downloads->origin(), opener->m_downloads->origin());
-        next = opener->windowGetter();
-    }
-    m_downloads->outliveWindow(std::move(next));
+    // window the page opened this one from, which also shows how it ends.
+    const auto opener = m_opener.lock();
+    m_downloads->handOver(opener && !opener->isClosed() ? opener->m_downloads.get() : nullptr);
     close();
 }
 

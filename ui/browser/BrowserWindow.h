@@ -7,7 +7,7 @@
 #include "core/browser/NavigationPolicy.h"
 #include "core/browser/WindowCommands.h"
 #include "ui/browser/CoverView.h"
-#include "ui/browser/DownloadViews.h"
+#include "ui/browser/DownloadBar.h"
 #include "ui/browser/Downloads.h"
 #include "ui/browser/FindBar.h"
 #include "ui/browser/PageDialogs.h"

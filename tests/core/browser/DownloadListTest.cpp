@@ -1,6 +1,13 @@
 #include "core/browser/DownloadList.h"
+#include "core/browser/DownloadText.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
 
 #include <string>
 #include <vector>
@@ -8,64 +15,6 @@
 using namespace corvala;
 
 namespace {
-
-struct SizeCase {
-    std::uint64_t bytes;
-    const char* expected;
-};
-
-TEST(DownloadText, SizesInDecimalUnitsWithOneDecimal)
-{
-    const SizeCase cases[] = {
-        { 0, "0 bytes" },
-        { 1, "1 byte" },
-        { 2, "2 bytes" },
-        { 999, "999 bytes" },
-        { 1000, "1.0 kB" },
-        { 1049, "1.0 kB" },
-        { 1050, "1.1 kB" },
-        { 12345, "12.3 kB" },
-        { 999949, "999.9 kB" },
-        // Rounded up to the next unit, never "1000.0 kB".
-        { 999950, "1.0 MB" },
-        { 999999, "1.0 MB" },
-        { 1200000, "1.2 MB" },
-        { 3400000, "3.4 MB" },
-        { 3456789012, "3.5 GB" },
-        { 999999999999, "1.0 TB" },
-        { 18446744073709551615ull, "18.4 EB" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(DownloadText::size(c.bytes), c.expected) << c.bytes;
-}
-
-struct ProgressCase {
-    std::uint64_t received;
-    std::optional<std::uint64_t> expected;
-    const char* text;
-    std::optional<double> fraction;
-};
-
-TEST(DownloadText, ProgressSaysSoFarAndInAllAndPulsesWithoutATotal)
-{
-    const ProgressCase cases[] = {
-        { 1200000, 3400000, "1.2 MB of 3.4 MB", 1200000.0 / 3400000.0 },
-        { 0, 3400000, "0 bytes of 3.4 MB", 0.0 },
-        { 512, 2048, "512 bytes of 2.0 kB", 0.25 },
-        { 3400000, 3400000, "3.4 MB of 3.4 MB", 1.0 },
-        { 1200000, std::nullopt, "1.2 MB", std::nullopt },
-        { 0, std::nullopt, "0 bytes", std::nullopt },
-        { 0, 0, "0 bytes of 0 bytes", 1.0 },
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(DownloadText::progress(c.received, c.expected), c.text) << c.text;
-        const auto fraction = DownloadText::fraction(c.received, c.expected);
-        ASSERT_EQ(fraction.has_value(), c.fraction.has_value()) << c.text;
-        if (fraction) {
-            EXPECT_DOUBLE_EQ(*fraction, *c.fraction) << c.text;
-        }
-    }
-}
 
 // How one download goes, step by step, and what the list then says of it.
 struct LifeCase {
@@ -103,7 +52,7 @@ TEST_P(DownloadLife, EndsAsTheEngineAndTheUserSay)
         else if (step == "cancel")
             list.requestCancel(number);
         else if (step == "failed")
-            told = list.failed(number);
+            told = list.failed(number).has_value();
         else if (step == "finished")
             list.finished(number);
         else
@@ -155,6 +104,7 @@ TEST(DownloadList, NamesFollowTheDestinationAndTheOrderIsTheStartOrder)
     EXPECT_EQ(list.find(3), nullptr);
     EXPECT_FALSE(list.requestCancel(3));
     EXPECT_FALSE(list.failed(3));
+    EXPECT_EQ(list.finished(3), std::nullopt);
 }
 
 TEST(DownloadList, ASizeBelowWhatArrivedIsNoSize)
@@ -247,5 +197,247 @@ TEST(DownloadList, AClosingWindowHandsWhatItsBarListsToAnotherWindowsBar)
     EXPECT_EQ(numbers(list.inBar(5)), (std::vector<DownloadEntry::Number> { other }));
     EXPECT_EQ(list.find(lone)->origin, 0u);
 }
+
+const std::filesystem::path folder = "/home/user/Downloads";
+
+// What the engine reports about one download, in order.
+enum class Event {
+    Destination,
+    NoFolder,
+    Failed,
+    Finished,
+};
+
+struct TrackerCase {
+    const char* name;
+    std::vector<Event> events;
+    // The failure the window shows, if any.
+    std::optional<DownloadFailure> failure;
+    // The file shown at the end, if any.
+    std::optional<std::filesystem::path> shown;
+};
+
+void PrintTo(const TrackerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DownloadTracking : public ::testing::TestWithParam<TrackerCase> { };
+
+TEST_P(DownloadTracking, OneRecordFromStartToEnd)
+{
+    const TrackerCase& c = GetParam();
+    DownloadList list;
+    const auto id = list.add(7, "report");
+    std::optional<DownloadFailure> failure;
+    std::optional<std::filesystem::path> shown;
+    for (Event event : c.events) {
+        switch (event) {
+        case Event::Destination: {
+            const auto destination = list.chooseDestination(id, "report.pdf", folder, [](const auto&) { return false; });
+            ASSERT_TRUE(destination);
+            EXPECT_EQ(destination.value(), folder / "report.pdf");
+            break;
+        }
+        case Event::NoFolder:
+            EXPECT_FALSE(list.chooseDestination(id, "report.pdf", Error { "No download folder" }));
+            break;
+        case Event::Failed:
+            failure = list.failed(id, "Connection reset");
+            break;
+        case Event::Finished:
+            shown = list.finished(id);
+            EXPECT_TRUE(list.find(id)->ended);
+            EXPECT_FALSE(list.isReserved(folder / "report.pdf")) << "an ended download holds no name";
+            break;
+        }
+    }
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(shown, c.shown);
+    // The row says the same as the failure would have.
+    EXPECT_EQ(list.find(id)->failure, c.failure);
+}
+
+const DownloadFailure reset { "The download did not finish", "Connection reset" };
+const DownloadFailure noFolder { "The download did not finish", "No download folder" };
+using E = Event;
+
+INSTANTIATE_TEST_SUITE_P(Table, DownloadTracking,
+    ::testing::Values(TrackerCase { "FinishedIsShown", { E::Destination, E::Finished }, std::nullopt, folder / "report.pdf" },
+        TrackerCase { "FailedThenFinishedIsNotShown", { E::Destination, E::Failed, E::Finished }, reset, std::nullopt },
+        TrackerCase { "NoFolderGivesTheFoldersReason", { E::NoFolder, E::Failed, E::Finished }, noFolder, std::nullopt },
+        TrackerCase { "FinishedWithoutDestinationShowsNothing", { E::Finished }, std::nullopt, std::nullopt },
+        TrackerCase { "AFailureWithoutDestinationSaysTheError", { E::Failed, E::Finished }, reset, std::nullopt }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(DownloadTracking, EachDownloadHasItsOwnRecord)
+{
+    DownloadList list;
+    const auto never = [](const std::filesystem::path&) { return false; };
+    const auto first = list.add(1, "a");
+    const auto second = list.add(1, "b");
+    EXPECT_NE(first, second);
+    ASSERT_TRUE(list.chooseDestination(first, "a.txt", folder, never));
+    ASSERT_TRUE(list.chooseDestination(second, "b.txt", folder, never));
+    EXPECT_EQ(list.failed(second, "")->detail, "");
+    EXPECT_EQ(list.finished(second), std::nullopt);
+    EXPECT_EQ(list.finished(first), folder / "a.txt");
+    // The end is told once.
+    EXPECT_EQ(list.finished(first), std::nullopt);
+}
+
+TEST(DownloadTracking, TheDestinationIsAFreeNameInTheFolder)
+{
+    DownloadList list;
+    const auto id = list.add(1, "");
+    const std::set<std::filesystem::path> taken { folder / "report.pdf", folder / "report 2.pdf" };
+    const auto destination = list.chooseDestination(id, "../report.pdf", folder, [&](const auto& path) { return taken.contains(path); });
+    ASSERT_TRUE(destination);
+    EXPECT_EQ(destination.value(), folder / "report 3.pdf");
+    EXPECT_EQ(list.find(id)->name, "report 3.pdf");
+    EXPECT_EQ(list.finished(id), folder / "report 3.pdf");
+}
+
+// Downloads of one name that start together, in every order of their
+// choices and ends: each step is "c<n>" (download n chooses its destination),
+// "f<n>" (it finishes: its file stays on disk), "x<n>" (it fails or is
+// cancelled: its partial file is removed). The name each got is checked.
+struct ReservationCase {
+    const char* name;
+    std::vector<std::string> steps;
+    // The destination each download got, by its number from 1.
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const ReservationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Reservation : public ::testing::TestWithParam<ReservationCase> { };
+
+TEST_P(Reservation, NoTwoRunningDownloadsShareADestination)
+{
+    const ReservationCase& c = GetParam();
+    DownloadList list;
+    std::set<std::filesystem::path> disk;
+    const auto onDisk = [&](const std::filesystem::path& path) { return disk.contains(path); };
+    std::vector<DownloadList::Number> numbers;
+    for (std::size_t i = 0; i < c.expected.size(); ++i)
+        numbers.push_back(list.add(1, "same.bin"));
+    std::map<std::size_t, std::filesystem::path> chosen;
+    for (const std::string& step : c.steps) {
+        const std::size_t which = std::stoul(step.substr(1)) - 1;
+        ASSERT_LT(which, numbers.size()) << step;
+        const auto number = numbers[which];
+        if (step[0] == 'c') {
+            const auto destination = list.chooseDestination(number, "same.bin", folder, onDisk);
+            ASSERT_TRUE(destination);
+            chosen[which] = destination.value();
+            // No download that still runs holds it, nor a temporary file of it.
+            for (const auto& [other, path] : chosen) {
+                if (other != which && !list.find(numbers[other])->ended) {
+                    EXPECT_NE(path, destination.value()) << step;
+                    EXPECT_NE(DownloadNames::temporaryFile(path), DownloadNames::temporaryFile(destination.value())) << step;
+                }
+            }
+            EXPECT_TRUE(list.isReserved(destination.value()));
+            EXPECT_TRUE(list.isReserved(DownloadNames::temporaryFile(destination.value())));
+            EXPECT_FALSE(list.isReserved(destination.value(), number)) << "a download's own name is not taken from it";
+            list.madeFile(number);
+        } else if (step[0] == 'f') {
+            const auto shown = list.finished(number);
+            ASSERT_TRUE(shown) << step;
+            disk.insert(*shown);
+        } else if (step[0] == 'x') {
+            list.failed(number, "Connection reset");
+            list.finished(number);
+            const auto partial = list.partialFile(number);
+            ASSERT_TRUE(partial) << step;
+            EXPECT_EQ(*partial, chosen[which]) << "a failure removes only its own file";
+            EXPECT_FALSE(list.isReserved(*partial));
+        } else {
+            FAIL() << step;
+        }
+    }
+    for (std::size_t i = 0; i < c.expected.size(); ++i)
+        EXPECT_EQ(chosen[i], folder / c.expected[i]) << "download " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Reservation,
+    ::testing::Values(
+        ReservationCase { "TheFirstToChooseKeepsThePlainName", { "c1", "c2", "c3" }, { "same.bin", "same 2.bin", "same 3.bin" } },
+        ReservationCase { "ChosenInAnotherOrder", { "c3", "c1", "c2" }, { "same 2.bin", "same 3.bin", "same.bin" } },
+        ReservationCase { "AFinishedFileKeepsItsNameOnDisk", { "c1", "f1", "c2" }, { "same.bin", "same 2.bin" } },
+        ReservationCase { "AFailureFreesItsName", { "c1", "x1", "c2" }, { "same.bin", "same.bin" } },
+        ReservationCase { "AFailureAmongOthersFreesOnlyItsOwn", { "c1", "c2", "c3", "x2", "c4" },
+            { "same.bin", "same 2.bin", "same 3.bin", "same 2.bin" } },
+        ReservationCase { "FinishedInReverseOrder", { "c1", "c2", "c3", "f3", "f2", "f1", "c4" },
+            { "same.bin", "same 2.bin", "same 3.bin", "same 4.bin" } },
+        ReservationCase { "FailedAndFinishedInterleaved", { "c1", "c2", "x1", "c3", "f2", "c4" },
+            { "same.bin", "same 2.bin", "same.bin", "same 3.bin" } },
+        ReservationCase { "TenTogether", { "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10" },
+            { "same.bin", "same 2.bin", "same 3.bin", "same 4.bin", "same 5.bin", "same 6.bin", "same 7.bin", "same 8.bin", "same 9.bin",
+                "same 10.bin" } }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Reservation, ANameThatIsAnotherDownloadsTemporaryFileIsTaken)
+{
+    DownloadList list;
+    const auto never = [](const std::filesystem::path&) { return false; };
+    const auto plain = list.add(1, "a.bin");
+    const auto temporary = list.add(1, "a.bin.wkdownload");
+    EXPECT_EQ(list.chooseDestination(plain, "a.bin", folder, never).value(), folder / "a.bin");
+    EXPECT_EQ(list.chooseDestination(temporary, "a.bin.wkdownload", folder, never).value(), folder / "a.bin 2.wkdownload");
+    // And the other way round: a name whose temporary file another download holds.
+    DownloadList other;
+    const auto first = other.add(1, "b.wkdownload");
+    const auto second = other.add(1, "b");
+    EXPECT_EQ(other.chooseDestination(first, "b.wkdownload", folder, never).value(), folder / "b.wkdownload");
+    EXPECT_EQ(other.chooseDestination(second, "b", folder, never).value(), folder / "b 2");
+}
+
+// What a window's bar shows of its downloads, given which are running.
+struct BarCase {
+    const char* name;
+    // One letter per download in start order: r running, f finished, x failed.
+    std::string downloads;
+    std::size_t limit;
+    std::vector<DownloadEntry::Number> rows;
+    std::size_t more;
+};
+
+void PrintTo(const BarCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BarRows : public ::testing::TestWithParam<BarCase> { };
+
+TEST_P(BarRows, AFewRowsTheRunningOnesFirstThenTheLatestEnded)
+{
+    const BarCase& c = GetParam();
+    DownloadList list;
+    for (const char state : c.downloads) {
+        const auto number = list.add(1, "d");
+        if (state == 'f')
+            list.finished(number);
+        else if (state == 'x')
+            list.failed(number, "Connection reset");
+    }
+    list.add(2, "another window's");
+    const BarListing listing = list.barListing(1, c.limit);
+    EXPECT_EQ(numbers(listing.rows), c.rows);
+    EXPECT_EQ(listing.more, c.more);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BarRows,
+    ::testing::Values(BarCase { "Empty", "", 3, {}, 0 }, BarCase { "FewerThanTheLimit", "rr", 3, { 1, 2 }, 0 },
+        BarCase { "JustTheLimit", "rrr", 3, { 1, 2, 3 }, 0 }, BarCase { "OneMore", "rrrr", 3, { 1, 2, 3 }, 1 },
+        BarCase { "RunningBeforeEnded", "ffrxr", 3, { 3, 5, 4 }, 2 }, BarCase { "EndedLatestFirst", "fxf", 3, { 3, 2, 1 }, 0 },
+        BarCase { "AHundred", std::string(100, 'r'), 3, { 1, 2, 3 }, 97 },
+        BarCase { "ARunningOneBeforeEarlierEndedOnes", std::string(10, 'f') + "r", 3, { 11, 10, 9 }, 8 },
+        BarCase { "AFailureJustNowIsShown", std::string(10, 'f') + "x", 3, { 11, 10, 9 }, 8 }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

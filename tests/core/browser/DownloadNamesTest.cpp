@@ -156,7 +156,7 @@ TEST_P(HostileNames, StayInsideTheFolder)
     EXPECT_EQ(name.find('/'), std::string::npos);
     for (const unsigned char byte : name)
         EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << "control byte " << int(byte);
-    EXPECT_LE(name.size(), DownloadNames::maximumNameBytes);
+    EXPECT_LE(name.size(), DownloadNames::longestSafeNameBytes);
     EXPECT_TRUE(isValidUTF8(name));
 
     // The same holds for every numbered form, even with many names taken.
@@ -165,7 +165,8 @@ TEST_P(HostileNames, StayInsideTheFolder)
     for (int round = 0; round < 12; ++round) {
         chosen = DownloadNames::chooseDestination(downloads, c.suggested, [&](const fs::path& path) { return taken.contains(path); });
         EXPECT_EQ(chosen.parent_path(), downloads);
-        EXPECT_LE(chosen.filename().string().size(), DownloadNames::maximumNameBytes);
+        // The engine's temporary file fits the file system too.
+        EXPECT_LE(DownloadNames::temporaryFile(chosen).filename().string().size(), DownloadNames::maximumNameBytes);
         EXPECT_TRUE(isValidUTF8(chosen.filename().string()));
         taken.insert(chosen);
     }
@@ -200,18 +201,20 @@ INSTANTIATE_TEST_SUITE_P(DownloadNames, HostileNames,
             "b",
             "a\xEF\xBF\xBD"
             "b" },
-        HostileCase { "LongASCIIKeepsExtension", repeated("a", 300) + ".pdf", repeated("a", 251) + ".pdf" },
-        HostileCase { "LongUTF8KeepsExtension", repeated(snowman, 100) + ".pdf", repeated(snowman, 83) + ".pdf" },
-        HostileCase { "LongUTF8NoExtension", repeated(snowman, 100), repeated(snowman, 85) },
-        HostileCase { "LongExtensionIsCutWhole", "a." + repeated(snowman, 100), "a." + repeated(snowman, 84) },
-        HostileCase { "LongFourByteCharacters", repeated("\xF0\x9F\x98\x80", 80), repeated("\xF0\x9F\x98\x80", 63) }),
+        HostileCase { "LongASCIIKeepsExtension", repeated("a", 300) + ".pdf", repeated("a", 238) + ".pdf" },
+        HostileCase { "LongUTF8KeepsExtension", repeated(snowman, 100) + ".pdf", repeated(snowman, 79) + ".pdf" },
+        HostileCase { "LongUTF8NoExtension", repeated(snowman, 100), repeated(snowman, 80) },
+        HostileCase { "LongExtensionIsCutWhole", "a." + repeated(snowman, 100), "a." + repeated(snowman, 80) },
+        HostileCase { "LongFourByteCharacters", repeated("\xF0\x9F\x98\x80", 80), repeated("\xF0\x9F\x98\x80", 60) },
+        // Names of 245 to 255 bytes fit the file system but not the engine's temporary file.
+        HostileCase { "JustBelowTheFileSystemLimit", repeated("b", 247) + ".pdf", repeated("b", 238) + ".pdf" }),
     [](const auto& row) { return std::string(row.param.label); });
 
 TEST(DownloadNames, NumberedLongNameStaysWithinTheLimit)
 {
     const std::string name = DownloadNames::safeName(repeated(snowman, 100) + ".pdf");
     const std::string numbered = DownloadNames::numberedName(DownloadNames::split(name), 12345);
-    EXPECT_LE(numbered.size(), DownloadNames::maximumNameBytes);
+    EXPECT_LE(numbered.size(), DownloadNames::longestDestinationBytes);
     EXPECT_TRUE(isValidUTF8(numbered));
     EXPECT_TRUE(numbered.ends_with(" 12345.pdf"));
 }

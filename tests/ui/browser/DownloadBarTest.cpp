@@ -1,12 +1,18 @@
 #include "tests/support/gui/Screenshot.h"
 #include "tests/ui/browser/BrowserTestSupport.h"
 
-#include "ui/browser/DownloadViews.h"
+#include "core/browser/DownloadText.h"
+#include "ui/base/Accessibility.h"
+#include "ui/browser/DownloadBar.h"
+#include "ui/browser/Downloads.h"
+#include "ui/browser/DownloadsWindow.h"
 
 #include <gdk/gdkx.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -214,6 +220,56 @@ GtkWidget* openMessageDialog()
     return found;
 }
 
+// The first widget under root that the test picks, depth first.
+GtkWidget* findWidget(GtkWidget* root, const std::function<bool(GtkWidget*)>& wanted)
+{
+    std::vector<GtkWidget*> widgets;
+    collect(root, widgets);
+    for (GtkWidget* widget : widgets) {
+        if (wanted(widget))
+            return widget;
+    }
+    return nullptr;
+}
+
+// What a screen reader reads as the widget's name.
+std::string accessibleName(GtkWidget* widget)
+{
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(widget));
+    return name ? name : "";
+}
+
+// The bar's live status line, which a screen reader speaks as it changes.
+std::string announced(GtkWidget* bar)
+{
+    GtkWidget* live = findWidget(bar, [](GtkWidget* widget) { return ui::isLiveLabel(widget); });
+    return live ? gtk_label_get_text(GTK_LABEL(live)) : "no live status line";
+}
+
+// The rows of the Downloads window (each carries its download's number).
+std::size_t rowsIn(GtkWidget* window)
+{
+    std::vector<GtkWidget*> widgets;
+    collect(window, widgets);
+    return std::count_if(widgets.begin(), widgets.end(),
+        [](GtkWidget* widget) { return GTK_IS_BOX(widget) && g_object_get_data(G_OBJECT(widget), "corvala-download-number"); });
+}
+
+LocalServer::Response attachment(const std::string& name, const std::string& body)
+{
+    return LocalServer::Response { body, "application/octet-stream",
+        { { "Content-Disposition", "attachment; filename=\"" + name + "\"" } } };
+}
+
+// A page whose frames each load one of the paths at once.
+std::string framesPage(const std::vector<std::string>& paths)
+{
+    std::string page = "<!doctype html><title>Exports</title>";
+    for (const auto& path : paths)
+        page += "<iframe src='" + path + "' width=10 height=10></iframe>";
+    return page;
+}
+
 class DownloadBar : public BrowserTest { };
 
 TEST_F(DownloadBar, RunningDownloadsShowTogetherACancelLeavesNothingAndTheBarGoesAfterTheLast)
@@ -236,6 +292,19 @@ TEST_F(DownloadBar, RunningDownloadsShowTogetherACancelLeavesNothingAndTheBarGoe
     ASSERT_TRUE(runUntil([&] { return bar.rowCount() == 2 && shows(barWidget, "50.0 kB"); })) << joined(barWidget);
     EXPECT_TRUE(shows(barWidget, "export.csv"));
     ASSERT_TRUE(fs::exists(downloadFolder() / "ledger.pdf"));
+    // A screen reader hears each start, and each cancel button and progress
+    // bar says which download it is about.
+    EXPECT_EQ(announced(barWidget), "Downloading export.csv");
+    {
+        const auto buttons = buttonsBeside(barWidget, "ledger.pdf");
+        ASSERT_EQ(buttons.size(), 1u);
+        EXPECT_EQ(accessibleName(buttons[0]), "Cancel download ledger.pdf");
+        GtkWidget* row = gtk_widget_get_parent(gtk_widget_get_parent(buttons[0]));
+        GtkWidget* progress = findWidget(row, [](GtkWidget* widget) { return GTK_IS_PROGRESS_BAR(widget); });
+        ASSERT_TRUE(progress);
+        EXPECT_EQ(accessibleName(progress), "ledger.pdf");
+        EXPECT_EQ(accessibleName(buttonsBeside(barWidget, "export.csv").at(0)), "Cancel download export.csv");
+    }
     screenshot("download-bar-light");
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     screenshot("download-bar-dark");
@@ -260,6 +329,7 @@ TEST_F(DownloadBar, RunningDownloadsShowTogetherACancelLeavesNothingAndTheBarGoe
     ASSERT_EQ(cancel.size(), 1u);
     click(cancel[0]);
     ASSERT_TRUE(runUntil([&] { return shows(barWidget, "Cancelled"); })) << joined(barWidget);
+    EXPECT_EQ(announced(barWidget), "ledger.pdf cancelled");
     ASSERT_TRUE(runUntil([&] { return !fs::exists(downloadFolder() / "ledger.pdf"); }));
     EXPECT_TRUE(buttonsBeside(barWidget, "ledger.pdf").empty()) << "an ended download has nothing to cancel";
     runFor(std::chrono::milliseconds(300));
@@ -269,6 +339,7 @@ TEST_F(DownloadBar, RunningDownloadsShowTogetherACancelLeavesNothingAndTheBarGoe
     // The other one finishes: the bar stays a moment, then goes.
     slow.finish("/stream");
     ASSERT_TRUE(runUntil([&] { return shows(barWidget, "Finished, 80.0 kB"); })) << joined(barWidget);
+    EXPECT_EQ(announced(barWidget), "export.csv downloaded");
     runFor(std::chrono::milliseconds(ui::DownloadBar::lingerMilliseconds / 3));
     EXPECT_TRUE(bar.isShown()) << "it lingers after the last one ends";
     ASSERT_TRUE(runUntil([&] { return !bar.isShown(); }));
@@ -301,6 +372,127 @@ TEST_F(DownloadBar, RunningDownloadsShowTogetherACancelLeavesNothingAndTheBarGoe
             [&](const std::string& o) { return o.find("export.csv") == std::string::npos && o.find("Downloads") != std::string::npos; });
     }));
     gtk_widget_destroy(GTK_WIDGET(list));
+}
+
+TEST_F(DownloadBar, TenDownloadsOfOneNameStartedTogetherKeepTenFiles)
+{
+    // A page whose frames each fetch an attachment of the same name, all at once.
+    std::vector<std::string> paths;
+    std::set<std::string> bodies;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string path = "/attachment/" + std::to_string(i);
+        const std::string body = "file " + std::to_string(i) + " " + std::string(200000 + i, 'x');
+        server.route(path, attachment("same.bin", body));
+        paths.push_back(path);
+        bodies.insert(body);
+    }
+    server.route("/burst", framesPage(paths));
+    auto window = openPage("/burst");
+    auto& list = ui::RunDownloads::get().list();
+    ASSERT_TRUE(runUntil([&] {
+        return list.entries().size() == 10
+            && std::all_of(list.entries().begin(), list.entries().end(), [](const DownloadEntry& e) { return e.ended; });
+    })) << list.entries().size()
+        << " downloads";
+
+    // Ten complete files, each under a name of its own; nothing failed and no alert.
+    std::set<std::string> names;
+    std::set<std::string> contents;
+    for (const auto& entry : fs::directory_iterator(downloadFolder())) {
+        names.insert(entry.path().filename().string());
+        contents.insert(readFile(entry.path()));
+    }
+    std::set<std::string> expected { "same.bin" };
+    for (int i = 2; i <= 10; ++i)
+        expected.insert("same " + std::to_string(i) + ".bin");
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(contents, bodies);
+    for (const auto& entry : list.entries())
+        EXPECT_EQ(entry.state, DownloadState::Finished) << entry.name << ": " << DownloadText::problem(entry);
+    EXPECT_EQ(openMessageDialog(), nullptr);
+
+    // The bar shows a few of them and sends the user to the Downloads window,
+    // which lists all ten.
+    GtkWidget* barWidget = window->downloadBar().widget();
+    EXPECT_EQ(window->downloadBar().rowCount(), ui::DownloadBar::shownRows);
+    EXPECT_TRUE(shows(barWidget, "7 more in Downloads")) << joined(barWidget);
+    screenshot("download-bar-more");
+    GtkWidget* more = findWidget(barWidget, [](GtkWidget* widget) {
+        return GTK_IS_BUTTON(widget) && gtk_widget_is_visible(widget) && labelOf(widget) == "7 more in Downloads";
+    });
+    ASSERT_TRUE(more);
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(more) && gtk_widget_get_allocated_width(more) > 1; }));
+    runFor(std::chrono::milliseconds(300));
+    click(more);
+    ASSERT_TRUE(
+        runUntil([] { return ui::DownloadsWindow::current() && gtk_widget_get_mapped(GTK_WIDGET(ui::DownloadsWindow::current())); }));
+    EXPECT_EQ(rowsIn(GTK_WIDGET(ui::DownloadsWindow::current())), 10u);
+    gtk_widget_destroy(GTK_WIDGET(ui::DownloadsWindow::current()));
+
+    // A download that fails says so in its row and to a screen reader, with no alert.
+    const fs::path folder = downloadFolder();
+    fs::remove_all(folder);
+    writeFile(folder, "a file where the folder should be");
+    server.route("/report", attachment("report.csv", "a,b"));
+    window->load(address("/report"));
+    const std::string reason = "“" + folder.string() + "” is not a folder.";
+    ASSERT_TRUE(runUntil([&] { return shows(barWidget, reason); })) << joined(barWidget);
+    EXPECT_TRUE(shows(barWidget, "Failed"));
+    EXPECT_EQ(announced(barWidget), "report.csv failed: " + reason);
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(openMessageDialog(), nullptr);
+}
+
+TEST_F(DownloadBar, AHundredDownloadsKeepTheWindowsSizeAndThePagesHeight)
+{
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 100; ++i) {
+        const std::string path = "/item/" + std::to_string(i);
+        server.route(path, attachment("item " + std::to_string(i) + ".txt", "item " + std::to_string(i)));
+        paths.push_back(path);
+    }
+    server.route("/", "<!doctype html><title>Items</title>");
+    server.route("/four", framesPage({ paths.begin(), paths.begin() + 4 }));
+    server.route("/rest", framesPage({ paths.begin() + 4, paths.end() }));
+    auto window = openPage("/");
+    auto& list = ui::RunDownloads::get().list();
+    GtkWidget* page = GTK_WIDGET(window->webView());
+    const auto size = [&] {
+        int width = 0, height = 0;
+        gtk_window_get_size(window->window(), &width, &height);
+        return std::pair { width, height };
+    };
+    const auto windowSize = size();
+    const int pageHeight = gtk_widget_get_allocated_height(page);
+    const auto allEnded = [&](std::size_t count) {
+        return list.entries().size() == count
+            && std::all_of(list.entries().begin(), list.entries().end(), [](const DownloadEntry& e) { return e.ended; });
+    };
+
+    // Four: the bar at its full height, three rows and the line for the fourth.
+    window->load(address("/four"));
+    ASSERT_TRUE(runUntil([&] { return allEnded(4); }));
+    ASSERT_TRUE(runUntil([&] { return shows(window->downloadBar().widget(), "1 more in Downloads"); }));
+    runFor(std::chrono::milliseconds(300));
+    const int pageHeightWithBar = gtk_widget_get_allocated_height(page);
+    EXPECT_LT(pageHeightWithBar, pageHeight);
+    EXPECT_GT(pageHeightWithBar, pageHeight * 2 / 3) << "the page keeps most of the window";
+
+    // A hundred: the bar is no taller, the page keeps its height and the window its size.
+    window->load(address("/rest"));
+    ASSERT_TRUE(runUntil([&] { return allEnded(100); })) << list.entries().size();
+    ASSERT_TRUE(runUntil([&] { return shows(window->downloadBar().widget(), "97 more in Downloads"); }));
+    runFor(std::chrono::milliseconds(300));
+    screenshot("download-bar-hundred");
+    EXPECT_EQ(window->downloadBar().rowCount(), ui::DownloadBar::shownRows);
+    EXPECT_EQ(gtk_widget_get_allocated_height(page), pageHeightWithBar);
+    EXPECT_EQ(size(), windowSize);
+
+    // Once the bar has gone, the page has the whole window again.
+    ASSERT_TRUE(runUntil([&] { return !window->downloadBar().isShown(); }));
+    runFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(gtk_widget_get_allocated_height(page), pageHeight);
+    EXPECT_EQ(size(), windowSize);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/browser/Downloads.h"
+#include "ui/browser/DownloadsWindow.h"
 
 #include "core/base/GObjectPtr.h"
 
@@ -108,6 +109,21 @@ private:
     bool m_owned = false;
 };
 
+// Whether a visible label under the widget reads the text.
+bool showsText(GtkWidget* widget, const std::string& text)
+{
+    if (GTK_IS_LABEL(widget) && gtk_widget_is_visible(widget) && text == gtk_label_get_text(GTK_LABEL(widget)))
+        return true;
+    bool found = false;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child && !found; child = child->next)
+            found = showsText(GTK_WIDGET(child->data), text);
+        g_list_free(children);
+    }
+    return found;
+}
+
 std::string fileURI(const fs::path& path)
 {
     g_autofree char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
@@ -123,7 +139,7 @@ protected:
         m_view = WEBKIT_WEB_VIEW(webkit_web_view_new());
         gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
         gtk_widget_show_all(m_window);
-        m_downloads = std::make_unique<WindowDownloads>([this] { return GTK_WINDOW(m_window); });
+        m_downloads = std::make_unique<WindowDownloads>();
         m_started = g_signal_connect(webkit_web_view_get_context(m_view), "download-started",
             G_CALLBACK(
                 +[](WebKitWebContext*, WebKitDownload* download, gpointer data) { static_cast<Downloads*>(data)->started(download); }),
@@ -139,6 +155,7 @@ protected:
 
     void started(WebKitDownload* download)
     {
+        m_lastDownload = GObjectPtr<WebKitDownload>::ref(download);
         if (m_downloads)
             m_downloads->track(download);
         // Connected after track(), so these run once the code under test is done.
@@ -180,6 +197,7 @@ protected:
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
     std::unique_ptr<WindowDownloads> m_downloads;
+    GObjectPtr<WebKitDownload> m_lastDownload;
     std::vector<std::unique_ptr<Outcome>> m_outcomes;
     gulong m_started = 0;
     // The desktop's default application for folders records what it is
@@ -349,14 +367,21 @@ GtkWidget* openMessageDialog()
     return found;
 }
 
-std::string textOf(GtkWidget* dialog, const char* property)
+// The run's record of the download that started last.
+const DownloadEntry& lastEntry()
 {
-    g_autofree char* text = nullptr;
-    g_object_get(dialog, property, &text, nullptr);
-    return text ? text : "";
+    return RunDownloads::get().list().entries().back();
 }
 
-TEST_F(Downloads, AFailedDownloadIsReportedAndNotShown)
+std::vector<std::uintptr_t> barNumbers(std::uintptr_t origin)
+{
+    std::vector<std::uintptr_t> listed;
+    for (const DownloadEntry* entry : RunDownloads::get().list().inBar(origin))
+        listed.push_back(entry->number);
+    return listed;
+}
+
+TEST_F(Downloads, AFailedDownloadIsReportedInItsRowAndNotShown)
 {
     FileManagerRecorder fileManager;
     BrokenServer server;
@@ -370,50 +395,45 @@ TEST_F(Downloads, AFailedDownloadIsReportedAndNotShown)
     ASSERT_NE(broken, nullptr);
     EXPECT_TRUE(broken->failed) << broken->destination;
     ASSERT_FALSE(broken->error.empty());
-    ASSERT_TRUE(runUntil([] { return openMessageDialog() != nullptr; }));
-    GtkWidget* alert = openMessageDialog();
-    EXPECT_EQ(textOf(alert, "text"), "The download did not finish");
-    EXPECT_EQ(textOf(alert, "secondary-text"), broken->error);
-    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), GTK_WINDOW(m_window));
-    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(alert)));
-    testing::screenshot("download-failed");
-    gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
-    EXPECT_TRUE(runUntil([] { return openMessageDialog() == nullptr; }));
+    // Told in the download's row, in the window's bar, never in a modal alert
+    // that would keep the keys from every window.
+    EXPECT_EQ(lastEntry().state, DownloadState::Failed);
+    ASSERT_TRUE(lastEntry().failure);
+    EXPECT_EQ(lastEntry().failure->message, "The download did not finish");
+    EXPECT_EQ(lastEntry().failure->detail, broken->error);
+    EXPECT_EQ(lastEntry().origin, m_downloads->origin());
+    EXPECT_EQ(barNumbers(m_downloads->origin()).back(), lastEntry().number);
+    testing::runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(openMessageDialog(), nullptr);
+    EXPECT_FALSE(fs::exists(downloadFolder() / "big.bin")) << "the partial file is removed";
 
-    // While the window is hidden, the alert stands alone, modal for the application.
+    // While the window is hidden, the same: the row waits in its bar.
     gtk_widget_hide(m_window);
     const Outcome* hidden = download(server.url(), hangUpMidBody);
     ASSERT_NE(hidden, nullptr);
     EXPECT_TRUE(hidden->failed);
-    ASSERT_TRUE(runUntil([] { return openMessageDialog() != nullptr; }));
-    alert = openMessageDialog();
-    EXPECT_EQ(textOf(alert, "text"), "The download did not finish");
-    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), nullptr);
-    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(alert)));
-    gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
+    EXPECT_EQ(lastEntry().state, DownloadState::Failed);
+    EXPECT_EQ(lastEntry().origin, m_downloads->origin());
+    testing::runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(openMessageDialog(), nullptr);
 
-    EXPECT_TRUE(runUntil([] { return openMessageDialog() == nullptr; }));
-
-    // Downloads handed to another window before their own goes report there.
-    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_widget_show(other);
+    // Downloads handed to another window before their own goes report in its bar.
+    WindowDownloads other;
     const Outcome* handed = download(server.url(), [&](const Outcome& outcome) {
         ASSERT_TRUE(runUntil([&] { return outcome.created && server.answered(); }));
-        m_downloads->outliveWindow([other] { return GTK_WINDOW(other); });
+        m_downloads->handOver(&other);
         m_downloads.reset();
         server.hangUp();
     });
     ASSERT_NE(handed, nullptr);
     EXPECT_TRUE(handed->failed);
-    ASSERT_TRUE(runUntil([] { return openMessageDialog() != nullptr; }));
-    alert = openMessageDialog();
-    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), GTK_WINDOW(other));
-    gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
-    EXPECT_TRUE(runUntil([] { return openMessageDialog() == nullptr; }));
-    gtk_widget_destroy(other);
-    m_downloads = std::make_unique<WindowDownloads>([this] { return GTK_WINDOW(m_window); });
+    EXPECT_EQ(lastEntry().state, DownloadState::Failed);
+    EXPECT_EQ(lastEntry().origin, other.origin());
+    ASSERT_FALSE(barNumbers(other.origin()).empty());
+    EXPECT_EQ(barNumbers(other.origin()).back(), lastEntry().number) << "what the closing window's bar listed goes to the other's";
+    m_downloads = std::make_unique<WindowDownloads>();
 
-    // Downloads that outlive their window's downloads object report nothing.
+    // Downloads that outlive their window stay in the run's list, in no bar.
     const Outcome* orphan = download(server.url(), [&](const Outcome& outcome) {
         ASSERT_TRUE(runUntil([&] { return outcome.created && server.answered(); }));
         m_downloads.reset();
@@ -421,9 +441,12 @@ TEST_F(Downloads, AFailedDownloadIsReportedAndNotShown)
     });
     ASSERT_NE(orphan, nullptr);
     EXPECT_TRUE(orphan->failed);
+    EXPECT_EQ(lastEntry().state, DownloadState::Failed);
+    EXPECT_EQ(lastEntry().origin, 0u);
+    EXPECT_FALSE(lastEntry().inBar);
     testing::runFor(std::chrono::milliseconds(300));
     EXPECT_EQ(openMessageDialog(), nullptr);
-    m_downloads = std::make_unique<WindowDownloads>([this] { return GTK_WINDOW(m_window); });
+    m_downloads = std::make_unique<WindowDownloads>();
 
     // A download folder that cannot be made refuses the download and says why.
     gtk_widget_show(m_window);
@@ -435,17 +458,74 @@ TEST_F(Downloads, AFailedDownloadIsReportedAndNotShown)
     const Outcome* refused = download(files.url("/notes"));
     ASSERT_NE(refused, nullptr);
     EXPECT_TRUE(refused->failed);
-    ASSERT_TRUE(runUntil([] { return openMessageDialog() != nullptr; }));
-    alert = openMessageDialog();
-    EXPECT_EQ(textOf(alert, "text"), "The download did not finish");
-    EXPECT_EQ(textOf(alert, "secondary-text"), "“" + folder.string() + "” is not a folder.");
+    ASSERT_TRUE(lastEntry().failure);
+    EXPECT_EQ(lastEntry().failure->message, "The download did not finish");
+    EXPECT_EQ(lastEntry().failure->detail, "“" + folder.string() + "” is not a folder.");
     EXPECT_EQ(testing::readFile(folder), "a file where the folder should be");
-    gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
+
+    // The Downloads window tells each failure in its row.
+    DownloadsWindow::present(GTK_WINDOW(m_window));
+    GtkWindow* list = DownloadsWindow::current();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(list)); }));
+    testing::screenshot("download-failed");
+    EXPECT_TRUE(showsText(GTK_WIDGET(list), "“" + folder.string() + "” is not a folder."));
+    EXPECT_TRUE(showsText(GTK_WIDGET(list), broken->error));
+    gtk_widget_destroy(GTK_WIDGET(list));
+    EXPECT_EQ(openMessageDialog(), nullptr);
 
     // No failure was shown as a finished file.
     testing::runFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(fileManager.calls.empty());
     EXPECT_TRUE(openedFolders().empty());
+}
+
+TEST_F(Downloads, ALongNameIsShortenedToLeaveRoomForTheEnginesTemporaryFile)
+{
+    // 250 bytes fit the file system, but not with ".wkdownload" after them.
+    const std::string snowman = "\xE2\x98\x83";
+    std::string base;
+    for (int i = 0; i < 82; ++i)
+        base += snowman;
+    const std::string name = base + ".pdf";
+    ASSERT_EQ(name.size(), 250u);
+    LocalServer server;
+    g_autofree char* escaped = g_uri_escape_string(name.c_str(), nullptr, FALSE);
+    server.route("/long", attachment("attachment; filename*=UTF-8''" + std::string(escaped), "long"));
+    for (const char* round : { "first", "second" }) {
+        const Outcome* outcome = download(server.url("/long"));
+        ASSERT_NE(outcome, nullptr) << round;
+        EXPECT_FALSE(outcome->failed) << round << ": " << outcome->error;
+        EXPECT_EQ(lastEntry().state, DownloadState::Finished) << round;
+    }
+    // The extension and whole characters are kept, and the second copy has its number.
+    const auto names = namesIn(downloadFolder());
+    ASSERT_EQ(names.size(), 2u);
+    for (const auto& kept : names) {
+        EXPECT_TRUE(kept.ends_with(".pdf")) << kept;
+        EXPECT_TRUE(g_utf8_validate(kept.c_str(), -1, nullptr)) << kept;
+        EXPECT_LE(kept.size() + std::string(".wkdownload").size(), 255u) << kept;
+        EXPECT_EQ(testing::readFile(downloadFolder() / kept), "long");
+    }
+    EXPECT_TRUE(names.contains(base.substr(0, 79 * 3) + ".pdf"));
+    EXPECT_TRUE(names.contains(base.substr(0, 79 * 3) + " 2.pdf"));
+}
+
+TEST_F(Downloads, ADownloadIsTakenOnOnce)
+{
+    LocalServer server;
+    server.route("/notes", attachment("attachment; filename=\"notes.txt\"", "notes"));
+    const std::size_t before = RunDownloads::get().list().entries().size();
+    const Outcome* notes = download(server.url("/notes"), [&](const Outcome&) {
+        // The same download handed over again (a second signal, another window) is not a second record.
+        WebKitDownload* download = m_lastDownload.get();
+        m_downloads->track(download);
+        WindowDownloads other;
+        other.track(download);
+    });
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(RunDownloads::get().list().entries().size(), before + 1);
+    EXPECT_EQ(lastEntry().state, DownloadState::Finished);
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+#include "ui/browser/DownloadsWindow.h"
+
+#include "core/base/Translation.h"
+#include "ui/browser/Downloads.h"
+
+namespace corvala::ui {
+
+DownloadsWindow::DownloadsWindow(DownloadList& list)
+    : m_list(list)
+{
+}
+
+DownloadsWindow::~DownloadsWindow()
+{
+    m_destroyed.disconnect();
+    m_list.unobserve(m_token);
+    if (m_window)
+        gtk_widget_destroy(m_window);
+}
+
+void DownloadsWindow::present(GtkWindow* parent)
+{
+    RunDownloads::get().window().show(parent);
+}
+
+GtkWindow* DownloadsWindow::current()
+{
+    return RunDownloads::get().window().shown();
+}
+
+void DownloadsWindow::update()
+{
+    for (const auto& entry : m_list.entries()) {
+        auto& row = m_rows[entry.number];
+        if (!row) {
+            row = std::make_unique<DownloadRow>(entry.number, DownloadRow::Style::List);
+            // The newest first, as the desktop's browsers list them.
+            gtk_list_box_insert(GTK_LIST_BOX(m_rowsBox), row->widget(), 0);
+        }
+        row->update(entry);
+    }
+}
+
+void DownloadsWindow::closed()
+{
+    m_list.unobserve(m_token);
+    m_rows.clear();
+    m_window = nullptr;
+    m_rowsBox = nullptr;
+}
+
+void DownloadsWindow::show(GtkWindow* parent)
+{
+    if (!m_window) {
+        installDownloadStyle();
+        GApplication* application = g_application_get_default();
+        m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        if (GTK_IS_APPLICATION(application))
+            gtk_window_set_application(GTK_WINDOW(m_window), GTK_APPLICATION(application));
+        gtk_window_set_title(GTK_WINDOW(m_window), tr("Downloads").c_str());
+        gtk_window_set_default_size(GTK_WINDOW(m_window), 520, 360);
+        gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_DIALOG);
+        GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+        m_rowsBox = gtk_list_box_new();
+        gtk_list_box_set_selection_mode(GTK_LIST_BOX(m_rowsBox), GTK_SELECTION_NONE);
+        gtk_style_context_add_class(gtk_widget_get_style_context(m_rowsBox), "corvala-downloads-list");
+        GtkWidget* empty = gtk_label_new(tr("No downloads yet").c_str());
+        gtk_style_context_add_class(gtk_widget_get_style_context(empty), GTK_STYLE_CLASS_DIM_LABEL);
+        gtk_widget_show(empty);
+        gtk_list_box_set_placeholder(GTK_LIST_BOX(m_rowsBox), empty);
+        gtk_container_add(GTK_CONTAINER(scrolled), m_rowsBox);
+        gtk_container_add(GTK_CONTAINER(m_window), scrolled);
+        gtk_widget_show_all(scrolled);
+        m_token = m_list.observe([this] { update(); });
+        m_destroyed = SignalConnection(m_window,
+            g_signal_connect(
+                m_window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<DownloadsWindow*>(data)->closed(); }), this));
+        update();
+    }
+    if (parent)
+        gtk_window_set_transient_for(GTK_WINDOW(m_window), parent);
+    gtk_window_present(GTK_WINDOW(m_window));
+}
+
+} // namespace corvala::ui
