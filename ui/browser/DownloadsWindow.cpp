@@ -73,9 +73,8 @@ void DownloadsWindow::show(GtkWindow* parent)
         gtk_container_add(GTK_CONTAINER(m_window), scrolled);
         gtk_widget_show_all(scrolled);
         m_token = m_list.observe([this] { update(); });
-        m_destroyed = SignalConnection(m_window,
-            g_signal_connect(
-                m_window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<DownloadsWindow*>(data)->closed(); }), this));
+        m_destroyed = connectSignal(
+            m_window, "destroy", +[](GtkWidget*, gpointer data) { static_cast<DownloadsWindow*>(data)->closed(); }, this);
         update();
     }
     if (parent)
