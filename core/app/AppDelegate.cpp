@@ -170,7 +170,7 @@ void AppDelegate::launcherSaid(const Launcher::Event& event)
 void AppDelegate::placeAndShow(AppWindow& window)
 {
     window.center();
-    window.setFrameAutosaveName("Corvala");
+    window.rememberFrame("Corvala");
     window.showWindow();
 }
 

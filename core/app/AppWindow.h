@@ -58,7 +58,7 @@ public:
     virtual void placeBeside(const AppWindow& other) = 0;
     // Restores the frame saved under the name by an earlier run, and saves it
     // whenever it changes.
-    virtual void setFrameAutosaveName(const std::string& name) = 0;
+    virtual void rememberFrame(const std::string& name) = 0;
     // Closes the window at once, without asking its page.
     virtual void close() = 0;
     // Asks the window's page whether it may be left: its own question before

@@ -125,9 +125,9 @@ bool carriesApp()
     return std::filesystem::exists(app() / "bin/desktop.php", error);
 }
 
-void overrideRootsForTesting(const std::filesystem::path& resources, const std::filesystem::path& applicationSupport)
+void overrideRootsForTesting(const std::filesystem::path& resources, const std::filesystem::path& dataHome)
 {
-    overridden = Roots { resources, applicationSupport, applicationSupport / "config", applicationSupport / "cache" };
+    overridden = Roots { resources, dataHome, dataHome / "config", dataHome / "cache" };
 }
 
 } // namespace corvala::Paths

@@ -29,10 +29,10 @@ std::vector<std::filesystem::path> systemDefaults();
 bool carriesApp();
 
 // Tests place a package and the user's folders of their own. This replaces the
-// roots that the members above are computed from: the resources, the user's
-// data home (applicationSupport), and with it the config and cache homes,
-// which become applicationSupport/config and applicationSupport/cache. It is
-// not thread-safe and is never called by the product.
-void overrideRootsForTesting(const std::filesystem::path& resources, const std::filesystem::path& applicationSupport);
+// roots that the members above are computed from: the resources and the
+// user's XDG data home, and with it the config and cache homes, which become
+// dataHome/config and dataHome/cache. It is not thread-safe and is never
+// called by the product.
+void overrideRootsForTesting(const std::filesystem::path& resources, const std::filesystem::path& dataHome);
 
 } // namespace corvala::Paths

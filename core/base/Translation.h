@@ -11,7 +11,7 @@
 // xgettext, which knows tr, trc, trn and N_ as keywords (po/CMakeLists.txt).
 //
 // Texts that are also keys or values of a file or a protocol (user-default
-// keys, settings.env keys, action names, the frame's autosave name) are never
+// keys, settings.env keys, action names, the frame's name) are never
 // translated, and neither are the texts that the launcher sends.
 namespace corvala {
 

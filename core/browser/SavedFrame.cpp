@@ -41,9 +41,9 @@ std::optional<int> readNumber(std::string_view& text)
     return static_cast<int>(value);
 }
 
-std::string key(const std::string& autosaveName)
+std::string key(const std::string& frameName)
 {
-    return "frame." + autosaveName;
+    return "frame." + frameName;
 }
 
 } // namespace
@@ -115,17 +115,17 @@ Restored besideOpener(const Frame& opener, bool canPlaceWindows)
     return restored;
 }
 
-std::optional<Frame> load(const std::string& autosaveName)
+std::optional<Frame> load(const std::string& frameName)
 {
-    const auto saved = UserDefaults::string(key(autosaveName));
+    const auto saved = UserDefaults::string(key(frameName));
     return saved ? parse(*saved) : std::nullopt;
 }
 
-void save(const std::string& autosaveName, const Frame& frame)
+void save(const std::string& frameName, const Frame& frame)
 {
     // A frame that cannot be kept costs the next run only the window's
     // place on the screen, so its failure is not reported.
-    UserDefaults::setString(key(autosaveName), format(frame));
+    UserDefaults::setString(key(frameName), format(frame));
 }
 
 } // namespace corvala::SavedFrame

@@ -79,7 +79,7 @@ inline constexpr Size defaultSize { 1280, 860 };
 Size firstWindowSize(const Size& workArea);
 
 // The frame saved under the name in the user's defaults, and saving it there.
-std::optional<Frame> load(const std::string& autosaveName);
-void save(const std::string& autosaveName, const Frame& frame);
+std::optional<Frame> load(const std::string& frameName);
+void save(const std::string& frameName, const Frame& frame);
 
 } // namespace corvala::SavedFrame

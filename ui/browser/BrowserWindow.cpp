@@ -310,9 +310,9 @@ void BrowserWindowController::placeBeside(const AppWindow& other)
         m_frame->placeBeside(opener->window());
 }
 
-void BrowserWindowController::setFrameAutosaveName(const std::string& name)
+void BrowserWindowController::rememberFrame(const std::string& name)
 {
-    m_frame->setAutosaveName(name);
+    m_frame->rememberAs(name);
 }
 
 void BrowserWindowController::close()

@@ -74,7 +74,7 @@ public:
     bool isVisible() const override;
     void center() override;
     void placeBeside(const AppWindow& other) override;
-    void setFrameAutosaveName(const std::string& name) override;
+    void rememberFrame(const std::string& name) override;
     void close() override;
     void askToLeave(std::function<void(bool leave)> answered) override;
     // The user closes the window (its close button, Close Window): its page

@@ -63,30 +63,30 @@ WindowFrame::WindowFrame(GtkWindow* window)
 
 WindowFrame::~WindowFrame() = default;
 
-void WindowFrame::setAutosaveName(const std::string& name)
+void WindowFrame::rememberAs(const std::string& name)
 {
-    m_autosaveName = name;
+    m_frameName = name;
     restore();
 }
 
 void WindowFrame::restore()
 {
-    if (m_autosaveName.empty() || !m_window)
+    if (m_frameName.empty() || !m_window)
         return;
-    if (const auto saved = SavedFrame::load(m_autosaveName))
+    if (const auto saved = SavedFrame::load(m_frameName))
         apply(m_window, SavedFrame::restore(*saved, compat::canPlaceWindows(GTK_WIDGET(m_window))));
 }
 
 void WindowFrame::scheduleSave()
 {
-    if (m_autosaveName.empty())
+    if (m_frameName.empty())
         return;
     m_saveTimer.start(saveDelayMilliseconds, [this] { save(); });
 }
 
 void WindowFrame::save()
 {
-    if (m_autosaveName.empty() || !m_window)
+    if (m_frameName.empty() || !m_window)
         return;
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(m_window));
     const GdkWindowState state = surface ? gdk_window_get_state(surface) : GdkWindowState(0);
@@ -95,7 +95,7 @@ void WindowFrame::save()
     facts.minimized = state & GDK_WINDOW_STATE_ICONIFIED;
     facts.fullScreen = m_fullScreen;
     if (SavedFrame::maySave(facts))
-        SavedFrame::save(m_autosaveName, SavedFrame::toSave(frameOf(m_window), compat::canPlaceWindows(GTK_WIDGET(m_window))));
+        SavedFrame::save(m_frameName, SavedFrame::toSave(frameOf(m_window), compat::canPlaceWindows(GTK_WIDGET(m_window))));
 }
 
 void WindowFrame::center()

@@ -23,7 +23,7 @@ public:
 
     // Restores the frame saved under the name by an earlier run, and saves it
     // whenever it changes.
-    void setAutosaveName(const std::string& name);
+    void rememberAs(const std::string& name);
     void center();
     // Takes the opener's size and, where the display server allows, stands beside it.
     void placeBeside(GtkWindow* opener);
@@ -52,7 +52,7 @@ private:
 
     // Null once the window is destroyed: nothing is read or saved after that.
     GtkWindow* m_window;
-    std::string m_autosaveName;
+    std::string m_frameName;
     // The size given by placeBeside, and the work area of the opener's screen.
     int m_openerWidth = 0;
     int m_openerHeight = 0;

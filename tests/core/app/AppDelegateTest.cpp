@@ -139,7 +139,7 @@ TEST_F(AppDelegateTest, HostedLaunchOpensTheAddressInForceAndQuitsAtOnce)
     auto first = desktop.window(0);
     EXPECT_EQ(delegate->main(), first);
     EXPECT_EQ(first->centered, 1);
-    EXPECT_EQ(first->autosaveName, "Corvala");
+    EXPECT_EQ(first->frameName, "Corvala");
     EXPECT_TRUE(first->visible);
     EXPECT_EQ(first->loads, (std::vector<std::string> { "https://books.example/" }));
     EXPECT_EQ(first->home()->absoluteString(), "https://books.example/");
@@ -166,8 +166,8 @@ TEST_F(AppDelegateTest, LaunchStartsWhatItWaitsForBeforeTheWindowIsBuiltAndShown
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases {
-        { "local", std::string(quietLauncher), true, { "status", "center", "autosave", "show" } },
-        { "hosted", std::nullopt, false, { "load", "center", "autosave", "show" } },
+        { "local", std::string(quietLauncher), true, { "status", "center", "rememberFrame", "show" } },
+        { "hosted", std::nullopt, false, { "load", "center", "rememberFrame", "show" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +200,7 @@ TEST_F(AppDelegateTest, LaunchStartsWhatItWaitsForBeforeTheWindowIsBuiltAndShown
     delegate->applicationDidFinishLaunching();
     ASSERT_EQ(desktop.alerts.size(), 1u);
     EXPECT_NE(desktop.alerts[0].informative.find("Corvala could not start"), std::string::npos) << desktop.alerts[0].informative;
-    EXPECT_EQ(callsDuringAlert, (std::vector<std::string> { "status", "center", "autosave", "show", "status" }));
+    EXPECT_EQ(callsDuringAlert, (std::vector<std::string> { "status", "center", "rememberFrame", "show", "status" }));
 }
 
 TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheLauncher)
@@ -210,7 +210,7 @@ TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheL
     delegate->applicationDidFinishLaunching();
     auto first = desktop.window(0);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->autosaveName, "Corvala");
+    EXPECT_EQ(first->frameName, "Corvala");
     EXPECT_EQ(first->shown, 1);
     EXPECT_TRUE(first->loads.empty());
     EXPECT_FALSE(first->home());
@@ -989,7 +989,7 @@ TEST_F(AppDelegateTest, HostedNewWindowOpensTheAddressInForceBesideTheCurrentWin
     EXPECT_EQ(beside->loads, (std::vector<std::string> { "https://books.example/" }));
     EXPECT_EQ(beside->home()->absoluteString(), "https://books.example/");
     EXPECT_TRUE(beside->visible);
-    EXPECT_TRUE(beside->autosaveName.empty()) << "only the main window keeps its frame";
+    EXPECT_TRUE(beside->frameName.empty()) << "only the main window keeps its frame";
     EXPECT_EQ(delegate->windows().back(), beside) << "registered like a page's window";
     EXPECT_EQ(delegate->main(), main);
 

@@ -47,10 +47,10 @@ public:
         calls.push_back("center");
     }
     void placeBeside(const AppWindow& other) override { placedBeside = &other; }
-    void setFrameAutosaveName(const std::string& name) override
+    void rememberFrame(const std::string& name) override
     {
-        autosaveName = name;
-        calls.push_back("autosave");
+        frameName = name;
+        calls.push_back("rememberFrame");
     }
     void close() override
     {
@@ -95,7 +95,7 @@ public:
     std::vector<std::string> statuses;
     // The second line shown with each status.
     std::vector<std::string> details;
-    // load, status, show, center and autosave, in the order they came.
+    // load, status, show, center and rememberFrame, in the order they came.
     std::vector<std::string> calls;
     bool coverShown = true;
     bool visible = false;
@@ -103,7 +103,7 @@ public:
     int shown = 0;
     int centered = 0;
     const AppWindow* placedBeside = nullptr;
-    std::string autosaveName;
+    std::string frameName;
     std::shared_ptr<WindowConfiguration> configuration;
     std::optional<bool> leaveAnswer = true;
     std::vector<std::function<void(bool)>> pendingLeave;

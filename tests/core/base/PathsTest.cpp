@@ -30,18 +30,18 @@ TEST(Paths, NamesTheUsersFoldersBelowTheirXdgHomes)
 
 TEST(Paths, NamesEveryLocationBelowTheRootsATestPlaces)
 {
-    Paths::overrideRootsForTesting("/pkg/share/corvala", "/home/u/Application Support");
+    Paths::overrideRootsForTesting("/pkg/share/corvala", "/home/u/data home");
     EXPECT_EQ(Paths::resources(), "/pkg/share/corvala");
     EXPECT_EQ(Paths::app(), "/pkg/share/corvala/app");
     EXPECT_EQ(Paths::php(), "/pkg/share/corvala/php/php");
     EXPECT_EQ(Paths::postgres(), "/pkg/share/corvala/postgres/bin");
-    EXPECT_EQ(Paths::data(), "/home/u/Application Support/Corvala");
-    EXPECT_EQ(Paths::logs(), "/home/u/Application Support/Corvala/logs");
-    EXPECT_EQ(Paths::backups(), "/home/u/Application Support/Corvala/backups");
-    EXPECT_EQ(Paths::settings(), "/home/u/Application Support/Corvala/settings.env");
-    EXPECT_EQ(Paths::webData(), "/home/u/Application Support/Corvala/web");
-    EXPECT_EQ(Paths::webCache(), "/home/u/Application Support/cache/Corvala/web");
-    EXPECT_EQ(Paths::userDefaults(), "/home/u/Application Support/config/Corvala/defaults.ini");
+    EXPECT_EQ(Paths::data(), "/home/u/data home/Corvala");
+    EXPECT_EQ(Paths::logs(), "/home/u/data home/Corvala/logs");
+    EXPECT_EQ(Paths::backups(), "/home/u/data home/Corvala/backups");
+    EXPECT_EQ(Paths::settings(), "/home/u/data home/Corvala/settings.env");
+    EXPECT_EQ(Paths::webData(), "/home/u/data home/Corvala/web");
+    EXPECT_EQ(Paths::webCache(), "/home/u/data home/cache/Corvala/web");
+    EXPECT_EQ(Paths::userDefaults(), "/home/u/data home/config/Corvala/defaults.ini");
 }
 
 TEST(Paths, CarriesAppWhenAnythingIsAtTheLauncherPath)

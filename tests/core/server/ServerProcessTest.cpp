@@ -53,7 +53,7 @@ std::string trimmed(std::string text)
 
 // A package whose PHP interpreter is /bin/sh and whose launcher script is a
 // shell script written by each test; the data folder lies in a temporary home
-// whose name has a space, as Application Support does.
+// whose name has a space, as data home does.
 class ServerProcess : public ::testing::Test {
 protected:
     void SetUp() override
@@ -701,7 +701,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerProcessLaunchFailure,
 
 TEST_F(ServerProcess, LogsFolderThatCannotBeMadeIsReportedWithItsPathAndReason)
 {
-    // The Application Support folder is a regular file.
+    // The data home folder is a regular file.
     writeFile(home, "not a folder");
     script("exit 0");
     server->start();

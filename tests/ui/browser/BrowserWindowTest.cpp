@@ -362,7 +362,7 @@ TEST_F(BrowserWindow, FrameIsSavedAndRestoredUnderItsName)
 {
     {
         auto window = shownWindow();
-        window->setFrameAutosaveName("Corvala");
+        window->rememberFrame("Corvala");
         gtk_window_move(window->window(), 40, 60);
         gtk_window_resize(window->window(), 900, 700);
         ASSERT_TRUE(runUntil([&] {
@@ -374,7 +374,7 @@ TEST_F(BrowserWindow, FrameIsSavedAndRestoredUnderItsName)
     }
     auto again = owner->makeWindow();
     again->center();
-    again->setFrameAutosaveName("Corvala");
+    again->rememberFrame("Corvala");
     again->showWindow();
     ASSERT_TRUE(runUntil([&] {
         int x = 0, y = 0, width = 0, height = 0;
