@@ -157,7 +157,11 @@ void SettingsView::redraw()
     // can be corrected (and take the focus) either way.
     const bool portRefused = model.problem() && model.problemField() == SettingsModel::Field::port;
     gtk_widget_set_sensitive(m_portRow, model.share() || portRefused);
+    // The file's port is shown as it is, digits or not; only what the user
+    // types or pastes is kept to digits.
+    g_signal_handlers_block_by_func(m_port, reinterpret_cast<gpointer>(keepDigits), nullptr);
     FormParts::setEntryText(m_port, model.port());
+    g_signal_handlers_unblock_by_func(m_port, reinterpret_cast<gpointer>(keepDigits), nullptr);
     const std::optional<std::int64_t> typed = SettingsModel::portNumber(model.port());
     const std::string port = typed ? std::to_string(*typed) : model.portInForce();
     FormParts::setLabelText(m_networkNote, networkNote(model.share(), m_computerName, port));

@@ -287,12 +287,14 @@ TEST_F(FormsTest, ServerFormShowsTheProblemBetweenFormAndButtonsAndAnswersReturn
     ASSERT_TRUE(runUntil([&] { return saves == 1; }));
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(portProblem) && gtk_widget_get_allocated_height(top) > heightBefore; }));
     EXPECT_EQ(labelText(portProblem), "The port is a number from 1024 to 65535.");
+    EXPECT_EQ(entryText(port), "abc") << "the file's port is shown as it is";
     EXPECT_FALSE(gtk_widget_get_visible(problem)) << "the form's own line is for problems that concern no field";
     EXPECT_GE(topOf(portProblem), bottomOf(port));
     EXPECT_LE(bottomOf(portProblem), topOf(findNamed(top, "network-note")));
     EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(port), GTK_STYLE_CLASS_ERROR));
     EXPECT_TRUE(gtk_widget_is_sensitive(port)) << "a refused port can be corrected with sharing off";
     ASSERT_TRUE(runUntil([&] { return gtk_window_get_focus(shown) == port; }));
+    corvala::testing::screenshot("server-settings-port-refused");
     GdkRGBA color {};
     gtk_style_context_get_color(gtk_widget_get_style_context(portProblem), gtk_widget_get_state_flags(portProblem), &color);
     EXPECT_GT(color.red, 0.5);
