@@ -19,8 +19,8 @@ public:
     static std::shared_ptr<SettingsView> create(
         std::shared_ptr<SettingsModel> model, std::string computerName, std::function<void()> onSave, std::function<void()> onCancel);
 
-    // What the network note says; a port that a save would refuse is not
-    // named, and the port in force stands in for it.
+    // What the network note says for the port. The form never names a port
+    // that a save would refuse: the port in force stands in for it.
     static std::string networkNote(bool share, const std::string& computerName, const std::string& port);
 
     GtkWidget* initialFocus() const override { return m_share; }
