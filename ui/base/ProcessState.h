@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -51,6 +52,14 @@ struct ProcessState {
     // process, and kept in step with it: every window and the settings
     // window see the same.
     std::optional<PermissionStore> permissions;
+    // The pages' notifications on the desktop, by the name each is shown
+    // under, with the view that sent it: a click on one reaches its window
+    // whichever window it came from, and the application has one desktop.
+    struct PageNotification {
+        GObjectPtr<WebKitNotification> notification;
+        GObjectPtr<WebKitWebView> view;
+    };
+    std::map<std::string, PageNotification> pageNotifications;
 
     // Every print job works on a copy of these.
     GObjectPtr<GtkPrintSettings> printSettings;

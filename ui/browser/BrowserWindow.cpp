@@ -172,6 +172,7 @@ void BrowserWindowController::attach()
         if (auto self = weak.lock())
             self->leaveAnswered(leave);
     });
+    m_notifications = std::make_unique<PageNotifications>(m_webView.get());
     m_permissions
         = std::make_unique<PagePermissions>(m_webView.get(), GTK_BOX(m_content), [weak = weak_from_this()](const std::optional<URL>& page) {
               auto self = weak.lock();
@@ -878,6 +879,8 @@ void BrowserWindowController::windowDestroyed(GtkWidget*, gpointer data)
     // lets the controller go once this handler has returned.
     g_object_set_data(G_OBJECT(self->m_window.get()), controllerKey, nullptr);
     self->m_window.reset();
+    // Its notifications leave the desktop with it.
+    self->m_notifications.reset();
     self->updateCommands();
     if (self->m_hooks.onClose)
         self->m_hooks.onClose(*self);

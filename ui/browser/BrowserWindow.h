@@ -11,6 +11,7 @@
 #include "ui/browser/Downloads.h"
 #include "ui/browser/FindBar.h"
 #include "ui/browser/PageDialogs.h"
+#include "ui/browser/PageNotifications.h"
 #include "ui/browser/PagePermissions.h"
 #include "ui/browser/PrintHandler.h"
 #include "ui/browser/WindowFrame.h"
@@ -157,6 +158,7 @@ private:
     std::unique_ptr<FindBar> m_findBar;
     std::unique_ptr<DownloadBar> m_downloadBar;
     std::unique_ptr<PagePermissions> m_permissions;
+    std::unique_ptr<PageNotifications> m_notifications;
     GtkWidget* m_content = nullptr;
     std::map<WindowCommand, GObjectPtr<GSimpleAction>> m_actions;
     GObjectPtr<GtkGesture> m_sideButtons;

@@ -1,0 +1,35 @@
+#include "tests/support/gui/NotificationServer.h"
+
+namespace corvala::testing {
+
+void StandInNotifications::call(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* parameters,
+    GDBusMethodInvocation* invocation, gpointer data)
+{
+    auto* self = static_cast<StandInNotifications*>(data);
+    const std::string name = method;
+    if (name == "GetCapabilities") {
+        const char* capabilities[] = { "actions", "body", nullptr };
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
+    } else if (name == "Notify") {
+        const char* summary = nullptr;
+        const char* body = nullptr;
+        guint replaces = 0;
+        g_autoptr(GVariantIter) actions = nullptr;
+        g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", nullptr, &replaces, nullptr, &summary, &body, &actions, nullptr, nullptr);
+        Sent notification { replaces ? replaces : ++self->m_lastID, summary, body, {} };
+        const char* action = nullptr;
+        while (g_variant_iter_next(actions, "&s", &action))
+            notification.actions.push_back(action);
+        self->sent.push_back(notification);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", notification.id));
+    } else if (name == "CloseNotification") {
+        guint id = 0;
+        g_variant_get(parameters, "(u)", &id);
+        self->closed.push_back(id);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    } else {
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "Stand-in", "Corvala tests", "1", "1.2"));
+    }
+}
+
+} // namespace corvala::testing
