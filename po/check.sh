@@ -19,7 +19,7 @@ fail() {
 [ -s "$pot" ] || fail "no template at $pot"
 # The template holds the texts the sources mark; a handful of well-known ones
 # show that the marking reaches the menus, the cover and the forms.
-for text in 'Close Window' 'Starting Corvala' 'Try Again' 'Save and Restart'; do
+for text in '_Close Window' 'Starting Corvala' 'Try Again' 'Save and Restart'; do
   grep -qxF "msgid \"$text\"" "$pot" || fail "the template lacks \"$text\""
 done
 

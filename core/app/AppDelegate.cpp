@@ -1,6 +1,7 @@
 #include "core/app/AppDelegate.h"
 
 #include "core/app/CommandLine.h"
+#include "core/app/Commands.h"
 #include "core/app/Menus.h"
 #include "core/base/Paths.h"
 #include "core/base/Product.h"
@@ -234,7 +235,7 @@ Notification AppDelegate::sharingNotification() const
         // Translators: {1} is the address others open, as http://studio.local:8080/.
         fill(
             tr("Others on your network can still reach it at {1}. Open Corvala to see it again, or quit it to stop sharing."), { address }),
-        { { tr("Open Corvala"), std::string("app.") + reopenAction }, { tr("Quit"), "app.terminate" } } };
+        { { tr("Open Corvala"), std::string("app.") + reopenAction }, { tr("Quit"), Commands::detailedAction(Command::Quit) } } };
 }
 
 Notification AppDelegate::backupFailedNotification(const std::string& reason)
@@ -322,7 +323,7 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
 
 std::shared_ptr<AppWindow> AppDelegate::openNewWindow(const AppWindow* current)
 {
-    if (!validate("newWindow"))
+    if (!validate(Command::NewWindow))
         return nullptr;
     const bool isOurs = current && std::any_of(m_windows.begin(), m_windows.end(), [&](const auto& w) { return w.get() == current; });
     auto window = newWindow(nullptr);
@@ -601,11 +602,11 @@ void AppDelegate::problemAgainAfter(SettingsWindow* closed)
         new Pending { weak_from_this(), closed }, [](gpointer data) { delete static_cast<Pending*>(data); });
 }
 
-bool AppDelegate::validate(const std::string& action) const
+bool AppDelegate::validate(Command command) const
 {
-    if (action == "copyNetworkAddress")
+    if (command == Command::CopyNetworkAddress)
         return network().has_value();
-    if (action == "newWindow")
+    if (command == Command::NewWindow)
         return base().has_value() && !m_quitting && (!local() || m_serverReady);
     return true;
 }
@@ -661,7 +662,7 @@ void AppDelegate::setServerReady(bool ready)
 
 std::vector<bool> AppDelegate::validation() const
 {
-    return { validate("copyNetworkAddress"), validate("newWindow") };
+    return { validate(Command::CopyNetworkAddress), validate(Command::NewWindow) };
 }
 
 AppDelegate::ValidationWatch::ValidationWatch(AppDelegate& delegate)

@@ -104,7 +104,7 @@ public:
     // whose buttons reopen a window or quit.
     void applicationDidKeepRunningAfterLastWindowClosed();
     // The notification that the server is still shared; its buttons activate
-    // the application actions reopenAction and "app.terminate" (Quit).
+    // the application actions reopenAction and "app.quit" (Quit).
     Notification sharingNotification() const;
     static constexpr const char* sharingNotificationID = "sharing";
     // The notification that the backup at a stop could not be written.
@@ -146,7 +146,7 @@ public:
     void showAbout();
     void showSettings();
     // Whether the menu item with that command is enabled.
-    bool validate(const std::string& action) const;
+    bool validate(Command command) const;
     void copyNetworkAddress();
     void showBackups();
     void showLogs();

@@ -1,5 +1,6 @@
 #include "core/app/CommandLine.h"
 
+#include "core/base/Translation.h"
 #include "core/browser/NavigationPolicy.h"
 
 namespace corvala {
@@ -12,6 +13,16 @@ AddressRoute routeAddress(const URL& url, bool isOurs)
     if (isOurs && (scheme == "http" || scheme == "https"))
         return AddressRoute::Window;
     return mayOpenExternally(url) ? AddressRoute::Outside : AddressRoute::Refuse;
+}
+
+std::optional<std::string> refusalOf(const std::string& text, const std::optional<URL>& parsed)
+{
+    if (!parsed)
+        return fill(tr("Corvala does not open {1}: it is no address."), { text });
+    if (routeAddress(*parsed, false) == AddressRoute::Refuse)
+        return fill(tr("Corvala does not open {1}: only its own pages and web, mail and telephone addresses open from the command line."),
+            { parsed->absoluteString() });
+    return std::nullopt;
 }
 
 } // namespace corvala

@@ -2,6 +2,9 @@
 
 #include "core/base/URL.h"
 
+#include <optional>
+#include <string>
+
 // What becomes of an address that reaches Corvala from outside a page: on its
 // command line, or handed on by a later launch.
 namespace corvala {
@@ -19,5 +22,11 @@ enum class AddressRoute {
 // under the rule that a page's link follows (mayOpenExternally), so that a
 // command line cannot make Corvala start what a page could not.
 AddressRoute routeAddress(const URL& url, bool isOurs);
+
+// What a launch tells on its terminal about a text of its command line that
+// nothing will open (no address at all, or one refused), or nothing for one
+// that goes somewhere. Known at once, before the application's own addresses
+// are: being one of them opens only http and https, which go out anyway.
+std::optional<std::string> refusalOf(const std::string& text, const std::optional<URL>& parsed);
 
 } // namespace corvala

@@ -1,7 +1,10 @@
 #include "core/app/Menus.h"
 
+#include "core/app/Commands.h"
 #include "core/base/Product.h"
 #include "core/base/Translation.h"
+
+#include <glib.h>
 
 #include <utility>
 
@@ -9,121 +12,118 @@ namespace corvala::Menus {
 
 namespace {
 
-MenuItem item(std::string title, std::string action, std::string key = {}, std::uint8_t modifiers = 0)
+MenuItem item(std::string title, Command command)
 {
-    // A key without explicit modifiers means Command alone.
-    if (!key.empty() && !modifiers)
-        modifiers = Command;
-    return MenuItem { MenuItem::Kind::Action, std::move(title), std::move(action), std::move(key), modifiers, nullptr };
-}
-
-// Leaves out the items a Linux desktop has no counterpart for, and with them
-// any separator that would then stand at an end or beside another.
-void keepLinuxItems(Menu& menu)
-{
-    std::vector<MenuItem> kept;
-    for (auto& item : menu.items) {
-        if (item.kind == MenuItem::Kind::Action && !hasLinuxCounterpart(item.action))
-            continue;
-        if (item.kind == MenuItem::Kind::Separator && (kept.empty() || kept.back().kind == MenuItem::Kind::Separator))
-            continue;
-        kept.push_back(std::move(item));
-    }
-    if (!kept.empty() && kept.back().kind == MenuItem::Kind::Separator)
-        kept.pop_back();
-    menu.items = std::move(kept);
+    return MenuItem { MenuItem::Kind::Action, std::move(title), command, nullptr };
 }
 
 MenuItem carrying(Menu menu)
 {
-    keepLinuxItems(menu);
     MenuItem top { MenuItem::Kind::Submenu, menu.title };
     top.submenu = std::make_shared<const Menu>(std::move(menu));
     return top;
 }
 
+// A title as the Keyboard Shortcuts window lists it: without its access key
+// and without the ellipsis that promises a dialog.
+std::string shortcutTitle(const MenuItem& item)
+{
+    if (item.command == Command::FullScreen)
+        return tr("Full Screen");
+    if (item.command == Command::Maximize)
+        return withoutAccessKey(maximizeTitle(false));
+    std::string title = withoutAccessKey(item.title);
+    const std::string ellipsis = "\u2026";
+    if (title.size() >= ellipsis.size() && title.compare(title.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0)
+        title.erase(title.size() - ellipsis.size());
+    return title;
+}
+
+Shortcut shortcut(std::string title, Command command)
+{
+    Shortcut answer { std::move(title), {} };
+    for (auto key : Commands::entry(command).keys)
+        answer.keys.emplace_back(key);
+    return answer;
+}
+
 } // namespace
 
-Menu build(bool offline)
+Menu build(bool local)
 {
     const std::string name = Product::name();
     Menu main;
 
-    Menu application { name };
-    application.items.push_back(item(fill(tr("About {1}"), { name }), "showAbout"));
+    // The application menu's access key is the name's first letter.
+    Menu application { "_" + name };
+    application.items.push_back(item(fill(tr("_About {1}"), { name }), Command::About));
     application.items.push_back(MenuItem::separator());
-    application.items.push_back(item(tr("Settings\u2026"), "showSettings", ",", Command));
+    application.items.push_back(item(tr("_Settings\u2026"), Command::Preferences));
     application.items.push_back(MenuItem::separator());
-    application.items.push_back(carrying(Menu { tr("Services"), Menu::Role::Services }));
-    application.items.push_back(MenuItem::separator());
-    application.items.push_back(item(fill(tr("Hide {1}"), { name }), "hide", "h", Command));
-    application.items.push_back(item(tr("Hide Others"), "hideOtherApplications", "h", Option | Command));
-    application.items.push_back(item(tr("Show All"), "unhideAllApplications"));
-    application.items.push_back(MenuItem::separator());
-    application.items.push_back(item(fill(tr("Quit {1}"), { name }), "terminate", "q", Command));
+    application.items.push_back(item(fill(tr("_Quit {1}"), { name }), Command::Quit));
     main.items.push_back(carrying(std::move(application)));
 
-    Menu file { tr("File") };
-    file.items.push_back(item(tr("New Window"), "newWindow", "n", Command));
+    Menu file { tr("_File") };
+    file.items.push_back(item(tr("_New Window"), Command::NewWindow));
     file.items.push_back(MenuItem::separator());
-    file.items.push_back(item(tr("Open in Browser"), "openInBrowser"));
-    if (offline) {
-        file.items.push_back(item(tr("Copy Network Address"), "copyNetworkAddress"));
+    file.items.push_back(item(tr("Open in _Browser"), Command::OpenInBrowser));
+    if (local) {
+        file.items.push_back(item(tr("Copy Network _Address"), Command::CopyNetworkAddress));
         file.items.push_back(MenuItem::separator());
-        file.items.push_back(item(tr("Open Backups Folder"), "showBackups"));
-        file.items.push_back(item(tr("Open Logs Folder"), "showLogs"));
+        file.items.push_back(item(tr("Open Bac_kups Folder"), Command::ShowBackups));
+        file.items.push_back(item(tr("Open _Logs Folder"), Command::ShowLogs));
     }
     file.items.push_back(MenuItem::separator());
-    file.items.push_back(item(tr("Close Window"), "performClose", "w", Command));
-    file.items.push_back(item(tr("Print\u2026"), "printPage", "p", Command));
+    file.items.push_back(item(tr("_Print\u2026"), Command::Print));
+    file.items.push_back(item(tr("_Close Window"), Command::CloseWindow));
     main.items.push_back(carrying(std::move(file)));
 
-    Menu edit { tr("Edit") };
-    edit.items.push_back(item(tr("Undo"), "undo", "z", Command));
-    edit.items.push_back(item(tr("Redo"), "redo", "z", Shift | Command));
+    Menu edit { tr("_Edit") };
+    edit.items.push_back(item(tr("_Undo"), Command::Undo));
+    edit.items.push_back(item(tr("_Redo"), Command::Redo));
     edit.items.push_back(MenuItem::separator());
-    edit.items.push_back(item(tr("Cut"), "cut", "x", Command));
-    edit.items.push_back(item(tr("Copy"), "copy", "c", Command));
-    edit.items.push_back(item(tr("Paste"), "paste", "v", Command));
-    edit.items.push_back(item(tr("Paste and Match Style"), "pasteAsPlainText", "v", Option | Shift | Command));
-    edit.items.push_back(item(tr("Delete"), "delete"));
-    edit.items.push_back(item(tr("Select All"), "selectAll", "a", Command));
+    edit.items.push_back(item(tr("Cu_t"), Command::Cut));
+    edit.items.push_back(item(tr("_Copy"), Command::Copy));
+    edit.items.push_back(item(tr("_Paste"), Command::Paste));
+    edit.items.push_back(item(tr("Paste _Without Formatting"), Command::PasteWithoutFormatting));
+    edit.items.push_back(item(tr("_Delete"), Command::Delete));
+    edit.items.push_back(item(tr("Select _All"), Command::SelectAll));
     edit.items.push_back(MenuItem::separator());
-    edit.items.push_back(item(tr("Find\u2026"), "find", "f", Command));
-    edit.items.push_back(item(tr("Find Next"), "findNext", "g", Command));
-    edit.items.push_back(item(tr("Find Previous"), "findPrevious", "g", Shift | Command));
+    edit.items.push_back(item(tr("_Find\u2026"), Command::Find));
+    edit.items.push_back(item(tr("Find _Next"), Command::FindNext));
+    edit.items.push_back(item(tr("Find Pre_vious"), Command::FindPrevious));
     main.items.push_back(carrying(std::move(edit)));
 
-    Menu view { tr("View") };
-    view.items.push_back(item(tr("Reload Page"), "reloadPage", "r", Command));
+    Menu view { tr("_View") };
+    view.items.push_back(item(tr("_Reload Page"), Command::Reload));
     view.items.push_back(MenuItem::separator());
-    view.items.push_back(item(tr("Actual Size"), "actualSize", "0", Command));
-    view.items.push_back(item(tr("Zoom In"), "zoomIn", "+", Command));
-    view.items.push_back(item(tr("Zoom Out"), "zoomOut", "-", Command));
+    view.items.push_back(item(tr("Reset _Zoom"), Command::ResetZoom));
+    view.items.push_back(item(tr("Zoom _In"), Command::ZoomIn));
+    view.items.push_back(item(tr("Zoom _Out"), Command::ZoomOut));
     view.items.push_back(MenuItem::separator());
-    view.items.push_back(item(fullScreenTitle(false), "toggleFullScreen", "f", Control | Command));
+    view.items.push_back(item(fullScreenTitle(false), Command::FullScreen));
     main.items.push_back(carrying(std::move(view)));
 
-    Menu go { tr("Go") };
-    go.items.push_back(item(tr("Back"), "goBack", "[", Command));
-    go.items.push_back(item(tr("Forward"), "goForward", "]", Command));
-    go.items.push_back(item(tr("Home"), "goHome", "h", Shift | Command));
+    Menu go { tr("_Go") };
+    go.items.push_back(item(tr("_Back"), Command::GoBack));
+    go.items.push_back(item(tr("_Forward"), Command::GoForward));
+    go.items.push_back(item(tr("_Home"), Command::GoHome));
     main.items.push_back(carrying(std::move(go)));
 
-    Menu window { tr("Window"), Menu::Role::Windows };
-    window.items.push_back(item(tr("Minimize"), "performMiniaturize", "m", Command));
-    window.items.push_back(item(tr("Maximize"), "performZoom"));
+    Menu window { tr("_Window"), Menu::Role::Windows };
+    window.items.push_back(item(tr("_Minimize"), Command::Minimize));
+    window.items.push_back(item(maximizeTitle(false), Command::Maximize));
     window.items.push_back(MenuItem::separator());
-    window.items.push_back(item(tr("Downloads"), "showDownloads", "y", Shift | Command));
-    window.items.push_back(MenuItem::separator());
-    window.items.push_back(item(tr("Bring All to Front"), "arrangeInFront"));
+    window.items.push_back(item(tr("_Downloads"), Command::Downloads));
     main.items.push_back(carrying(std::move(window)));
 
-    // The help item's title stays "Corvala" whatever the build names the product.
-    Menu help { tr("Help"), Menu::Role::Help };
-    help.items.push_back(item(tr("Corvala Documentation"), "openDocumentation"));
-    if (offline)
-        help.items.push_back(item(tr("Open Data Folder"), "showDataFolder"));
+    // The documentation item's title stays "Corvala" whatever the build names the product.
+    Menu help { tr("_Help") };
+    help.items.push_back(item(tr("Corvala _Documentation"), Command::Documentation));
+    if (local)
+        help.items.push_back(item(tr("Open Data _Folder"), Command::ShowDataFolder));
+    help.items.push_back(MenuItem::separator());
+    help.items.push_back(item(tr("_Keyboard Shortcuts"), Command::Shortcuts));
     main.items.push_back(carrying(std::move(help)));
 
     return main;
@@ -131,12 +131,61 @@ Menu build(bool offline)
 
 std::string fullScreenTitle(bool fullScreen)
 {
-    return fullScreen ? tr("Exit Full Screen") : tr("Enter Full Screen");
+    return fullScreen ? tr("Exit _Full Screen") : tr("Enter _Full Screen");
 }
 
-bool hasLinuxCounterpart(std::string_view action)
+std::string maximizeTitle(bool maximized)
 {
-    return action != "hide" && action != "hideOtherApplications" && action != "unhideAllApplications";
+    return maximized ? tr("_Restore") : tr("Ma_ximize");
+}
+
+std::string withoutAccessKey(const std::string& title)
+{
+    std::string plain;
+    for (std::size_t index = 0; index < title.size(); ++index) {
+        if (title[index] == '_' && index + 1 < title.size())
+            ++index;
+        plain += title[index];
+    }
+    return plain;
+}
+
+std::string accessKey(const std::string& title)
+{
+    for (std::size_t index = 0; index + 1 < title.size(); ++index) {
+        if (title[index] != '_')
+            continue;
+        if (title[index + 1] == '_') {
+            ++index;
+            continue;
+        }
+        const char* start = title.c_str() + index + 1;
+        const char* end = g_utf8_next_char(start);
+        g_autofree char* lower = g_utf8_strdown(start, end - start);
+        return lower;
+    }
+    return {};
+}
+
+std::vector<ShortcutGroup> shortcutGroups(const Menu& menu)
+{
+    std::vector<ShortcutGroup> groups;
+    for (const auto& top : menu.items) {
+        if (!top.submenu)
+            continue;
+        ShortcutGroup group { withoutAccessKey(top.title), {} };
+        for (const auto& entry : top.submenu->items) {
+            if (entry.kind != MenuItem::Kind::Action || Commands::entry(entry.command).keys.empty())
+                continue;
+            group.shortcuts.push_back(shortcut(shortcutTitle(entry), entry.command));
+            // The reload that bypasses the cache has keys and no item of its own.
+            if (entry.command == Command::Reload)
+                group.shortcuts.push_back(shortcut(tr("Reload Without the Cache"), Command::ReloadFromOrigin));
+        }
+        if (!group.shortcuts.empty())
+            groups.push_back(std::move(group));
+    }
+    return groups;
 }
 
 } // namespace corvala::Menus

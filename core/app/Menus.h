@@ -1,21 +1,12 @@
 #pragma once
 
-#include <cstdint>
+#include "core/base/Command.h"
+
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace corvala {
-
-// Modifier flags of a menu item's key equivalent, as the menu describes them.
-// The display layer maps Command to Ctrl and Option to Alt.
-enum Modifier : std::uint8_t {
-    Shift = 1 << 0,
-    Control = 1 << 1,
-    Option = 1 << 2,
-    Command = 1 << 3,
-};
 
 struct Menu;
 
@@ -23,21 +14,20 @@ struct MenuItem {
     enum class Kind { Action, Separator, Submenu };
 
     Kind kind = Kind::Action;
+    // With its access key after "_" ("_File", "Open _Logs Folder"), in the
+    // user's language.
     std::string title;
-    // The command's name without the platform's prefix ("goHome"); empty for
-    // separators and submenu items.
-    std::string action;
-    // One character, or empty for none.
-    std::string key;
-    std::uint8_t modifiers = 0;
+    // What an action item runs; its name and keys are in the command table
+    // (core/app/Commands).
+    Command command = Command::About;
     std::shared_ptr<const Menu> submenu;
 
     static MenuItem separator() { return MenuItem { Kind::Separator }; }
 };
 
 struct Menu {
-    // Which submenus the desktop fills or searches itself.
-    enum class Role { None, Services, Windows, Help };
+    // The windows menu ends in the list of open windows, which the display fills.
+    enum class Role { None, Windows };
 
     std::string title;
     Role role = Role::None;
@@ -47,16 +37,31 @@ struct Menu {
 namespace Menus {
 
 // The whole main menu: an untitled menu whose items each carry one submenu.
-// The local-only items exist only when offline is true; the commands without
-// a Linux counterpart are left out.
-Menu build(bool offline);
+// The local-only items exist only when local is true.
+Menu build(bool local);
 
 // The full screen item's title, which tells what choosing it does.
 std::string fullScreenTitle(bool fullScreen);
+// The maximize item's title, which reads Restore while the window is maximized.
+std::string maximizeTitle(bool maximized);
 
-// Whether a Linux desktop has the command at all. Hiding the application
-// (Hide, Hide Others, Show All) has no counterpart there.
-bool hasLinuxCounterpart(std::string_view action);
+// A title as it reads without its access key: "_File" is "File", "__" an underscore.
+std::string withoutAccessKey(const std::string& title);
+// The character of a title's access key, lower-cased, or empty for none.
+std::string accessKey(const std::string& title);
+
+// What the Keyboard Shortcuts window lists: each menu's commands that have
+// keys, under the menu's title, with every key of each (the command table's),
+// and the commands that only keys reach beside their menu's.
+struct Shortcut {
+    std::string title;
+    std::vector<std::string> keys;
+};
+struct ShortcutGroup {
+    std::string title;
+    std::vector<Shortcut> shortcuts;
+};
+std::vector<ShortcutGroup> shortcutGroups(const Menu& menu);
 
 } // namespace Menus
 

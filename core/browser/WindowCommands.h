@@ -1,57 +1,13 @@
 #pragma once
 
-#include <array>
+#include "core/base/Command.h"
+
 #include <optional>
-#include <string_view>
 
-// The commands of a browser window, the names the menu reaches them by, when
-// each is enabled, and the page zoom steps.
+// When each of a browser window's commands is enabled, which mouse buttons
+// run one, and the page zoom steps. Which commands a window carries, and by
+// what names and keys, is the application's command table (core/app/Commands).
 namespace corvala {
-
-enum class WindowCommand {
-    ReloadPage,
-    // Reloads without the cache; only keys reach it (Ctrl+F5, Shift+F5).
-    ReloadFromOrigin,
-    GoBack,
-    GoForward,
-    GoHome,
-    ActualSize,
-    ZoomIn,
-    ZoomOut,
-    PrintPage,
-    OpenInBrowser,
-    PerformClose,
-    PerformMiniaturize,
-    PerformZoom,
-    ToggleFullScreen,
-    Find,
-    FindNext,
-    FindPrevious,
-};
-
-inline constexpr std::array allWindowCommands {
-    WindowCommand::ReloadPage,
-    WindowCommand::ReloadFromOrigin,
-    WindowCommand::GoBack,
-    WindowCommand::GoForward,
-    WindowCommand::GoHome,
-    WindowCommand::ActualSize,
-    WindowCommand::ZoomIn,
-    WindowCommand::ZoomOut,
-    WindowCommand::PrintPage,
-    WindowCommand::OpenInBrowser,
-    WindowCommand::PerformClose,
-    WindowCommand::PerformMiniaturize,
-    WindowCommand::PerformZoom,
-    WindowCommand::ToggleFullScreen,
-    WindowCommand::Find,
-    WindowCommand::FindNext,
-    WindowCommand::FindPrevious,
-};
-
-// The action name, as the menu names it ("reloadPage", "goBack", ...).
-std::string_view actionName(WindowCommand command);
-std::optional<WindowCommand> windowCommandNamed(std::string_view name);
 
 // What the enabling rules look at.
 struct WindowCommandState {
@@ -63,11 +19,12 @@ struct WindowCommandState {
     bool coverShown = false;
 };
 
-bool isEnabled(WindowCommand command, const WindowCommandState& state);
+// Commands that are not the window's are always enabled here.
+bool isEnabled(Command command, const WindowCommandState& state);
 
 // The command a mouse button runs in a window, by its X11 number: the side
 // buttons 8 and 9 go back and forward; the others belong to the page.
-std::optional<WindowCommand> commandForMouseButton(unsigned button);
+std::optional<Command> commandForMouseButton(unsigned button);
 
 namespace Zoom {
 

@@ -116,6 +116,14 @@ TEST(AppEndToEnd, HostedModeShowsTheSavedAddressActivatesOnASecondLaunchAndQuits
     drive("Field [hihi]", { "<ctrl+z>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Field [hi]"); }, 10s)) << "undo";
 
+    // Ctrl+? shows the keys in GTK's shortcuts window, from the same table
+    // as the menus; Escape closes it.
+    drive("Field [hi]", { "<ctrl+question>" });
+    ASSERT_TRUE(runUntil([] { return hasWindow("Keyboard Shortcuts"); }, 10s));
+    screenshot("hosted-shortcuts");
+    drive("Keyboard Shortcuts", { "<Escape>" });
+    ASSERT_TRUE(runUntil([] { return !hasWindow("Keyboard Shortcuts"); }, 10s));
+
     // The menu bar opens from the keyboard; its first item is the About panel.
     drive("Field [hi]", { "<F10>" });
     screenshot("hosted-menu");
@@ -152,26 +160,26 @@ TEST(AppEndToEnd, LocalModeStartsTheLauncherRecoversFromAFailureAndQuitStopsTheL
     screenshot("local-starting");
     EXPECT_TRUE(hasWindow("Corvala")) << "the cover shows while the launcher works";
     EXPECT_EQ(server.hits("/open"), 0);
-    EXPECT_EQ(actionEnabled("copyNetworkAddress"), false) << "no network address before ready";
-    EXPECT_EQ(actionEnabled("showLogs"), true);
+    EXPECT_EQ(actionEnabled("copy-network-address"), false) << "no network address before ready";
+    EXPECT_EQ(actionEnabled("show-logs"), true);
     EXPECT_EQ(actionEnabled("hide"), std::nullopt) << "Linux desktops do not hide applications: the command is not there";
 
     writeFile(dataFolder() / "go", "");
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 20s)) << "ready loads the page to open";
     EXPECT_EQ(server.hits("/open"), 1);
     screenshot("local-ready");
-    EXPECT_EQ(actionEnabled("copyNetworkAddress"), true);
-    activateAction("copyNetworkAddress");
+    EXPECT_EQ(actionEnabled("copy-network-address"), true);
+    activateAction("copy-network-address");
     const std::string network = "http://studio.local:" + std::to_string(server.port()) + "/";
     EXPECT_TRUE(runUntil([&] { return clipboardText() == network; }, 5s)) << clipboardText();
 
     // The folder commands make their folder and hand it to the file manager;
     // the documentation goes to the web browser.
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "backups"));
-    activateAction("showBackups");
+    activateAction("show-backups");
     ASSERT_TRUE(runUntil([&] { return !opener.opened().empty(); }, 10s));
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder() / "backups"));
-    activateAction("openDocumentation");
+    activateAction("help");
     ASSERT_TRUE(runUntil([&] { return opener.opened().size() == 2; }, 10s));
     // GIO hands a file address over as its path.
     EXPECT_EQ(opener.opened(), (std::vector<std::string> { (dataFolder() / "backups").string(), corvala::Product::documentationAddress }));
@@ -468,7 +476,7 @@ TEST(AppEndToEnd, HostedNewWindowOpensTheAddressBesideTheCurrentWindow)
     run({ "xdotool", "search", "--onlyvisible", "--name", "^Hosted Home$", "windowmove", "--sync", "100", "80", "windowsize", "--sync",
         "900", "700" });
     ASSERT_TRUE(runUntil([] { return framesNamed("Hosted Home") == std::vector<std::array<int, 4>> { { 100, 80, 900, 700 } }; }, 5s));
-    EXPECT_EQ(actionEnabled("newWindow"), true);
+    EXPECT_EQ(actionEnabled("new-window"), true);
 
     drive("Hosted Home", { "<ctrl+n>" });
     ASSERT_TRUE(runUntil([] { return windowsNamed("Hosted Home").size() == 2; }, 20s)) << "Ctrl+N opens the address in force";
@@ -499,7 +507,7 @@ TEST(AppEndToEnd, LocalNewWindowWaitsUntilTheServerIsReadyAndOpensItsHome)
     Process corvala(package.executable());
     ASSERT_TRUE(runUntil([] { return readFile(dataFolder() / "starts") == "start\n"; }, 30s));
     ASSERT_TRUE(runUntil([] { return hasWindow("Corvala"); }, 30s));
-    EXPECT_EQ(actionEnabled("newWindow"), false) << "no home before the server is ready";
+    EXPECT_EQ(actionEnabled("new-window"), false) << "no home before the server is ready";
     drive("Corvala", { "<ctrl+n>" });
     runFor(500ms);
     EXPECT_EQ(windowsNamed("Corvala").size(), 1u);
@@ -507,7 +515,7 @@ TEST(AppEndToEnd, LocalNewWindowWaitsUntilTheServerIsReadyAndOpensItsHome)
 
     writeFile(dataFolder() / "go", "");
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 20s));
-    ASSERT_TRUE(runUntil([] { return actionEnabled("newWindow") == true; }, 5s));
+    ASSERT_TRUE(runUntil([] { return actionEnabled("new-window") == true; }, 5s));
     drive("Local Open Page", { "<ctrl+n>" });
     ASSERT_TRUE(runUntil([] { return hasWindow("Local Home"); }, 20s)) << "the new window opens home, not the first page";
     EXPECT_EQ(server.hits("/open"), 1);

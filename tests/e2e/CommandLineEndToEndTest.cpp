@@ -127,6 +127,8 @@ TEST(CommandLineEndToEnd, VersionAndHelpAnswerWithoutADisplay)
     EXPECT_NE(help->find("--version"), std::string::npos) << *help;
     EXPECT_NE(help->find("[ADDRESS…]"), std::string::npos) << *help;
     EXPECT_FALSE(run({ corvala, "--no-such-option" })) << "an unknown option fails";
+    EXPECT_EQ(run({ "sh", "-c", "\"$0\" --no-such-option >/dev/null 2>&1; echo $?", corvala }), "1\n") << "with status 1";
+    EXPECT_NE(help->find("--new-window"), std::string::npos) << *help;
     EXPECT_FALSE(hasWindow("Corvala"));
 }
 
@@ -163,21 +165,34 @@ TEST(CommandLineEndToEnd, OwnAddressesOpenInWindowsOthersGoOutUnderThePageRuleAn
     // The About panel shows the same icon.
     EXPECT_EQ(iconFramePixels(ids.front()), 0) << "the page itself has no violet";
     run({ "gdbus", "call", "--session", "--dest", corvala::Product::identifier, "--object-path", "/org/corvala/Corvala", "--method",
-        "org.gtk.Actions.Activate", "showAbout", "[]", "{}" });
+        "org.gtk.Actions.Activate", "about", "[]", "{}" });
     ASSERT_TRUE(runUntil([] { return hasWindow("About Corvala"); }, 10s));
     runFor(500ms);
     EXPECT_GT(iconFramePixels(windowsNamed("About Corvala").front()), 1000);
     screenshot("about-panel");
 
-    Process second({ corvala, server.url("/shelf"), "mailto:someone@example.com", "file:///etc/passwd", "smb://server/share" });
+    Process second({ corvala, server.url("/shelf"), "mailto:someone@example.com" });
     ASSERT_TRUE(second.waitForEnd(10s)) << "a later launch hands its addresses over and ends";
     EXPECT_TRUE(second.succeeded()) << second.status();
     ASSERT_TRUE(runUntil([] { return hasWindow("Shelf Page"); }, 20s)) << "the running Corvala opens its own address in a new window";
     EXPECT_TRUE(recorder.waitFor("mailto:someone@example.com"));
     EXPECT_TRUE(hasWindow("Ledger Page"));
+
+    // A later launch whose addresses are refused says so on its own terminal
+    // and fails, while the running Corvala opens nothing of them.
+    const auto refused = run({ "sh", "-c", "cd / && \"$0\" \"$@\" 2>&1; echo \"status $?\"", corvala, "file:///etc/passwd",
+        "smb://server/share", "javascript:alert(1)", "a word" });
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("Corvala does not open file:///etc/passwd: only its own pages"), std::string::npos) << *refused;
+    EXPECT_NE(refused->find("Corvala does not open smb://server/share: only its own pages"), std::string::npos) << *refused;
+    EXPECT_NE(refused->find("Corvala does not open javascript:alert(1): only its own pages"), std::string::npos) << *refused;
+    // A word is a file's name in the folder the launch was started in.
+    EXPECT_NE(refused->find("Corvala does not open file:///a%20word: only its own pages"), std::string::npos) << *refused;
+    EXPECT_NE(refused->find("status 1\n"), std::string::npos) << *refused;
     runFor(500ms);
     EXPECT_FALSE(opened(recorder, "file:///etc/passwd")) << "no file goes out";
     EXPECT_FALSE(opened(recorder, "smb://server/share"));
+    EXPECT_FALSE(opened(recorder, "javascript:alert(1)"));
     EXPECT_EQ(recorder.opened().size(), 2u) << "each address went out once";
     EXPECT_FALSE(first.ended());
     screenshot("command-line-second");

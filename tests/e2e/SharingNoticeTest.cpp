@@ -42,7 +42,7 @@ TEST(SharingNotice, TheLastWindowClosingWhileSharedSendsANoticeWhoseButtonsReope
     const auto first = notifications.sent[0];
     EXPECT_EQ(first.summary, "Corvala keeps sharing on the network");
     EXPECT_NE(first.body.find(network), std::string::npos) << first.body;
-    EXPECT_EQ(first.actions, (std::vector<std::string> { "app.reopen", "Open Corvala", "app.terminate", "Quit" }));
+    EXPECT_EQ(first.actions, (std::vector<std::string> { "app.reopen", "Open Corvala", "app.quit", "Quit" }));
 
     // Open Corvala: a window comes back on base, as for a second launch, and the notice goes.
     notifications.invoke(first.id, "app.reopen");
@@ -54,7 +54,7 @@ TEST(SharingNotice, TheLastWindowClosingWhileSharedSendsANoticeWhoseButtonsReope
     drive("Local Base Page", { "<ctrl+w>" });
     ASSERT_TRUE(runUntil([&] { return notifications.sent.size() == 2; }, 10s));
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "terms"));
-    notifications.invoke(notifications.sent[1].id, "app.terminate");
+    notifications.invoke(notifications.sent[1].id, "app.quit");
     ASSERT_TRUE(corvala.waitForEnd(15s)) << "Quit ends Corvala";
     EXPECT_TRUE(corvala.succeeded()) << corvala.status();
     EXPECT_EQ(readFile(dataFolder() / "terms"), "TERM\n") << "the server was stopped first";

@@ -102,13 +102,14 @@ TEST(TranslationEndToEnd, GermanLocaleGivesGermanMenusCoverAlertAndFormWhileTheL
 
     // The menu bar's titles and items.
     const std::string menus = menuModel();
-    for (const char* label : { "'Datei'", "'Bearbeiten'", "'Ansicht'", "'Fenster schließen'", "'Einstellungen…'", "'Info zu Corvala'" })
+    for (const char* label :
+        { "'_Datei'", "'_Bearbeiten'", "'_Ansicht'", "'Fenster sc_hließen'", "'_Einstellungen…'", "'_Info zu Corvala'" })
         EXPECT_NE(menus.find(label), std::string::npos) << label << " in " << menus;
-    EXPECT_EQ(menus.find("'Close Window'"), std::string::npos) << menus;
+    EXPECT_EQ(menus.find("'_Close Window'"), std::string::npos) << menus;
 
     // The settings form: its window, its sections, its labels (as a screen
     // reader names each field by its row's label) and its buttons.
-    activateAction("showSettings");
+    activateAction("preferences");
     ASSERT_TRUE(runUntil([] { return hasWindow("Einstellungen"); }, 10s)) << "the settings window's title in German";
     EXPECT_TRUE(runUntil([] { return showsText("Netzwerk"); }, 10s));
     for (const char* label : { "Port", "Schlüssel", "Modell", "Speichern und neu starten", "Abbrechen",

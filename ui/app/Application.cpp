@@ -2,10 +2,13 @@
 
 #include "ui/app/MenuBar.h"
 #include "ui/app/SessionClient.h"
+#include "ui/app/ShortcutsWindow.h"
 #include "ui/base/Appearance.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/browser/DownloadsWindow.h"
 
+#include "core/app/CommandLine.h"
+#include "core/app/Commands.h"
 #include "core/base/Paths.h"
 #include "core/base/Translation.h"
 #include "core/server/DataFolderLock.h"
@@ -28,48 +31,69 @@ template <void (Application::*method)()> void call(GApplication*, gpointer data)
     (static_cast<Application*>(data)->*method)();
 }
 
-void editWebView(WebKitWebView* view, const std::string& action)
+void editWebView(WebKitWebView* view, Command command)
 {
-    const char* command = nullptr;
-    if (action == "undo")
-        command = WEBKIT_EDITING_COMMAND_UNDO;
-    else if (action == "redo")
-        command = WEBKIT_EDITING_COMMAND_REDO;
-    else if (action == "cut")
-        command = WEBKIT_EDITING_COMMAND_CUT;
-    else if (action == "copy")
-        command = WEBKIT_EDITING_COMMAND_COPY;
-    else if (action == "paste")
-        command = WEBKIT_EDITING_COMMAND_PASTE;
-    else if (action == "pasteAsPlainText")
-        command = WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT;
-    else if (action == "selectAll")
-        command = WEBKIT_EDITING_COMMAND_SELECT_ALL;
-    else if (action == "delete")
-        command = "Delete";
-    if (command)
-        webkit_web_view_execute_editing_command(view, command);
+    const char* editing = nullptr;
+    switch (command) {
+    case Command::Undo:
+        editing = WEBKIT_EDITING_COMMAND_UNDO;
+        break;
+    case Command::Redo:
+        editing = WEBKIT_EDITING_COMMAND_REDO;
+        break;
+    case Command::Cut:
+        editing = WEBKIT_EDITING_COMMAND_CUT;
+        break;
+    case Command::Copy:
+        editing = WEBKIT_EDITING_COMMAND_COPY;
+        break;
+    case Command::Paste:
+        editing = WEBKIT_EDITING_COMMAND_PASTE;
+        break;
+    case Command::PasteWithoutFormatting:
+        editing = WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT;
+        break;
+    case Command::SelectAll:
+        editing = WEBKIT_EDITING_COMMAND_SELECT_ALL;
+        break;
+    case Command::Delete:
+        editing = "Delete";
+        break;
+    default:
+        break;
+    }
+    if (editing)
+        webkit_web_view_execute_editing_command(view, editing);
 }
 
-void editText(GtkWidget* widget, const std::string& action)
+void editText(GtkWidget* widget, Command command)
 {
     // Entries and text views have no undo in GTK 3.
-    if (action == "cut")
+    switch (command) {
+    case Command::Cut:
         g_signal_emit_by_name(widget, "cut-clipboard");
-    else if (action == "copy")
+        break;
+    case Command::Copy:
         g_signal_emit_by_name(widget, "copy-clipboard");
-    else if (action == "paste" || action == "pasteAsPlainText")
+        break;
+    case Command::Paste:
+    case Command::PasteWithoutFormatting:
         g_signal_emit_by_name(widget, "paste-clipboard");
-    else if (action == "selectAll") {
+        break;
+    case Command::SelectAll:
         if (GTK_IS_EDITABLE(widget))
             gtk_editable_select_region(GTK_EDITABLE(widget), 0, -1);
         else
             g_signal_emit_by_name(widget, "select-all", TRUE);
-    } else if (action == "delete") {
+        break;
+    case Command::Delete:
         if (GTK_IS_EDITABLE(widget))
             gtk_editable_delete_selection(GTK_EDITABLE(widget));
         else
             gtk_text_buffer_delete_selection(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget)), TRUE, TRUE);
+        break;
+    default:
+        break;
     }
 }
 
@@ -77,12 +101,16 @@ void editText(GtkWidget* widget, const std::string& action)
 
 Application::Application()
 {
-    // Nothing else is made here: a second launch only hands over its
-    // activation, or its addresses through the application's Open method.
-    m_application = GObjectPtr<GtkApplication>::adopt(gtk_application_new(identifier, G_APPLICATION_HANDLES_OPEN));
+    // Nothing else is made here: a second launch only hands its command line
+    // to the running Corvala, which answers with the exit status and any
+    // refusal for the second one's terminal. The bus's Open method (a
+    // desktop that activates Corvala with addresses) still arrives as "open".
+    m_application = GObjectPtr<GtkApplication>::adopt(
+        gtk_application_new(identifier, GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_HANDLES_OPEN)));
     GApplication* application = G_APPLICATION(m_application.get());
     const GOptionEntry entries[] = {
         { "version", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, nullptr, N_("Show the name and version and quit"), nullptr },
+        { "new-window", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, nullptr, N_("Open a new window"), nullptr },
         {},
     };
     // GApplication translates its options' descriptions in the program's
@@ -99,6 +127,10 @@ Application::Application()
     connect(application, "startup", call<&Application::startup>);
     connect(application, "activate", call<&Application::activate>);
     connect(
+        application, "command-line", +[](GApplication*, GApplicationCommandLine* commandLine, gpointer data) {
+            return static_cast<Application*>(data)->commandLine(commandLine);
+        });
+    connect(
         application, "open",
         +[](GApplication*, GFile** files, int count, const char*, gpointer data) { static_cast<Application*>(data)->open(files, count); });
     connect(application, "shutdown", call<&Application::shutdown>);
@@ -107,7 +139,7 @@ Application::Application()
 Application::~Application()
 {
     shutdown();
-    m_fullScreenItem.reset();
+    m_windowStateItems.reset();
     m_windowTitles.clear();
     m_connections.clear();
 }
@@ -154,7 +186,7 @@ void Application::startup()
         m_application.get(), "window-removed",
         +[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<Application*>(data)->windowRemoved(window); });
 
-    auto present = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("presentWindow", G_VARIANT_TYPE_UINT32));
+    auto present = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("present-window", G_VARIANT_TYPE_UINT32));
     connect(
         present.get(), "activate", +[](GSimpleAction*, GVariant* id, gpointer data) {
             auto* application = static_cast<Application*>(data);
@@ -202,6 +234,12 @@ void Application::startup()
     m_delegate->onValidationChanged = [this] { updateValidation(); };
     m_delegate->onQuitRequested = [this] { requestQuit(); };
     m_delegate->onTerminateReply = [this](bool shouldTerminate) { reply(shouldTerminate); };
+
+    // The actions exist from the start, so that the desktop can activate one
+    // (the desktop entry's New Window) on a Corvala the bus has only just
+    // started; their enabled states follow the controller from the launch on.
+    addActions();
+    installAccelerators(m_application.get());
 }
 
 void Application::launch()
@@ -216,22 +254,64 @@ void Application::launch()
     followDesktopAppearance();
 }
 
+int Application::commandLine(GApplicationCommandLine* commandLine)
+{
+    if (!m_delegate || m_finishing)
+        return 0;
+    int count = 0;
+    g_auto(GStrv) arguments = g_application_command_line_get_arguments(commandLine, &count);
+    std::vector<std::string> texts;
+    for (int index = 1; index < count; ++index) {
+        // As GApplication reads an address or a file name for its Open
+        // method, from the folder the launch was started in.
+        g_autoptr(GFile) file = g_application_command_line_create_file_for_arg(commandLine, arguments[index]);
+        g_autofree char* uri = g_file_get_uri(file);
+        texts.emplace_back(uri ? uri : arguments[index]);
+    }
+    const bool wasLaunched = m_launched;
+    const bool allOpened = openTexts(
+        texts, [commandLine](const std::string& refusal) { g_application_command_line_printerr(commandLine, "%s\n", refusal.c_str()); });
+    GVariantDict* options = g_application_command_line_get_options_dict(commandLine);
+    if (!wasLaunched) {
+        // The first window is the new one.
+    } else if (g_variant_dict_contains(options, "new-window"))
+        perform(Command::NewWindow);
+    else if (texts.empty())
+        activate();
+    // Only a later launch fails for a refused address: the first goes on
+    // running, and its status is its run's.
+    return allOpened || !g_application_command_line_get_is_remote(commandLine) ? 0 : 1;
+}
+
 void Application::open(GFile** files, int count)
 {
     if (!m_delegate || m_finishing)
         return;
-    std::vector<URL> addresses;
+    std::vector<std::string> texts;
     for (int index = 0; index < count; ++index) {
         g_autofree char* uri = g_file_get_uri(files[index]);
-        if (auto address = URL::parse(uri ? uri : ""))
+        texts.emplace_back(uri ? uri : "");
+    }
+    openTexts(texts, [](const std::string& refusal) { g_printerr("%s\n", refusal.c_str()); });
+}
+
+bool Application::openTexts(const std::vector<std::string>& texts, const std::function<void(const std::string&)>& tell)
+{
+    std::vector<URL> addresses;
+    bool allOpened = true;
+    for (const auto& text : texts) {
+        const auto address = URL::parse(text);
+        if (const auto refusal = refusalOf(text, address)) {
+            tell(*refusal);
+            allOpened = false;
+        } else
             addresses.push_back(*address);
-        else
-            g_printerr("%s\n", fill(tr("Corvala does not open {1}: it is no address."), { uri ? uri : "" }).c_str());
     }
     // Before the launch they wait in the controller for the base address.
     m_delegate->openAddresses(addresses);
     if (!m_launched)
         launch();
+    return allOpened;
 }
 
 void Application::activate()
@@ -250,6 +330,8 @@ void Application::activate()
 
 void Application::shutdown()
 {
+    if (m_shortcuts)
+        gtk_widget_destroy(m_shortcuts);
     for (guint source : m_signalSources)
         g_source_remove(source);
     m_signalSources.clear();
@@ -270,111 +352,132 @@ void Application::shutdown()
 
 void Application::installMenu(const Menu& menu)
 {
-    addActions(menu);
-    installAccelerators(m_application.get(), menu);
     m_menuModel = menuModel(menu, &m_windowList);
     updateWindowList();
-    m_fullScreenItem = std::make_unique<FullScreenItem>(m_application.get(), m_menuModel.get());
+    m_windowStateItems = std::make_unique<WindowStateItems>(m_application.get(), m_menuModel.get());
     m_menuBars = std::make_unique<WindowMenuBars>(m_application.get(), m_menuModel.get());
     gtk_application_set_menubar(m_application.get(), m_menuModel.get());
+    updateValidation();
 }
 
-void Application::addActions(const Menu& menu)
+void Application::addActions()
 {
-    for (const auto& item : menu.items) {
-        if (item.submenu)
-            addActions(*item.submenu);
-        if (item.kind != MenuItem::Kind::Action)
-            continue;
-
+    for (const auto& entry : Commands::all()) {
         // The browser window adds its own commands to each window.
-        const CommandRoute route = routeOf(item.action);
-        if (route == CommandRoute::Window)
+        if (entry.target == CommandTarget::Window)
             continue;
-
-        auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(item.action.c_str(), nullptr));
+        const std::string name(entry.name);
+        auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(name.c_str(), nullptr));
         connect(
             action.get(), "activate", +[](GSimpleAction* activated, GVariant*, gpointer data) {
-                auto* application = static_cast<Application*>(data);
-                const std::string name = g_action_get_name(G_ACTION(activated));
-                switch (routeOf(name)) {
-                case CommandRoute::Edit:
-                    application->performEdit(name);
-                    break;
-                case CommandRoute::Application:
-                    application->performApplicationCommand(name);
-                    break;
-                case CommandRoute::Controller:
-                    application->performControllerCommand(name);
-                    break;
-                case CommandRoute::Window:
-                    break;
-                }
+                if (auto command = Commands::named(g_action_get_name(G_ACTION(activated))))
+                    static_cast<Application*>(data)->perform(*command);
             });
-        if (route == CommandRoute::Controller)
-            m_controllerActions.push_back(item.action);
         g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(action.get()));
     }
-    updateValidation();
 }
 
 void Application::updateValidation()
 {
-    if (!m_delegate)
+    // Before the launch every action stays enabled: activating one launches.
+    if (!m_delegate || !m_launched)
         return;
-    for (const auto& name : m_controllerActions) {
+    for (const auto& entry : Commands::all()) {
+        if (entry.target != CommandTarget::Controller)
+            continue;
+        const std::string name(entry.name);
         GAction* action = g_action_map_lookup_action(G_ACTION_MAP(m_application.get()), name.c_str());
         if (G_IS_SIMPLE_ACTION(action))
-            g_simple_action_set_enabled(G_SIMPLE_ACTION(action), m_delegate->validate(name));
+            g_simple_action_set_enabled(G_SIMPLE_ACTION(action), m_delegate->validate(entry.command));
     }
 }
 
-void Application::performEdit(const std::string& action)
+void Application::perform(Command command)
+{
+    if (!m_delegate || m_finishing)
+        return;
+    // An action the desktop activates on a Corvala not yet launched (the
+    // desktop entry's New Window, through the bus) launches it: the first
+    // window is then what New Window asked for.
+    if (!m_launched && command != Command::Quit) {
+        launch();
+        if (command == Command::NewWindow)
+            return;
+    }
+    switch (Commands::entry(command).target) {
+    case CommandTarget::Edit:
+        return performEdit(command);
+    case CommandTarget::Application:
+        return performApplicationCommand(command);
+    case CommandTarget::Controller:
+        return performControllerCommand(command);
+    case CommandTarget::Window:
+        return;
+    }
+}
+
+void Application::performEdit(Command command)
 {
     GtkWindow* window = gtk_application_get_active_window(m_application.get());
     GtkWidget* focus = window ? gtk_window_get_focus(window) : nullptr;
     if (!focus)
         return;
     if (WEBKIT_IS_WEB_VIEW(focus))
-        editWebView(WEBKIT_WEB_VIEW(focus), action);
+        editWebView(WEBKIT_WEB_VIEW(focus), command);
     else if (GTK_IS_EDITABLE(focus) || GTK_IS_TEXT_VIEW(focus))
-        editText(focus, action);
+        editText(focus, command);
 }
 
-void Application::performApplicationCommand(const std::string& action)
+void Application::performApplicationCommand(Command command)
 {
-    if (action == "terminate")
-        requestQuit();
-    else if (action == "showDownloads")
-        DownloadsWindow::present(gtk_application_get_active_window(m_application.get()));
-    else if (action == "arrangeInFront") {
-        for (GList* window = gtk_application_get_windows(m_application.get()); window; window = window->next) {
-            if (gtk_widget_get_visible(GTK_WIDGET(window->data)))
-                gtk_window_present(GTK_WINDOW(window->data));
-        }
+    switch (command) {
+    case Command::Quit:
+        return requestQuit();
+    case Command::Downloads:
+        return DownloadsWindow::present(gtk_application_get_active_window(m_application.get()));
+    case Command::Shortcuts:
+        return showShortcuts();
+    default:
+        return;
     }
 }
 
-void Application::performControllerCommand(const std::string& action)
+void Application::performControllerCommand(Command command)
 {
-    if (!m_delegate || !m_delegate->validate(action))
+    if (!m_delegate->validate(command))
         return;
-    if (action == "showAbout")
-        m_delegate->showAbout();
-    else if (action == "newWindow")
+    switch (command) {
+    case Command::About:
+        return m_delegate->showAbout();
+    case Command::NewWindow:
         m_delegate->openNewWindow(BrowserWindowController::fromWindow(gtk_application_get_active_window(m_application.get())));
-    else if (action == "showSettings")
-        m_delegate->showSettings();
-    else if (action == "copyNetworkAddress")
-        m_delegate->copyNetworkAddress();
-    else if (action == "showBackups")
-        m_delegate->showBackups();
-    else if (action == "showLogs")
-        m_delegate->showLogs();
-    else if (action == "showDataFolder")
-        m_delegate->showDataFolder();
-    else if (action == "openDocumentation")
-        m_delegate->openDocumentation();
+        return;
+    case Command::Preferences:
+        return m_delegate->showSettings();
+    case Command::CopyNetworkAddress:
+        return m_delegate->copyNetworkAddress();
+    case Command::ShowBackups:
+        return m_delegate->showBackups();
+    case Command::ShowLogs:
+        return m_delegate->showLogs();
+    case Command::ShowDataFolder:
+        return m_delegate->showDataFolder();
+    case Command::Documentation:
+        return m_delegate->openDocumentation();
+    default:
+        return;
+    }
+}
+
+void Application::showShortcuts()
+{
+    if (!m_shortcuts) {
+        m_shortcuts = makeShortcutsWindow(Menus::shortcutGroups(m_delegate->mainMenu()));
+        g_object_add_weak_pointer(G_OBJECT(m_shortcuts), reinterpret_cast<gpointer*>(&m_shortcuts));
+    }
+    if (GtkWindow* parent = gtk_application_get_active_window(m_application.get()); parent && parent != GTK_WINDOW(m_shortcuts))
+        gtk_window_set_transient_for(GTK_WINDOW(m_shortcuts), parent);
+    gtk_window_present(GTK_WINDOW(m_shortcuts));
 }
 
 void Application::requestQuit(Quit how)

@@ -1,55 +1,15 @@
 #include "ui/app/MenuBar.h"
 
-#include "core/browser/WindowCommands.h"
+#include "core/app/Commands.h"
 
 #include <gtk/gtk.h>
 
-#include <functional>
-#include <map>
-#include <set>
+#include <string>
+#include <vector>
 
 namespace corvala::ui {
 
 namespace {
-
-const std::set<std::string>& editCommands()
-{
-    static const std::set<std::string> commands { "undo", "redo", "cut", "copy", "paste", "pasteAsPlainText", "delete", "selectAll" };
-    return commands;
-}
-
-const std::set<std::string>& applicationCommands()
-{
-    static const std::set<std::string> commands { "terminate", "hide", "hideOtherApplications", "unhideAllApplications", "arrangeInFront",
-        "showDownloads" };
-    return commands;
-}
-
-std::string keyName(const std::string& key)
-{
-    static const std::map<std::string, std::string> names {
-        { ",", "comma" },
-        { "+", "plus" },
-        { "-", "minus" },
-        { "[", "bracketleft" },
-        { "]", "bracketright" },
-    };
-    if (auto it = names.find(key); it != names.end())
-        return it->second;
-    return key;
-}
-
-std::string modifierPrefix(std::uint8_t modifiers)
-{
-    std::string prefix;
-    if (modifiers & Shift)
-        prefix += "<Shift>";
-    if (modifiers & (Control | Command))
-        prefix += "<Control>";
-    if (modifiers & Option)
-        prefix += "<Alt>";
-    return prefix;
-}
 
 void addItems(GMenu* menu, const Menu& description, GObjectPtr<GMenu>* windowList)
 {
@@ -65,13 +25,13 @@ void addItems(GMenu* menu, const Menu& description, GObjectPtr<GMenu>* windowLis
             closeSection();
             break;
         case MenuItem::Kind::Submenu:
-            if (item.submenu && item.submenu->role != Menu::Role::Services) {
+            if (item.submenu) {
                 auto sub = menuModel(*item.submenu, windowList);
                 g_menu_append_submenu(section.get(), item.title.c_str(), sub.get());
             }
             break;
         case MenuItem::Kind::Action:
-            g_menu_append(section.get(), item.title.c_str(), detailedAction(item.action).c_str());
+            g_menu_append(section.get(), item.title.c_str(), Commands::detailedAction(item.command).c_str());
             break;
         }
     }
@@ -84,76 +44,16 @@ void addItems(GMenu* menu, const Menu& description, GObjectPtr<GMenu>* windowLis
 
 } // namespace
 
-CommandRoute routeOf(const std::string& action)
+void installAccelerators(GtkApplication* application)
 {
-    if (windowCommandNamed(action))
-        return CommandRoute::Window;
-    if (editCommands().count(action))
-        return CommandRoute::Edit;
-    if (applicationCommands().count(action))
-        return CommandRoute::Application;
-    return CommandRoute::Controller;
-}
-
-std::string detailedAction(const std::string& action)
-{
-    return (routeOf(action) == CommandRoute::Window ? "win." : "app.") + action;
-}
-
-std::vector<std::string> accelerators(const MenuItem& item)
-{
-    if (item.action == "toggleFullScreen")
-        return { "F11" };
-    if (!Menus::hasLinuxCounterpart(item.action))
-        return {};
-    if (item.key.empty())
-        return {};
-    std::vector<std::string> accels { modifierPrefix(item.modifiers) + keyName(item.key) };
-    // The keys for zoom sit on "=" and the keypad on most keyboards.
-    if (item.action == "zoomIn")
-        accels.insert(accels.end(), { "<Control>equal", "<Control>KP_Add" });
-    else if (item.action == "zoomOut")
-        accels.push_back("<Control>KP_Subtract");
-    else if (item.action == "actualSize")
-        accels.push_back("<Control>KP_0");
-    // The keys every Linux browser answers come after the menu's own, which
-    // the menu shows.
-    else if (item.action == "goBack")
-        accels.insert(accels.end(), { "<Alt>Left", "Back" });
-    else if (item.action == "goForward")
-        accels.insert(accels.end(), { "<Alt>Right", "Forward" });
-    else if (item.action == "reloadPage")
-        accels.push_back("F5");
-    else if (item.action == "goHome")
-        accels.push_back("<Alt>Home");
-    return accels;
-}
-
-std::vector<std::pair<std::string, std::vector<std::string>>> acceleratorsBeyondTheMenu()
-{
-    return { { detailedAction(std::string(actionName(WindowCommand::ReloadFromOrigin))), { "<Control>F5", "<Shift>F5" } } };
-}
-
-void installAccelerators(GtkApplication* application, const Menu& menu)
-{
-    const auto set = [application](const std::string& detailed, const std::vector<std::string>& accels) {
+    for (const auto& entry : Commands::all()) {
+        std::vector<std::string> keys(entry.keys.begin(), entry.keys.end());
         std::vector<const char*> list;
-        for (const auto& accel : accels)
-            list.push_back(accel.c_str());
+        for (const auto& key : keys)
+            list.push_back(key.c_str());
         list.push_back(nullptr);
-        gtk_application_set_accels_for_action(application, detailed.c_str(), list.data());
-    };
-    const std::function<void(const Menu&)> walk = [&](const Menu& description) {
-        for (const auto& item : description.items) {
-            if (item.submenu)
-                walk(*item.submenu);
-            if (item.kind == MenuItem::Kind::Action)
-                set(detailedAction(item.action), accelerators(item));
-        }
-    };
-    walk(menu);
-    for (const auto& [detailed, accels] : acceleratorsBeyondTheMenu())
-        set(detailed, accels);
+        gtk_application_set_accels_for_action(application, Commands::detailedAction(entry.command).c_str(), list.data());
+    }
 }
 
 bool relabel(GMenuModel* model, const std::string& detailedAction, const std::string& label)
@@ -203,7 +103,7 @@ void fillWindowList(GMenu* list, const std::vector<std::pair<std::string, guint>
                 label += '_';
         }
         GObjectPtr<GMenuItem> item = GObjectPtr<GMenuItem>::adopt(g_menu_item_new(label.c_str(), nullptr));
-        g_menu_item_set_action_and_target_value(item.get(), "app.presentWindow", g_variant_new_uint32(id));
+        g_menu_item_set_action_and_target_value(item.get(), "app.present-window", g_variant_new_uint32(id));
         g_menu_append_item(list, item.get());
     }
 }

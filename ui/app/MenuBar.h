@@ -12,37 +12,17 @@
 
 namespace corvala::ui {
 
-// Where a menu command goes.
-enum class CommandRoute {
-    Window, // the focused window's controller, as "win.<action>"
-    Controller, // the application controller, as "app.<action>"
-    Edit, // the focused widget of the active window, as "app.<action>"
-    Application, // the application object itself, as "app.<action>"
-};
-
-CommandRoute routeOf(const std::string& action);
-// "win.goHome", "app.showAbout", ...
-std::string detailedAction(const std::string& action);
-
-// The GTK accelerators for a menu item: Command is Ctrl and Option is Alt.
-// Where Linux has a convention of its own it wins: full screen is F11, and
-// the commands without a Linux counterpart (Menus::hasLinuxCounterpart) get none.
-// Linux's browser keys come after the item's own: Alt+Left and the Back key
-// for Back, Alt+Right and the Forward key for Forward, F5 for Reload Page,
-// Alt+Home for Home.
-std::vector<std::string> accelerators(const MenuItem& item);
-// Commands that only keys reach: Ctrl+F5 and Shift+F5 reload from the origin.
-std::vector<std::pair<std::string, std::vector<std::string>>> acceleratorsBeyondTheMenu();
-// Sets the accelerators of every item of the menu and of the commands beyond it.
-void installAccelerators(GtkApplication* application, const Menu& menu);
+// Gives every command of the command table its keys (core/app/Commands):
+// the menus show the first of each.
+void installAccelerators(GtkApplication* application);
 
 // Gives the item that runs the detailed action a new label, in place, in the
 // menu or any of its sections and submenus; answers whether it found one.
 bool relabel(GMenuModel* model, const std::string& detailedAction, const std::string& label);
 
 // The menu as a model for gtk_application_set_menubar: separators become
-// section breaks. The services menu has no counterpart on Linux and is left
-// out. The windows menu ends in a section of its own, handed out through
+// section breaks, and each item runs its command's detailed action. The
+// windows menu ends in a section of its own, handed out through
 // windowList, where the application lists its open windows.
 GObjectPtr<GMenuModel> menuModel(const Menu& menu, GObjectPtr<GMenu>* windowList = nullptr);
 

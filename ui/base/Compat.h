@@ -25,26 +25,19 @@ inline bool canPlaceWindows(GtkWidget* widget)
 #endif
 }
 
-// The 4.x API takes no script world here; the 6.0 API requires one (null is
-// the page's own world in both).
+// The 4.1 API registers a handler in the page's own world without naming a
+// world; a later GTK 4 front end (WebKitGTK 6.0, which always takes one and
+// hands the JSCValue itself) keys its branch on GTK_MAJOR_VERSION.
 inline gboolean registerScriptMessageHandler(WebKitUserContentManager* manager, const char* name)
 {
-#if WEBKIT_CHECK_VERSION(2, 40, 0) && defined(WEBKIT_API_VERSION_6)
-    return webkit_user_content_manager_register_script_message_handler(manager, name, nullptr);
-#else
     return webkit_user_content_manager_register_script_message_handler(manager, name);
-#endif
 }
 
-// The text of a script message's body. The 4.x API wraps it in a
-// WebKitJavascriptResult; the 6.0 API hands the JSCValue itself.
+// The text of a script message's body, which the 4.1 API wraps in a
+// WebKitJavascriptResult.
 inline std::string scriptMessageText(gpointer message)
 {
-#if defined(WEBKIT_API_VERSION_6)
-    JSCValue* value = static_cast<JSCValue*>(message);
-#else
     JSCValue* value = message ? webkit_javascript_result_get_js_value(static_cast<WebKitJavascriptResult*>(message)) : nullptr;
-#endif
     if (!value || !jsc_value_is_string(value))
         return {};
     g_autofree char* text = jsc_value_to_string(value);
@@ -53,11 +46,7 @@ inline std::string scriptMessageText(gpointer message)
 
 inline gboolean registerScriptMessageHandlerInWorld(WebKitUserContentManager* manager, const char* name, const char* world)
 {
-#if defined(WEBKIT_API_VERSION_6)
-    return webkit_user_content_manager_register_script_message_handler(manager, name, world);
-#else
     return webkit_user_content_manager_register_script_message_handler_in_world(manager, name, world);
-#endif
 }
 
 // Whether a response is the document of the main frame. WebKitGTK asks no

@@ -1,5 +1,6 @@
 #include "ui/browser/BrowserWindow.h"
 
+#include "core/app/Commands.h"
 #include "core/browser/PageWindows.h"
 #include "ui/base/Appearance.h"
 #include "ui/base/Compat.h"
@@ -119,8 +120,8 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
         gtk_widget_insert_action_group(window, "win", m_actionGroup.get());
         map = G_ACTION_MAP(group);
     }
-    for (WindowCommand command : allWindowCommands) {
-        const std::string name(actionName(command));
+    for (Command command : Commands::windowCommands()) {
+        const std::string name(Commands::entry(command).name);
         auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(name.c_str(), nullptr));
         g_object_set_data(G_OBJECT(action.get()), "corvala-command", GINT_TO_POINTER(static_cast<int>(command) + 1));
         connect(action.get(), "activate", actionActivated);
@@ -405,7 +406,7 @@ void BrowserWindowController::goHome()
     loadAddress(*m_home);
 }
 
-void BrowserWindowController::actualSize()
+void BrowserWindowController::resetZoom()
 {
     webkit_web_view_set_zoom_level(m_webView.get(), Zoom::actual);
 }
@@ -446,52 +447,55 @@ void BrowserWindowController::findPrevious()
     m_findBar->previous();
 }
 
-void BrowserWindowController::perform(WindowCommand command)
+void BrowserWindowController::perform(Command command)
 {
     if (isClosed())
         return;
     switch (command) {
-    case WindowCommand::ReloadPage:
+    case Command::Reload:
         return reloadPage();
-    case WindowCommand::ReloadFromOrigin:
+    case Command::ReloadFromOrigin:
         return reloadFromOrigin();
-    case WindowCommand::GoBack:
+    case Command::GoBack:
         return goBack();
-    case WindowCommand::GoForward:
+    case Command::GoForward:
         return goForward();
-    case WindowCommand::GoHome:
+    case Command::GoHome:
         return goHome();
-    case WindowCommand::ActualSize:
-        return actualSize();
-    case WindowCommand::ZoomIn:
+    case Command::ResetZoom:
+        return resetZoom();
+    case Command::ZoomIn:
         return zoomIn();
-    case WindowCommand::ZoomOut:
+    case Command::ZoomOut:
         return zoomOut();
-    case WindowCommand::PrintPage:
+    case Command::Print:
         return printPage();
-    case WindowCommand::OpenInBrowser:
+    case Command::OpenInBrowser:
         return openInBrowser();
-    case WindowCommand::PerformClose:
+    case Command::CloseWindow:
         return requestClose();
-    case WindowCommand::PerformMiniaturize:
+    case Command::Minimize:
         return m_frame->minimize();
-    case WindowCommand::PerformZoom:
+    case Command::Maximize:
         return m_frame->toggleMaximized();
-    case WindowCommand::ToggleFullScreen:
+    case Command::FullScreen:
         return m_frame->toggleFullScreen();
-    case WindowCommand::Find:
-    case WindowCommand::FindNext:
-    case WindowCommand::FindPrevious:
+    case Command::Find:
+    case Command::FindNext:
+    case Command::FindPrevious:
         // The rule holds for the keys as for the menu: nothing is found under the cover.
         if (!isEnabled(command))
             return;
-        if (command == WindowCommand::Find)
+        if (command == Command::Find)
             return find();
-        return command == WindowCommand::FindNext ? findNext() : findPrevious();
+        return command == Command::FindNext ? findNext() : findPrevious();
+    default:
+        // The application's commands are not the window's.
+        return;
     }
 }
 
-bool BrowserWindowController::isEnabled(WindowCommand command) const
+bool BrowserWindowController::isEnabled(Command command) const
 {
     auto it = m_actions.find(command);
     return it != m_actions.end() && g_action_get_enabled(G_ACTION(it->second.get()));
@@ -525,7 +529,7 @@ void BrowserWindowController::sideButtonPressed(GtkGestureMultiPress* gesture, i
     // Claimed, the press goes no further: the page does not see it as well.
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
     // The command's action knows whether it is enabled.
-    const std::string name(actionName(*command));
+    const std::string name(Commands::entry(*command).name);
     g_action_group_activate_action(self->m_actionGroup.get(), name.c_str(), nullptr);
 }
 
@@ -534,7 +538,7 @@ void BrowserWindowController::actionActivated(GSimpleAction* action, GVariant*, 
     auto* self = static_cast<BrowserWindowController*>(data);
     const int tag = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(action), "corvala-command"));
     if (tag > 0)
-        self->perform(static_cast<WindowCommand>(tag - 1));
+        self->perform(static_cast<Command>(tag - 1));
 }
 
 void BrowserWindowController::updateTitle()

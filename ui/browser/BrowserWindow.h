@@ -91,7 +91,7 @@ public:
     void goBack();
     void goForward();
     void goHome();
-    void actualSize();
+    void resetZoom();
     void zoomIn();
     void zoomOut();
     void printPage();
@@ -100,8 +100,8 @@ public:
     void find();
     void findNext();
     void findPrevious();
-    void perform(WindowCommand command);
-    bool isEnabled(WindowCommand command) const;
+    void perform(Command command);
+    bool isEnabled(Command command) const;
     // The window's action group ("win" in the window), holding one action per command.
     GActionGroup* actions() const;
 
@@ -160,7 +160,7 @@ private:
     std::unique_ptr<PagePermissions> m_permissions;
     std::unique_ptr<PageNotifications> m_notifications;
     GtkWidget* m_content = nullptr;
-    std::map<WindowCommand, GObjectPtr<GSimpleAction>> m_actions;
+    std::map<Command, GObjectPtr<GSimpleAction>> m_actions;
     GObjectPtr<GtkGesture> m_sideButtons;
     std::optional<URL> m_home;
     HomeLoad m_homeLoad;

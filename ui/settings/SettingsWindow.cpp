@@ -93,9 +93,9 @@ std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::sha
     g_object_unref(accelerators);
 
     // The menu's Close Window (Ctrl+W) reaches the focused window as
-    // "win.performClose"; here it closes the settings window and stores nothing.
+    // "win.close"; here it closes the settings window and stores nothing.
     GSimpleActionGroup* actions = g_simple_action_group_new();
-    GSimpleAction* close = g_simple_action_new("performClose", nullptr);
+    GSimpleAction* close = g_simple_action_new("close", nullptr);
     g_signal_connect_object(close, "activate",
         G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer widget) { gtk_widget_destroy(GTK_WIDGET(widget)); }), window,
         static_cast<GConnectFlags>(0));

@@ -26,10 +26,11 @@ using namespace corvala::testing;
 
 namespace {
 
-bool hasAction(const Menu& menu, const std::string& action)
+bool hasAction(const Menu& menu, Command command)
 {
-    return std::any_of(menu.items.begin(), menu.items.end(),
-        [&](const MenuItem& item) { return item.action == action || (item.submenu && hasAction(*item.submenu, action)); });
+    return std::any_of(menu.items.begin(), menu.items.end(), [&](const MenuItem& item) {
+        return (item.kind == MenuItem::Kind::Action && item.command == command) || (item.submenu && hasAction(*item.submenu, command));
+    });
 }
 
 URL url(const char* text)
@@ -134,7 +135,7 @@ TEST_F(AppDelegateTest, HostedLaunchOpensTheAddressInForceAndQuitsAtOnce)
     EXPECT_FALSE(delegate->local());
     delegate->applicationDidFinishLaunching();
 
-    EXPECT_FALSE(hasAction(delegate->mainMenu(), "copyNetworkAddress")) << "the hosted menu";
+    EXPECT_FALSE(hasAction(delegate->mainMenu(), Command::CopyNetworkAddress)) << "the hosted menu";
     ASSERT_EQ(desktop.made.size(), 1u);
     auto first = desktop.window(0);
     EXPECT_EQ(delegate->main(), first);
@@ -214,16 +215,16 @@ TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheL
     EXPECT_EQ(first->shown, 1);
     EXPECT_TRUE(first->loads.empty());
     EXPECT_FALSE(first->home());
-    EXPECT_FALSE(delegate->validate("copyNetworkAddress"));
-    EXPECT_TRUE(hasAction(delegate->mainMenu(), "copyNetworkAddress")) << "the local menu";
+    EXPECT_FALSE(delegate->validate(Command::CopyNetworkAddress));
+    EXPECT_TRUE(hasAction(delegate->mainMenu(), Command::CopyNetworkAddress)) << "the local menu";
 
     ASSERT_TRUE(runUntil([&] { return !first->loads.empty(); }));
     EXPECT_EQ(first->statuses, (std::vector<std::string> { "Starting Corvala", "Preparing the database" }));
     EXPECT_EQ(first->loads, (std::vector<std::string> { "http://127.0.0.1:8123/start" }));
     EXPECT_EQ(first->home()->absoluteString(), "http://127.0.0.1:8123/");
     EXPECT_EQ(delegate->network()->absoluteString(), "http://studio.local:8123/");
-    EXPECT_TRUE(delegate->validate("copyNetworkAddress"));
-    EXPECT_TRUE(delegate->validate("showAbout"));
+    EXPECT_TRUE(delegate->validate(Command::CopyNetworkAddress));
+    EXPECT_TRUE(delegate->validate(Command::About));
     EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
 
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
@@ -259,7 +260,7 @@ TEST_F(AppDelegateTest, DataFolderHeldElsewhereStartsNoLauncherAndOffersQuit)
     ASSERT_TRUE(main);
     EXPECT_TRUE(main->visible);
     EXPECT_EQ(main->lastStatus(), "Corvala is not running");
-    EXPECT_FALSE(delegate->validate("newWindow"));
+    EXPECT_FALSE(delegate->validate(Command::NewWindow));
 
     delegate->restart();
     EXPECT_FALSE(delegate->launcher().isRunning());
@@ -409,7 +410,7 @@ TEST_F(AppDelegateTest, EventsMoveBaseNetworkHomesAndOnlyTheMainWindow)
     EXPECT_EQ(main->lastLoad(), "http://127.0.0.1:9000/welcome");
     EXPECT_EQ(delegate->base()->absoluteString(), "http://127.0.0.1:9000/");
     EXPECT_FALSE(delegate->network());
-    EXPECT_FALSE(delegate->validate("copyNetworkAddress"));
+    EXPECT_FALSE(delegate->validate(Command::CopyNetworkAddress));
     EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
     for (const auto& window : delegate->windows())
         EXPECT_EQ(fake(window)->home()->absoluteString(), "http://127.0.0.1:9000/");
@@ -933,7 +934,7 @@ TEST_F(AppDelegateTest, KeepingRunningWithoutWindowsTellsOfTheSharingWhileShared
     make(std::string(readyLauncher));
     const Notification expected { "sharing", "Corvala keeps sharing on the network",
         "Others on your network can still reach it at http://studio.local:8123/. Open Corvala to see it again, or quit it to stop sharing.",
-        { { "Open Corvala", "app.reopen" }, { "Quit", "app.terminate" } } };
+        { { "Open Corvala", "app.reopen" }, { "Quit", "app.quit" } } };
     struct Step {
         const char* name;
         std::optional<const char*> network;
@@ -969,14 +970,14 @@ TEST_F(AppDelegateTest, HostedNewWindowOpensTheAddressInForceBesideTheCurrentWin
 {
     make(std::nullopt);
     UserDefaults::setString("address", "https://books.example/");
-    EXPECT_FALSE(delegate->validate("newWindow")) << "before the launch there is no address";
+    EXPECT_FALSE(delegate->validate(Command::NewWindow)) << "before the launch there is no address";
     EXPECT_EQ(delegate->openNewWindow(nullptr), nullptr);
     EXPECT_TRUE(desktop.made.empty());
 
     int validationChanges = 0;
     delegate->onValidationChanged = [&] { ++validationChanges; };
     delegate->applicationDidFinishLaunching();
-    EXPECT_TRUE(delegate->validate("newWindow"));
+    EXPECT_TRUE(delegate->validate(Command::NewWindow));
     EXPECT_EQ(validationChanges, 1);
     auto main = desktop.window(0);
 
@@ -1026,12 +1027,12 @@ TEST_F(AppDelegateTest, LocalNewWindowWaitsForTheServerAndOpensItsHome)
     delegate->applicationDidFinishLaunching();
     ASSERT_TRUE(runUntil([&] { return lines("starts") == 1; }));
     auto main = desktop.window(0);
-    EXPECT_FALSE(delegate->validate("newWindow")) << "the server is not ready yet";
+    EXPECT_FALSE(delegate->validate(Command::NewWindow)) << "the server is not ready yet";
     EXPECT_EQ(delegate->openNewWindow(main.get()), nullptr);
     EXPECT_EQ(desktop.made.size(), 1u);
 
     delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
-    EXPECT_TRUE(delegate->validate("newWindow"));
+    EXPECT_TRUE(delegate->validate(Command::NewWindow));
     EXPECT_EQ(validationChanges, 1);
     const auto opened = fake(delegate->openNewWindow(main.get()));
     ASSERT_TRUE(opened);
@@ -1042,25 +1043,25 @@ TEST_F(AppDelegateTest, LocalNewWindowWaitsForTheServerAndOpensItsHome)
     // A failure takes the command away before its alert shows, and a ready
     // after Try Again gives it back.
     std::vector<bool> enabledDuringAlert;
-    desktop.duringAlert = [&] { enabledDuringAlert.push_back(delegate->validate("newWindow")); };
+    desktop.duringAlert = [&] { enabledDuringAlert.push_back(delegate->validate(Command::NewWindow)); };
     desktop.answers = { AppDelegate::ProblemAlert::tryAgain };
     delegate->serverSaid(Server::Failed { "The database would not start." });
     EXPECT_EQ(enabledDuringAlert, (std::vector<bool> { false }));
     EXPECT_EQ(validationChanges, 2);
     EXPECT_EQ(delegate->openNewWindow(main.get()), nullptr);
     delegate->serverSaid(ready("http://127.0.0.1:8124/", "http://127.0.0.1:8124/"));
-    EXPECT_TRUE(delegate->validate("newWindow"));
+    EXPECT_TRUE(delegate->validate(Command::NewWindow));
     EXPECT_EQ(validationChanges, 3);
 
     // A restart and a quit each take it away until the next ready.
     delegate->restart();
-    EXPECT_FALSE(delegate->validate("newWindow"));
+    EXPECT_FALSE(delegate->validate(Command::NewWindow));
     EXPECT_EQ(validationChanges, 4);
     delegate->serverSaid(ready("http://127.0.0.1:8125/", "http://127.0.0.1:8125/"));
     EXPECT_EQ(validationChanges, 5);
     ASSERT_TRUE(runUntil([&] { return delegate->launcher().isRunning(); }));
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
-    EXPECT_FALSE(delegate->validate("newWindow"));
+    EXPECT_FALSE(delegate->validate(Command::NewWindow));
     EXPECT_EQ(validationChanges, 6);
     ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
 }

@@ -1,6 +1,12 @@
 #include "core/app/Menus.h"
+#include "core/app/Commands.h"
+
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <libintl.h>
 
 #include <algorithm>
 #include <set>
@@ -13,7 +19,7 @@ namespace Menus = corvala::Menus;
 
 namespace {
 
-// One line per item: title, action, key and modifiers ("-" for a separator).
+// One line per item: title, action and the key the menu shows ("-" for a separator).
 std::string describe(const Menu& menu)
 {
     std::ostringstream out;
@@ -22,18 +28,12 @@ std::string describe(const Menu& menu)
             out << "-\n";
             continue;
         }
-        out << item.title << "|" << item.action << "|" << item.key << "|";
-        if (item.modifiers & corvala::Shift)
-            out << "S";
-        if (item.modifiers & corvala::Control)
-            out << "C";
-        if (item.modifiers & corvala::Option)
-            out << "O";
-        if (item.modifiers & corvala::Command)
-            out << "M";
-        if (item.submenu)
-            out << "|>" << item.submenu->title;
-        out << "\n";
+        if (item.submenu) {
+            out << item.title << "|>" << item.submenu->title << "\n";
+            continue;
+        }
+        const auto& entry = corvala::Commands::entry(item.command);
+        out << item.title << "|" << entry.name << "|" << (entry.keys.empty() ? "" : entry.keys.front()) << "\n";
     }
     return out.str();
 }
@@ -62,78 +62,76 @@ TEST_P(MenusByMode, ListsTheItemsInOrder)
     EXPECT_EQ(describe(submenu(Menus::build(row.offline), row.title)), row.expected);
 }
 
-// Hide, Hide Others and Show All are left out with their separator.
-const std::string application = "About Corvala|showAbout||\n-\nSettings\u2026|showSettings|,|M\n-\nServices||||>Services\n-\n"
-                                "Quit Corvala|terminate|q|M\n";
-const std::string edit = "Undo|undo|z|M\nRedo|redo|z|SM\n-\nCut|cut|x|M\nCopy|copy|c|M\nPaste|paste|v|M\n"
-                         "Paste and Match Style|pasteAsPlainText|v|SOM\nDelete|delete||\nSelect All|selectAll|a|M\n-\n"
-                         "Find\u2026|find|f|M\nFind Next|findNext|g|M\nFind Previous|findPrevious|g|SM\n";
-const std::string view = "Reload Page|reloadPage|r|M\n-\nActual Size|actualSize|0|M\nZoom In|zoomIn|+|M\nZoom Out|zoomOut|-|M\n-\n"
-                         "Enter Full Screen|toggleFullScreen|f|CM\n";
-const std::string go = "Back|goBack|[|M\nForward|goForward|]|M\nHome|goHome|h|SM\n";
-const std::string window
-    = "Minimize|performMiniaturize|m|M\nMaximize|performZoom||\n-\nDownloads|showDownloads|y|SM\n-\nBring All to Front|arrangeInFront||\n";
+// Hiding the application has no Linux counterpart and is not built at all.
+const std::string application = "_About Corvala|about|\n-\n_Settings\u2026|preferences|<Primary>comma\n-\n"
+                                "_Quit Corvala|quit|<Primary>q\n";
+const std::string edit
+    = "_Undo|undo|<Primary>z\n_Redo|redo|<Primary><Shift>z\n-\nCu_t|cut|<Primary>x\n_Copy|copy|<Primary>c\n"
+      "_Paste|paste|<Primary>v\nPaste _Without Formatting|paste-without-formatting|<Primary><Shift><Alt>v\n_Delete|delete|\n"
+      "Select _All|select-all|<Primary>a\n-\n_Find\u2026|find|<Primary>f\nFind _Next|find-next|<Primary>g\n"
+      "Find Pre_vious|find-previous|<Primary><Shift>g\n";
+const std::string view = "_Reload Page|reload|<Primary>r\n-\nReset _Zoom|zoom-reset|<Primary>0\nZoom _In|zoom-in|<Primary>plus\n"
+                         "Zoom _Out|zoom-out|<Primary>minus\n-\nEnter _Full Screen|fullscreen|F11\n";
+// The menus show the Linux key where both work.
+const std::string go = "_Back|go-back|<Alt>Left\n_Forward|go-forward|<Alt>Right\n_Home|go-home|<Primary><Shift>h\n";
+// No Ctrl+M, and nothing to bring all windows to the front.
+const std::string window = "_Minimize|minimize|\nMa_ximize|maximize|\n-\n_Downloads|downloads|<Primary><Shift>y\n";
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenusByMode,
-    ::testing::Values(
-        MenuCase { false, "File",
-            "New Window|newWindow|n|M\n-\nOpen in Browser|openInBrowser||\n-\nClose Window|performClose|w|M\nPrint\u2026|printPage|p|M\n" },
-        MenuCase { true, "File",
-            "New Window|newWindow|n|M\n-\nOpen in Browser|openInBrowser||\nCopy Network Address|copyNetworkAddress||\n-\n"
-            "Open Backups Folder|showBackups||\nOpen Logs Folder|showLogs||\n-\nClose "
-            "Window|performClose|w|M\nPrint\u2026|printPage|p|M\n" },
-        MenuCase { false, "Help", "Corvala Documentation|openDocumentation||\n" },
-        MenuCase { true, "Help", "Corvala Documentation|openDocumentation||\nOpen Data Folder|showDataFolder||\n" },
-        MenuCase { false, "Corvala", application }, MenuCase { true, "Corvala", application }, MenuCase { false, "Edit", edit },
-        MenuCase { true, "Edit", edit }, MenuCase { false, "View", view }, MenuCase { true, "View", view }, MenuCase { false, "Go", go },
-        MenuCase { true, "Go", go }, MenuCase { false, "Window", window }, MenuCase { true, "Window", window }),
-    [](const auto& testInfo) { return testInfo.param.title + (testInfo.param.offline ? "Local" : "Hosted"); });
+    ::testing::Values(MenuCase { false, "_File",
+                          "_New Window|new-window|<Primary>n\n-\nOpen in _Browser|open-in-browser|\n-\n_Print\u2026|print|<Primary>p\n"
+                          "_Close Window|close|<Primary>w\n" },
+        MenuCase { true, "_File",
+            "_New Window|new-window|<Primary>n\n-\nOpen in _Browser|open-in-browser|\nCopy Network _Address|copy-network-address|\n-\n"
+            "Open Bac_kups Folder|show-backups|\nOpen _Logs Folder|show-logs|\n-\n_Print\u2026|print|<Primary>p\n"
+            "_Close Window|close|<Primary>w\n" },
+        MenuCase { false, "_Help", "Corvala _Documentation|help|F1\n-\n_Keyboard Shortcuts|shortcuts|<Primary>question\n" },
+        MenuCase { true, "_Help",
+            "Corvala _Documentation|help|F1\nOpen Data _Folder|show-data-folder|\n-\n_Keyboard Shortcuts|shortcuts|<Primary>question\n" },
+        MenuCase { false, "_Corvala", application }, MenuCase { true, "_Corvala", application }, MenuCase { false, "_Edit", edit },
+        MenuCase { true, "_Edit", edit }, MenuCase { false, "_View", view }, MenuCase { true, "_View", view },
+        MenuCase { false, "_Go", go }, MenuCase { true, "_Go", go }, MenuCase { false, "_Window", window },
+        MenuCase { true, "_Window", window }),
+    [](const auto& testInfo) { return Menus::withoutAccessKey(testInfo.param.title) + (testInfo.param.offline ? "Local" : "Hosted"); });
 
-TEST(Menus, TopLevelItemsCarryTheirMenusAndTheRoles)
+TEST(Menus, TopLevelItemsCarryTheirMenusAndTheWindowsMenuItsRole)
 {
     const Menu main = Menus::build(true);
     EXPECT_EQ(main.title, "");
     std::vector<std::string> titles;
     for (const auto& item : main.items) {
         EXPECT_EQ(item.kind, MenuItem::Kind::Submenu);
-        EXPECT_EQ(item.action, "");
-        EXPECT_EQ(item.key, "");
         ASSERT_TRUE(item.submenu);
         EXPECT_EQ(item.submenu->title, item.title);
         titles.push_back(item.title);
+        for (const auto& entry : item.submenu->items)
+            EXPECT_FALSE(entry.submenu) << entry.title << ": no menu holds another";
     }
-    EXPECT_EQ(titles, (std::vector<std::string> { "Corvala", "File", "Edit", "View", "Go", "Window", "Help" }));
-    EXPECT_EQ(submenu(main, "Window").role, Menu::Role::Windows);
-    EXPECT_EQ(submenu(main, "Help").role, Menu::Role::Help);
-    EXPECT_EQ(submenu(submenu(main, "Corvala"), "Services").role, Menu::Role::Services);
-    EXPECT_TRUE(submenu(submenu(main, "Corvala"), "Services").items.empty());
-    EXPECT_EQ(submenu(main, "File").role, Menu::Role::None);
+    EXPECT_EQ(titles, (std::vector<std::string> { "_Corvala", "_File", "_Edit", "_View", "_Go", "_Window", "_Help" }));
+    EXPECT_EQ(submenu(main, "_Window").role, Menu::Role::Windows);
+    EXPECT_EQ(submenu(main, "_Help").role, Menu::Role::None);
+    EXPECT_EQ(submenu(main, "_File").role, Menu::Role::None);
 }
 
-// Every action of the menu, local mode's included.
-void collectActions(const Menu& menu, std::vector<std::string>& actions)
+// Every command of the menu, local mode's included.
+void collectCommands(const Menu& menu, std::vector<corvala::Command>& commands)
 {
     for (const auto& item : menu.items) {
         if (item.kind == MenuItem::Kind::Action)
-            actions.push_back(item.action);
+            commands.push_back(item.command);
         if (item.submenu)
-            collectActions(*item.submenu, actions);
+            collectCommands(*item.submenu, commands);
     }
 }
 
-TEST(Menus, OnlyHidingTheApplicationHasNoLinuxCounterpartAndIsLeftOut)
+TEST(Menus, EveryCommandOfTheTableIsInTheLocalMenuButTheKeysOnlyReload)
 {
-    const std::set<std::string> without { "hide", "hideOtherApplications", "unhideAllApplications" };
-    for (const auto& action : without)
-        EXPECT_FALSE(Menus::hasLinuxCounterpart(action)) << action;
-    EXPECT_TRUE(Menus::hasLinuxCounterpart("somethingNew")) << "a command is there unless it is one of the three";
-    for (bool offline : { false, true }) {
-        std::vector<std::string> actions;
-        collectActions(Menus::build(offline), actions);
-        EXPECT_GT(actions.size(), 20u);
-        for (const auto& action : actions)
-            EXPECT_TRUE(Menus::hasLinuxCounterpart(action)) << action << " is in the menu";
-    }
+    std::vector<corvala::Command> commands;
+    collectCommands(Menus::build(true), commands);
+    std::set<corvala::Command> inMenu(commands.begin(), commands.end());
+    EXPECT_EQ(inMenu.size(), commands.size()) << "no command is in the menu twice";
+    for (const auto& entry : corvala::Commands::all())
+        EXPECT_EQ(inMenu.contains(entry.command), entry.command != corvala::Command::ReloadFromOrigin) << entry.name;
 }
 
 // No menu starts or ends with a separator or shows two in a row once items are left out.
@@ -163,8 +161,119 @@ TEST(Menus, FullScreenItemTellsWhatItWillDo)
         bool fullScreen;
         const char* title;
     };
-    for (const Case& c : { Case { false, "Enter Full Screen" }, Case { true, "Exit Full Screen" } })
+    for (const Case& c : { Case { false, "Enter _Full Screen" }, Case { true, "Exit _Full Screen" } })
         EXPECT_EQ(Menus::fullScreenTitle(c.fullScreen), c.title);
+    EXPECT_EQ(Menus::maximizeTitle(false), "Ma_ximize");
+    EXPECT_EQ(Menus::maximizeTitle(true), "_Restore");
+}
+
+TEST(Menus, AccessKeysAndTitlesWithoutThem)
+{
+    struct Case {
+        const char* title;
+        const char* plain;
+        const char* key;
+    };
+    for (const Case& c : { Case { "_File", "File", "f" }, Case { "Open Bac_kups Folder", "Open Backups Folder", "k" },
+             Case { "Ma_ximize", "Maximize", "x" }, Case { "Sicherungs__ordner", "Sicherungs_ordner", "" }, Case { "a__b_C", "a_bC", "c" },
+             Case { "Alles a_uswählen", "Alles auswählen", "u" }, Case { "Datei_", "Datei_", "" }, Case { "_Über", "Über", "ü" },
+             Case { "", "", "" } }) {
+        EXPECT_EQ(Menus::withoutAccessKey(c.title), c.plain) << c.title;
+        EXPECT_EQ(Menus::accessKey(c.title), c.key) << c.title;
+    }
+}
+
+// Every title has an access key, and no two in one menu (the menu bar's
+// titles among themselves) share one. The German catalogue is checked the
+// same way by the display suite, where it is loaded.
+void expectUniqueAccessKeys(const Menu& menu)
+{
+    std::set<std::string> keys;
+    for (const auto& item : menu.items) {
+        if (item.kind == MenuItem::Kind::Separator)
+            continue;
+        const std::string key = Menus::accessKey(item.title);
+        EXPECT_FALSE(key.empty()) << item.title;
+        EXPECT_TRUE(keys.insert(key).second) << item.title << " repeats " << key << " in " << menu.title;
+        if (item.submenu)
+            expectUniqueAccessKeys(*item.submenu);
+    }
+}
+
+TEST(Menus, EveryTitleHasAnAccessKeyOfItsOwnInItsMenu)
+{
+    expectUniqueAccessKeys(Menus::build(false));
+    expectUniqueAccessKeys(Menus::build(true));
+    // The maximize item's two titles stand in the same place.
+    std::set<std::string> windowKeys;
+    for (const auto& item : submenu(Menus::build(false), "_Window").items) {
+        if (item.kind == MenuItem::Kind::Action && item.command != corvala::Command::Maximize)
+            windowKeys.insert(Menus::accessKey(item.title));
+    }
+    EXPECT_FALSE(windowKeys.contains(Menus::accessKey(Menus::maximizeTitle(true))));
+}
+
+// The German catalogue as built: the same rule holds for its titles.
+TEST(Menus, GermanTitlesHaveAccessKeysOfTheirOwnToo)
+{
+    corvala::testing::ScopedEnvironment environment;
+    environment.set("LANGUAGE", "de");
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    // gettext reads LANGUAGE under any locale but the plain C one.
+    ASSERT_TRUE(std::setlocale(LC_ALL, "C.UTF-8"));
+    bindtextdomain("corvala", CORVALA_TEST_BINARY_DIR "/stage/share/locale");
+    bind_textdomain_codeset("corvala", "UTF-8");
+    const Menu local = Menus::build(true);
+    const Menu hosted = Menus::build(false);
+    const std::string restore = Menus::maximizeTitle(true);
+    const std::string exitFullScreen = Menus::fullScreenTitle(true);
+    std::setlocale(LC_ALL, before.c_str());
+
+    EXPECT_EQ(local.items[1].title, "_Datei") << "the catalogue is loaded";
+    expectUniqueAccessKeys(local);
+    expectUniqueAccessKeys(hosted);
+    EXPECT_FALSE(Menus::accessKey(restore).empty()) << restore;
+    EXPECT_FALSE(Menus::accessKey(exitFullScreen).empty()) << exitFullScreen;
+    std::set<std::string> windowKeys;
+    for (const auto& item : submenu(local, "_Fenster").items) {
+        if (item.kind == MenuItem::Kind::Action && item.command != corvala::Command::Maximize)
+            windowKeys.insert(Menus::accessKey(item.title));
+    }
+    EXPECT_FALSE(windowKeys.contains(Menus::accessKey(restore))) << restore;
+}
+
+TEST(Menus, ShortcutGroupsAreTheMenusWithTheirKeys)
+{
+    const auto groups = Menus::shortcutGroups(Menus::build(true));
+    std::vector<std::string> titles;
+    for (const auto& group : groups)
+        titles.push_back(group.title);
+    EXPECT_EQ(titles, (std::vector<std::string> { "Corvala", "File", "Edit", "View", "Go", "Window", "Help" }));
+    const auto& viewShortcuts = groups[3].shortcuts;
+    ASSERT_GE(viewShortcuts.size(), 3u);
+    EXPECT_EQ(viewShortcuts[0].title, "Reload Page");
+    EXPECT_EQ(viewShortcuts[0].keys, (std::vector<std::string> { "<Primary>r", "F5" }));
+    EXPECT_EQ(viewShortcuts[1].title, "Reload Without the Cache");
+    EXPECT_EQ(viewShortcuts[1].keys, (std::vector<std::string> { "<Primary>F5", "<Shift>F5" }));
+    EXPECT_EQ(viewShortcuts.back().title, "Full Screen");
+    const auto& file = groups[1].shortcuts;
+    std::vector<std::string> fileTitles;
+    for (const auto& shortcut : file)
+        fileTitles.push_back(shortcut.title);
+    // Only the items that have keys, without their access keys and ellipses.
+    EXPECT_EQ(fileTitles, (std::vector<std::string> { "New Window", "Print", "Close Window" }));
+    const auto& help = groups[6].shortcuts;
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0].keys, (std::vector<std::string> { "F1" }));
+    EXPECT_EQ(help[1].title, "Keyboard Shortcuts");
+    // Every key of every command with keys is listed once.
+    std::size_t listed = 0, withKeys = 0;
+    for (const auto& group : groups)
+        for (const auto& shortcut : group.shortcuts)
+            listed += shortcut.keys.size();
+    for (const auto& entry : corvala::Commands::all())
+        withKeys += entry.keys.size();
+    EXPECT_EQ(listed, withKeys);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ TEST(Zoom, AStepInAndAStepOutComeBackToTheActualSize)
 struct EnablingCase {
     const char* name;
     WindowCommandState state;
-    std::set<WindowCommand> disabled;
+    std::set<Command> disabled;
 };
 
 void PrintTo(const EnablingCase& c, std::ostream* os)
@@ -70,18 +70,20 @@ class WindowCommandEnabling : public ::testing::TestWithParam<EnablingCase> { };
 TEST_P(WindowCommandEnabling, FollowsThePageAndHome)
 {
     const EnablingCase& c = GetParam();
-    for (WindowCommand command : allWindowCommands)
-        EXPECT_EQ(isEnabled(command, c.state), !c.disabled.contains(command)) << actionName(command);
+    // Every command, the window's and the others, which are always enabled here.
+    for (int value = 0; value <= static_cast<int>(Command::ShowDataFolder); ++value) {
+        const auto command = static_cast<Command>(value);
+        EXPECT_EQ(isEnabled(command, c.state), !c.disabled.contains(command)) << value;
+    }
 }
 
-using C = WindowCommand;
+using C = Command;
 
 // The commands that need a page to act on.
-const std::set<WindowCommand> pageCommands { C::ReloadPage, C::ReloadFromOrigin, C::PrintPage, C::OpenInBrowser, C::Find, C::FindNext,
-    C::FindPrevious };
-const std::set<WindowCommand> findCommands { C::Find, C::FindNext, C::FindPrevious };
+const std::set<Command> pageCommands { C::Reload, C::ReloadFromOrigin, C::Print, C::OpenInBrowser, C::Find, C::FindNext, C::FindPrevious };
+const std::set<Command> findCommands { C::Find, C::FindNext, C::FindPrevious };
 
-std::set<WindowCommand> with(std::set<WindowCommand> commands, std::initializer_list<WindowCommand> more)
+std::set<Command> with(std::set<Command> commands, std::initializer_list<Command> more)
 {
     commands.insert(more);
     return commands;
@@ -107,25 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowCommandEnabling,
         EnablingCase { "CoverWithoutAPage", state(false, false, false, true, true), with(pageCommands, { C::GoBack, C::GoForward }) }),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(WindowCommandNames, AreTheMenuActionNamesAndRoundTrip)
-{
-    const std::set<std::string> expected { "reloadPage", "reloadFromOrigin", "goBack", "goForward", "goHome", "actualSize", "zoomIn",
-        "zoomOut", "printPage", "openInBrowser", "performClose", "performMiniaturize", "performZoom", "toggleFullScreen", "find",
-        "findNext", "findPrevious" };
-    std::set<std::string> names;
-    for (WindowCommand command : allWindowCommands) {
-        names.insert(std::string(actionName(command)));
-        EXPECT_EQ(windowCommandNamed(actionName(command)), command);
-    }
-    EXPECT_EQ(names, expected);
-    EXPECT_EQ(windowCommandNamed("copy"), std::nullopt);
-}
-
 TEST(WindowCommandMouseButtons, OnlyTheSideButtonsGoBackAndForward)
 {
     struct Case {
         unsigned button;
-        std::optional<WindowCommand> command;
+        std::optional<Command> command;
     };
     for (const Case& c :
         { Case { 1, std::nullopt }, Case { 2, std::nullopt }, Case { 3, std::nullopt }, Case { 4, std::nullopt }, Case { 5, std::nullopt },

@@ -2,8 +2,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/LocalServer.h"
 #include "tests/support/gui/Screenshot.h"
-#include "ui/app/FullScreenItem.h"
 #include "ui/app/MenuBar.h"
+#include "ui/app/WindowStateItems.h"
 #include "ui/browser/BrowserWindow.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(g_application_register(G_APPLICATION(m_application.get()), nullptr, nullptr));
         g_application_set_default(G_APPLICATION(m_application.get()));
         m_menu = Menus::build(false);
-        ui::installAccelerators(m_application.get(), m_menu);
+        ui::installAccelerators(m_application.get());
 
         for (const char* path : { "/one", "/two", "/home" })
             server.route(path, std::string("<html><body style='height:3000px'><title>") + (path + 1) + "</title></body></html>");
@@ -201,10 +201,10 @@ TEST_F(LinuxKeys, AltHomeGoesHomeAndCtrlPlusZoomsIn)
     }
 }
 
-TEST_F(LinuxKeys, F11TogglesFullScreenAndTheMenuSaysWhatItWillDo)
+TEST_F(LinuxKeys, F11TogglesFullScreenAndTheMenuSaysWhatFullScreenAndMaximizeWillDo)
 {
     int toggles = 0;
-    GAction* toggle = g_action_map_lookup_action(G_ACTION_MAP(window->window()), "toggleFullScreen");
+    GAction* toggle = g_action_map_lookup_action(G_ACTION_MAP(window->window()), "fullscreen");
     ASSERT_TRUE(toggle);
     const gulong counted = g_signal_connect(
         toggle, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) { ++*static_cast<int*>(data); }), &toggles);
@@ -216,16 +216,23 @@ TEST_F(LinuxKeys, F11TogglesFullScreenAndTheMenuSaysWhatItWillDo)
     // window that is not mapped changes its state at once, as it would
     // under one.
     auto model = ui::menuModel(m_menu);
-    ui::FullScreenItem item(m_application.get(), model.get());
-    EXPECT_EQ(labelOf(model.get(), "win.toggleFullScreen"), "Enter Full Screen");
+    ui::WindowStateItems item(m_application.get(), model.get());
+    EXPECT_EQ(labelOf(model.get(), "win.fullscreen"), "Enter _Full Screen");
     gtk_widget_hide(GTK_WIDGET(window->window()));
     ASSERT_EQ(gtk_application_get_active_window(m_application.get()), window->window());
     gtk_window_fullscreen(window->window());
-    EXPECT_TRUE(runUntil([&] { return labelOf(model.get(), "win.toggleFullScreen") == "Exit Full Screen"; }))
-        << labelOf(model.get(), "win.toggleFullScreen");
+    EXPECT_TRUE(runUntil([&] { return labelOf(model.get(), "win.fullscreen") == "Exit _Full Screen"; }))
+        << labelOf(model.get(), "win.fullscreen");
     gtk_window_unfullscreen(window->window());
-    EXPECT_TRUE(runUntil([&] { return labelOf(model.get(), "win.toggleFullScreen") == "Enter Full Screen"; }))
-        << labelOf(model.get(), "win.toggleFullScreen");
+    EXPECT_TRUE(runUntil([&] { return labelOf(model.get(), "win.fullscreen") == "Enter _Full Screen"; }))
+        << labelOf(model.get(), "win.fullscreen");
+
+    // Maximize reads Restore while the window is maximized.
+    EXPECT_EQ(labelOf(model.get(), "win.maximize"), "Ma_ximize");
+    gtk_window_maximize(window->window());
+    EXPECT_TRUE(runUntil([&] { return labelOf(model.get(), "win.maximize") == "_Restore"; })) << labelOf(model.get(), "win.maximize");
+    gtk_window_unmaximize(window->window());
+    EXPECT_TRUE(runUntil([&] { return labelOf(model.get(), "win.maximize") == "Ma_ximize"; })) << labelOf(model.get(), "win.maximize");
 }
 
 } // namespace

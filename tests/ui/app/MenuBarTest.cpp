@@ -1,4 +1,5 @@
 #include "ui/app/MenuBar.h"
+#include "core/app/Commands.h"
 #include "core/app/Menus.h"
 
 #include <gtest/gtest.h>
@@ -11,110 +12,34 @@ using namespace corvala::ui;
 
 namespace {
 
-const MenuItem* find(const Menu& menu, const std::string& action)
+// Every key of the command table is one GTK reads, and the application
+// carries each for its command's action, the menu's own first.
+TEST(MenuBar, TheApplicationCarriesTheKeysOfTheCommandTable)
 {
-    for (const auto& item : menu.items) {
-        if (item.action == action)
-            return &item;
-        if (item.submenu) {
-            if (auto* found = find(*item.submenu, action))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
-TEST(MenuBar, AcceleratorsFollowLinuxConventions)
-{
-    const Menu menu = Menus::build(true);
-    const std::map<std::string, std::vector<std::string>> expected {
-        { "showAbout", {} },
-        { "showSettings", { "<Control>comma" } },
-        { "terminate", { "<Control>q" } },
-        { "performClose", { "<Control>w" } },
-        { "printPage", { "<Control>p" } },
-        { "undo", { "<Control>z" } },
-        { "redo", { "<Shift><Control>z" } },
-        { "cut", { "<Control>x" } },
-        { "copy", { "<Control>c" } },
-        { "paste", { "<Control>v" } },
-        { "pasteAsPlainText", { "<Shift><Control><Alt>v" } },
-        { "delete", {} },
-        { "selectAll", { "<Control>a" } },
-        { "find", { "<Control>f" } },
-        { "findNext", { "<Control>g" } },
-        { "findPrevious", { "<Shift><Control>g" } },
-        { "newWindow", { "<Control>n" } },
-        { "showDownloads", { "<Shift><Control>y" } },
-        { "reloadPage", { "<Control>r", "F5" } },
-        { "actualSize", { "<Control>0", "<Control>KP_0" } },
-        { "zoomIn", { "<Control>plus", "<Control>equal", "<Control>KP_Add" } },
-        { "zoomOut", { "<Control>minus", "<Control>KP_Subtract" } },
-        { "toggleFullScreen", { "F11" } },
-        { "goBack", { "<Control>bracketleft", "<Alt>Left", "Back" } },
-        { "goForward", { "<Control>bracketright", "<Alt>Right", "Forward" } },
-        { "goHome", { "<Shift><Control>h", "<Alt>Home" } },
-        { "performMiniaturize", { "<Control>m" } },
-        { "performZoom", {} },
-        { "arrangeInFront", {} },
-        { "copyNetworkAddress", {} },
-        { "openDocumentation", {} },
-    };
-    for (const auto& [action, accels] : expected) {
-        const MenuItem* item = find(menu, action);
-        ASSERT_TRUE(item) << action;
-        EXPECT_EQ(accelerators(*item), accels) << action;
-        for (const auto& accel : accels) {
+    auto application = GObjectPtr<GtkApplication>::adopt(gtk_application_new("org.corvala.AcceleratorsTest", G_APPLICATION_NON_UNIQUE));
+    installAccelerators(application.get());
+    for (const auto& entry : Commands::all()) {
+        const std::string detailed = Commands::detailedAction(entry.command);
+        g_auto(GStrv) accels = gtk_application_get_accels_for_action(application.get(), detailed.c_str());
+        std::vector<std::string> carried;
+        for (char** accel = accels; accel && *accel; ++accel)
+            carried.emplace_back(*accel);
+        ASSERT_EQ(carried.size(), entry.keys.size()) << detailed;
+        for (std::size_t index = 0; index < carried.size(); ++index) {
             guint key = 0;
             GdkModifierType modifiers {};
-            gtk_accelerator_parse(accel.c_str(), &key, &modifiers);
-            EXPECT_NE(key, 0u) << accel << " parses";
+            gtk_accelerator_parse(std::string(entry.keys[index]).c_str(), &key, &modifiers);
+            EXPECT_NE(key, 0u) << entry.keys[index] << " parses";
+            guint carriedKey = 0;
+            GdkModifierType carriedModifiers {};
+            gtk_accelerator_parse(carried[index].c_str(), &carriedKey, &carriedModifiers);
+            EXPECT_EQ(carriedKey, key) << detailed;
+            EXPECT_EQ(carriedModifiers, modifiers) << detailed;
         }
     }
-}
-
-TEST(MenuBar, ReloadFromTheOriginHasKeysOnly)
-{
-    const auto beyond = acceleratorsBeyondTheMenu();
-    ASSERT_EQ(beyond.size(), 1u);
-    EXPECT_EQ(beyond[0].first, "win.reloadFromOrigin");
-    EXPECT_EQ(beyond[0].second, (std::vector<std::string> { "<Control>F5", "<Shift>F5" }));
-    for (const auto& accel : beyond[0].second) {
-        guint key = 0;
-        GdkModifierType modifiers {};
-        gtk_accelerator_parse(accel.c_str(), &key, &modifiers);
-        EXPECT_NE(key, 0u) << accel << " parses";
-    }
-    EXPECT_EQ(find(Menus::build(true), "reloadFromOrigin"), nullptr);
-}
-
-TEST(MenuBar, CommandsGoToTheWindowTheControllerOrTheFocusedWidget)
-{
-    const std::map<std::string, std::string> expected {
-        { "goHome", "win.goHome" },
-        { "reloadPage", "win.reloadPage" },
-        { "performClose", "win.performClose" },
-        { "toggleFullScreen", "win.toggleFullScreen" },
-        { "openInBrowser", "win.openInBrowser" },
-        { "find", "win.find" },
-        { "findNext", "win.findNext" },
-        { "findPrevious", "win.findPrevious" },
-        { "newWindow", "app.newWindow" },
-        { "showDownloads", "app.showDownloads" },
-        { "showAbout", "app.showAbout" },
-        { "copyNetworkAddress", "app.copyNetworkAddress" },
-        { "copy", "app.copy" },
-        { "terminate", "app.terminate" },
-        { "arrangeInFront", "app.arrangeInFront" },
-    };
-    for (const auto& [action, detailed] : expected)
-        EXPECT_EQ(detailedAction(action), detailed);
-    EXPECT_EQ(routeOf("paste"), CommandRoute::Edit);
-    EXPECT_EQ(routeOf("showLogs"), CommandRoute::Controller);
-    EXPECT_EQ(routeOf("hide"), CommandRoute::Application);
-    EXPECT_EQ(routeOf("zoomIn"), CommandRoute::Window);
-    EXPECT_EQ(routeOf("newWindow"), CommandRoute::Controller);
-    EXPECT_EQ(routeOf("showDownloads"), CommandRoute::Application);
+    g_auto(GStrv) back = gtk_application_get_accels_for_action(application.get(), "win.go-back");
+    ASSERT_TRUE(back && back[0]);
+    EXPECT_STREQ(back[0], "<Alt>Left") << "the menu shows the Linux key";
 }
 
 // The menu model as text: "[" and "]" around submenus, "|" between sections.
@@ -145,31 +70,32 @@ std::string describe(GMenuModel* model)
     return out;
 }
 
-TEST(MenuBar, ModelKeepsOrderAndSectionsAndLeavesOutServices)
+TEST(MenuBar, ModelKeepsOrderAndSections)
 {
     auto hosted = menuModel(Menus::build(false));
     const std::string text = describe(hosted.get());
-    EXPECT_NE(
-        text.find("Corvala[About Corvala=app.showAbout|Settings\u2026=app.showSettings|Quit Corvala=app.terminate]"), std::string::npos)
+    EXPECT_NE(text.find("_Corvala[_About Corvala=app.about|_Settings\u2026=app.preferences|_Quit Corvala=app.quit]"), std::string::npos)
         << text;
     EXPECT_EQ(text.find("Hide"), std::string::npos) << text;
     EXPECT_EQ(text.find("Show All"), std::string::npos) << text;
-    EXPECT_NE(
-        text.find(
-            "File[New Window=app.newWindow|Open in Browser=win.openInBrowser|Close Window=win.performClose,Print\u2026=win.printPage]"),
+    EXPECT_EQ(text.find("Services"), std::string::npos);
+    EXPECT_NE(text.find("_File[_New Window=app.new-window|Open in _Browser=win.open-in-browser|_Print\u2026=win.print,"
+                        "_Close Window=win.close]"),
         std::string::npos)
         << text;
-    EXPECT_NE(text.find("Help[Corvala Documentation=app.openDocumentation]"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Services"), std::string::npos);
+    EXPECT_NE(text.find("_Help[Corvala _Documentation=app.help|_Keyboard Shortcuts=app.shortcuts]"), std::string::npos) << text;
 
     auto local = menuModel(Menus::build(true));
     const std::string localText = describe(local.get());
-    EXPECT_NE(localText.find("File[New Window=app.newWindow|Open in Browser=win.openInBrowser,Copy Network Address=app.copyNetworkAddress|"
-                             "Open Backups Folder=app.showBackups,Open Logs Folder=app.showLogs|"
-                             "Close Window=win.performClose,Print\u2026=win.printPage]"),
+    EXPECT_NE(localText.find("_File[_New Window=app.new-window|Open in _Browser=win.open-in-browser,"
+                             "Copy Network _Address=app.copy-network-address|"
+                             "Open Bac_kups Folder=app.show-backups,Open _Logs Folder=app.show-logs|"
+                             "_Print\u2026=win.print,_Close Window=win.close]"),
         std::string::npos)
         << localText;
-    EXPECT_NE(localText.find("Help[Corvala Documentation=app.openDocumentation,Open Data Folder=app.showDataFolder]"), std::string::npos)
+    EXPECT_NE(
+        localText.find("_Help[Corvala _Documentation=app.help,Open Data _Folder=app.show-data-folder|_Keyboard Shortcuts=app.shortcuts]"),
+        std::string::npos)
         << localText;
 }
 
@@ -181,13 +107,13 @@ TEST(MenuBar, RelabelChangesOneItemInPlace)
 {
     auto model = menuModel(Menus::build(false));
     const std::string before = describe(model.get());
-    ASSERT_NE(before.find("View[Reload Page=win.reloadPage|Actual Size=win.actualSize,Zoom In=win.zoomIn,Zoom Out=win.zoomOut|"
-                          "Enter Full Screen=win.toggleFullScreen]"),
+    ASSERT_NE(before.find("_View[_Reload Page=win.reload|Reset _Zoom=win.zoom-reset,Zoom _In=win.zoom-in,Zoom _Out=win.zoom-out|"
+                          "Enter _Full Screen=win.fullscreen]"),
         std::string::npos)
         << before;
-    EXPECT_TRUE(relabel(model.get(), "win.toggleFullScreen", "Exit Full Screen"));
+    EXPECT_TRUE(relabel(model.get(), "win.fullscreen", "Exit _Full Screen"));
     std::string expected = before;
-    expected.replace(expected.find("Enter Full Screen"), std::string("Enter Full Screen").size(), "Exit Full Screen");
+    expected.replace(expected.find("Enter _Full Screen"), std::string("Enter _Full Screen").size(), "Exit _Full Screen");
     EXPECT_EQ(describe(model.get()), expected);
     EXPECT_FALSE(relabel(model.get(), "win.noSuchCommand", "Nothing"));
     EXPECT_EQ(describe(model.get()), expected);
@@ -200,9 +126,8 @@ TEST(MenuBar, WindowMenuEndsInTheListOfOpenWindows)
     ASSERT_TRUE(list);
     fillWindowList(list.get(), { { "Books", 1 }, { "Corvala", 3 } });
     const std::string text = describe(model.get());
-    EXPECT_NE(text.find("Window[Minimize=win.performMiniaturize,Maximize=win.performZoom|Downloads=app.showDownloads|Bring All to "
-                        "Front=app.arrangeInFront|"
-                        "Books=app.presentWindow,Corvala=app.presentWindow]"),
+    EXPECT_NE(text.find("_Window[_Minimize=win.minimize,Ma_ximize=win.maximize|_Downloads=app.downloads|"
+                        "Books=app.present-window,Corvala=app.present-window]"),
         std::string::npos)
         << text;
     g_autoptr(GVariant) target

@@ -49,7 +49,7 @@ TEST(MenuBar, WindowListShowsTitlesAsWritten)
 
     EXPECT_NE(std::find(titles.begin(), titles.end(), "report_2024 __draft__"), titles.end());
     // The menu's own titles are unaffected.
-    EXPECT_NE(std::find(titles.begin(), titles.end(), "Bring All to Front"), titles.end());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Downloads"), titles.end());
 }
 
 } // namespace

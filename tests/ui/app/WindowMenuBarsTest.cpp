@@ -53,7 +53,7 @@ std::string shown(GtkWidget* menu)
             continue;
         }
         GtkWidget* label = labelOf(item);
-        out += label ? gtk_label_get_label(GTK_LABEL(label)) : "?";
+        out += label ? gtk_label_get_text(GTK_LABEL(label)) : "?";
         if (label && GTK_IS_ACCEL_LABEL(label)) {
             guint key = 0;
             GdkModifierType modifiers {};
@@ -71,7 +71,7 @@ GtkWidget* submenuOf(GtkWidget* bar, const std::string& title)
 {
     for (GtkWidget* item : childrenOf(bar)) {
         GtkWidget* label = labelOf(item);
-        if (label && title == gtk_label_get_label(GTK_LABEL(label)))
+        if (label && title == gtk_label_get_text(GTK_LABEL(label)))
             return gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
     }
     return nullptr;
@@ -86,7 +86,7 @@ protected:
         m_application = GObjectPtr<GtkApplication>::adopt(gtk_application_new("org.corvala.MenuBarsTest", G_APPLICATION_NON_UNIQUE));
         ASSERT_TRUE(g_application_register(G_APPLICATION(m_application.get()), nullptr, nullptr));
         const Menu menu = Menus::build(false);
-        ui::installAccelerators(m_application.get(), menu);
+        ui::installAccelerators(m_application.get());
         m_model = ui::menuModel(menu, &m_windowList);
         m_bars = std::make_unique<ui::WindowMenuBars>(m_application.get(), m_model.get());
     }
@@ -189,15 +189,48 @@ TEST_F(WindowMenuBars, F10OpensTheFirstMenuWithItsKeysAndAnOpenedMenuFollowsItsM
 
     // A built menu changes with the model: the full screen item's title and
     // the window list.
-    ASSERT_TRUE(ui::relabel(m_model.get(), "win.toggleFullScreen", "Exit Full Screen"));
+    ASSERT_TRUE(ui::relabel(m_model.get(), "win.fullscreen", "Exit Full Screen"));
     EXPECT_NE(shown(view).find("Exit Full Screen (F11)"), std::string::npos) << shown(view);
     ASSERT_EQ(std::system("xdotool key --clearmodifiers F10 Left Left"), 0);
     GtkWidget* windows = submenuOf(bar, "Window");
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(windows); }));
     EXPECT_EQ(shown(windows).find("Books"), std::string::npos);
     ui::fillWindowList(m_windowList.get(), { { "Books", 1 } });
-    EXPECT_NE(shown(windows).find("Bring All to Front, -, Books"), std::string::npos) << shown(windows);
+    EXPECT_NE(shown(windows).find("Downloads (<Primary><Shift>y), -, Books"), std::string::npos) << shown(windows);
     ASSERT_EQ(std::system("xdotool key --clearmodifiers Escape Escape"), 0);
+}
+
+TEST_F(WindowMenuBars, AltAndAnAccessKeyOpenItsMenuWhoseItemsHaveAccessKeysToo)
+{
+    GtkWidget* window = openWindow();
+    gtk_widget_show(window);
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(window) && gtk_widget_get_window(window); }));
+    const auto xid = GDK_WINDOW_XID(gtk_widget_get_window(window));
+    ASSERT_TRUE(runUntil([&] {
+        std::system(("xdotool windowfocus " + std::to_string(xid) + " 2>/dev/null").c_str());
+        return gtk_window_has_toplevel_focus(GTK_WINDOW(window));
+    }));
+    GtkWidget* bar = barOf(window);
+    ASSERT_TRUE(bar);
+    struct Case {
+        const char* keys;
+        const char* menu;
+    };
+    for (const Case& c : { Case { "alt+f", "File" }, Case { "alt+h", "Help" }, Case { "alt+v", "View" } }) {
+        GtkWidget* submenu = submenuOf(bar, c.menu);
+        ASSERT_TRUE(submenu) << c.menu;
+        ASSERT_EQ(std::system(("xdotool key --clearmodifiers " + std::string(c.keys)).c_str()), 0);
+        EXPECT_TRUE(runUntil([&] { return gtk_widget_get_mapped(submenu); })) << c.keys;
+        for (GtkWidget* item : childrenOf(submenu)) {
+            GtkWidget* label = labelOf(item);
+            if (label) {
+                EXPECT_NE(gtk_label_get_mnemonic_keyval(GTK_LABEL(label)), guint(GDK_KEY_VoidSymbol))
+                    << gtk_label_get_text(GTK_LABEL(label));
+            }
+        }
+        ASSERT_EQ(std::system("xdotool key --clearmodifiers Escape Escape"), 0);
+        ASSERT_TRUE(runUntil([&] { return !gtk_widget_get_mapped(submenu); }));
+    }
 }
 
 TEST_F(WindowMenuBars, AShellThatShowsTheMenuItselfLeavesTheWindowsWithoutABar)

@@ -137,11 +137,11 @@ TEST_F(BrowserWindow, ZoomCommandsTakeThePageThroughTheZoomStepsToTheirBounds)
         EXPECT_EQ(zoom(), bound);
     };
     EXPECT_EQ(zoom(), Zoom::actual);
-    stepToBound([&] { g_action_group_activate_action(actions, "zoomIn", nullptr); }, Zoom::in, Zoom::largest);
-    g_action_group_activate_action(actions, "actualSize", nullptr);
+    stepToBound([&] { g_action_group_activate_action(actions, "zoom-in", nullptr); }, Zoom::in, Zoom::largest);
+    g_action_group_activate_action(actions, "zoom-reset", nullptr);
     EXPECT_EQ(zoom(), Zoom::actual);
     stepToBound([&] { window->zoomOut(); }, Zoom::out, Zoom::smallest);
-    window->actualSize();
+    window->resetZoom();
     window->zoomIn();
     window->zoomIn();
     EXPECT_EQ(zoom(), Zoom::in(Zoom::in(Zoom::actual)));
@@ -154,9 +154,9 @@ TEST_F(BrowserWindow, CommandEnablingFollowsThePage)
     auto window = shownWindow();
     GActionGroup* actions = window->actions();
     auto enabled = [&](const char* name) { return static_cast<bool>(g_action_group_get_action_enabled(actions, name)); };
-    for (const char* name : { "reloadPage", "printPage", "openInBrowser", "goBack", "goForward", "goHome" })
+    for (const char* name : { "reload", "print", "open-in-browser", "go-back", "go-forward", "go-home" })
         EXPECT_FALSE(enabled(name)) << name;
-    for (const char* name : { "actualSize", "zoomIn", "zoomOut", "performClose", "performMiniaturize", "performZoom", "toggleFullScreen" })
+    for (const char* name : { "zoom-reset", "zoom-in", "zoom-out", "close", "minimize", "maximize", "fullscreen" })
         EXPECT_TRUE(enabled(name)) << name;
 
     // Without home the command does nothing.
@@ -165,28 +165,28 @@ TEST_F(BrowserWindow, CommandEnablingFollowsThePage)
     EXPECT_EQ(webkit_web_view_get_uri(window->webView()), nullptr);
 
     window->setHome(address("/one"));
-    EXPECT_TRUE(enabled("goHome"));
-    g_action_group_activate_action(actions, "goHome", nullptr);
+    EXPECT_TRUE(enabled("go-home"));
+    g_action_group_activate_action(actions, "go-home", nullptr);
     EXPECT_FALSE(window->cover().isShown());
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/one")));
-    EXPECT_TRUE(enabled("reloadPage"));
-    EXPECT_TRUE(enabled("printPage"));
-    EXPECT_TRUE(enabled("openInBrowser"));
-    EXPECT_FALSE(enabled("goBack"));
+    EXPECT_TRUE(enabled("reload"));
+    EXPECT_TRUE(enabled("print"));
+    EXPECT_TRUE(enabled("open-in-browser"));
+    EXPECT_FALSE(enabled("go-back"));
 
     window->load(address("/two"));
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/two")));
-    ASSERT_TRUE(runUntil([&] { return enabled("goBack"); }));
-    EXPECT_FALSE(enabled("goForward"));
-    g_action_group_activate_action(actions, "goBack", nullptr);
+    ASSERT_TRUE(runUntil([&] { return enabled("go-back"); }));
+    EXPECT_FALSE(enabled("go-forward"));
+    g_action_group_activate_action(actions, "go-back", nullptr);
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/one")));
-    ASSERT_TRUE(runUntil([&] { return enabled("goForward"); }));
-    EXPECT_FALSE(enabled("goBack"));
-    g_action_group_activate_action(actions, "goForward", nullptr);
+    ASSERT_TRUE(runUntil([&] { return enabled("go-forward"); }));
+    EXPECT_FALSE(enabled("go-back"));
+    g_action_group_activate_action(actions, "go-forward", nullptr);
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/two")));
 
     const int before = server.hits("/two");
-    g_action_group_activate_action(actions, "reloadPage", nullptr);
+    g_action_group_activate_action(actions, "reload", nullptr);
     ASSERT_TRUE(runUntil([&] { return server.hits("/two") > before; }));
 }
 
@@ -200,7 +200,7 @@ TEST_F(BrowserWindow, PrintReachesThePrintPathWithTheWindow)
     ASSERT_TRUE(runUntil([&] { return printed.size() == 1; }));
     EXPECT_EQ(printed[0], window->window());
 
-    g_action_group_activate_action(window->actions(), "printPage", nullptr);
+    g_action_group_activate_action(window->actions(), "print", nullptr);
     ASSERT_TRUE(runUntil([&] { return printed.size() == 2; }));
     EXPECT_EQ(printed[1], window->window());
 
@@ -408,7 +408,7 @@ TEST_F(BrowserWindow, ClosedWindowReleasesItsControllerAfterward)
         window->load(address("/"));
     }
     ASSERT_FALSE(weak.expired()) << "an open window keeps its controller";
-    g_action_group_activate_action(weak.lock()->actions(), "performClose", nullptr);
+    g_action_group_activate_action(weak.lock()->actions(), "close", nullptr);
     ASSERT_TRUE(runUntil([&] { return owner->closes == 1; }));
     EXPECT_TRUE(owner->windows.empty());
     ASSERT_TRUE(runUntil([&] { return weak.expired(); }));
@@ -498,7 +498,7 @@ TEST_F(BrowserWindow, PrintToFileOffersThePageTitleInTheDocumentsFolderAndReport
     window->load(address("/"));
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
     ASSERT_TRUE(runUntil([&] { return g_strcmp0(webkit_web_view_get_title(window->webView()), "Quarterly 2026/4") == 0; }));
-    g_action_group_activate_action(window->actions(), "printPage", nullptr);
+    g_action_group_activate_action(window->actions(), "print", nullptr);
     ASSERT_TRUE(runUntil([&] { return !offered.empty(); }));
 
     const auto folder = PrintOutput::folder(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS), g_get_home_dir());

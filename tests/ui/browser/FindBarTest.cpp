@@ -40,8 +40,8 @@ protected:
         const char* next[] = { "<Control>g", nullptr };
         const char* previous[] = { "<Shift><Control>g", nullptr };
         gtk_application_set_accels_for_action(m_application.get(), "win.find", find);
-        gtk_application_set_accels_for_action(m_application.get(), "win.findNext", next);
-        gtk_application_set_accels_for_action(m_application.get(), "win.findPrevious", previous);
+        gtk_application_set_accels_for_action(m_application.get(), "win.find-next", next);
+        gtk_application_set_accels_for_action(m_application.get(), "win.find-previous", previous);
     }
     void TearDown() override
     {
@@ -164,9 +164,9 @@ TEST_F(FindInPage, TheButtonsMoveAndCloseAndANewPageIsSearchedAfresh)
     ASSERT_TRUE(runUntil([&] { return bar.label() == "1 of 4"; })) << bar.label();
 
     // Find Next and Find Previous act on the page from the menu as from the field.
-    g_action_group_activate_action(window->actions(), "findPrevious", nullptr);
+    g_action_group_activate_action(window->actions(), "find-previous", nullptr);
     ASSERT_TRUE(runUntil([&] { return bar.label() == "4 of 4" && selected(*window) == "m4"; })) << bar.label();
-    g_action_group_activate_action(window->actions(), "findNext", nullptr);
+    g_action_group_activate_action(window->actions(), "find-next", nullptr);
     ASSERT_TRUE(runUntil([&] { return bar.label() == "1 of 4" && selected(*window) == "m1"; })) << bar.label();
 
     window->load(address("/two"));
@@ -208,25 +208,25 @@ TEST_F(FindInPage, NothingIsFoundUnderTheCover)
     auto window = focusedPage("/");
     ui::FindBar& bar = window->findBar();
     GActionGroup* actions = window->actions();
-    for (const char* name : { "find", "findNext", "findPrevious" })
+    for (const char* name : { "find", "find-next", "find-previous" })
         EXPECT_TRUE(g_action_group_get_action_enabled(actions, name)) << name;
     press("ctrl+f");
     ASSERT_TRUE(runUntil([&] { return bar.isOpen(); }));
 
     window->showStatus("Stopping Corvala");
     EXPECT_FALSE(bar.isOpen()) << "the cover takes the bar away";
-    for (const char* name : { "find", "findNext", "findPrevious" })
+    for (const char* name : { "find", "find-next", "find-previous" })
         EXPECT_FALSE(g_action_group_get_action_enabled(actions, name)) << name;
     press("ctrl+f");
     press("ctrl+g");
     runFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(bar.isOpen());
-    window->perform(WindowCommand::Find);
+    window->perform(Command::Find);
     EXPECT_FALSE(bar.isOpen());
 
     window->load(address("/"));
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
-    for (const char* name : { "find", "findNext", "findPrevious" })
+    for (const char* name : { "find", "find-next", "find-previous" })
         EXPECT_TRUE(g_action_group_get_action_enabled(actions, name)) << name;
 }
 

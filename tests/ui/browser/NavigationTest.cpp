@@ -46,7 +46,7 @@ TEST_F(Navigation, OwnLinksStayForeignOnesGoToTheDefaultApplication)
     EXPECT_EQ(recorder.opened().size(), 2u);
 
     // Open in Browser hands the page's own address to the default browser.
-    g_action_group_activate_action(window->actions(), "openInBrowser", nullptr);
+    g_action_group_activate_action(window->actions(), "open-in-browser", nullptr);
     ASSERT_TRUE(recorder.waitFor(server.url("/next")));
     EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/next"));
 }

@@ -133,7 +133,7 @@ TEST_F(WebApplications, AHomePageThatRedirectsIsFollowedAndWhereItEndsIsOurs)
     ASSERT_TRUE(waitForPage(window->webView(), elsewhere.url("/next")));
 
     // Home starts from the stored address again, and is followed again.
-    g_action_group_activate_action(window->actions(), "goHome", nullptr);
+    g_action_group_activate_action(window->actions(), "go-home", nullptr);
     ASSERT_TRUE(runUntil([&] { return server.hits("/") == 2; }));
     ASSERT_TRUE(waitForPage(window->webView(), arrived));
 
