@@ -108,7 +108,7 @@ protected:
     };
     const std::vector<Way> ways {
         { "close button", [](ui::BrowserWindowController& window) { pressCloseButton(window.window()); } },
-        { "Close Window", [](ui::BrowserWindowController& window) { window.perform(WindowCommand::PerformClose); } },
+        { "Close Window", [](ui::BrowserWindowController& window) { window.perform(Command::CloseWindow); } },
     };
 };
 
@@ -165,7 +165,7 @@ TEST_F(Leaving, APageInADialogLoopStillClosesByItsButtonAndItsKeys)
         GtkAccelGroup* keys = gtk_accel_group_new();
         gtk_accel_group_connect(keys, GDK_KEY_w, GDK_CONTROL_MASK, GtkAccelFlags(0),
             g_cclosure_new(G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) -> gboolean {
-                static_cast<ui::BrowserWindowController*>(data)->perform(WindowCommand::PerformClose);
+                static_cast<ui::BrowserWindowController*>(data)->perform(Command::CloseWindow);
                 return TRUE;
             }),
                 &window, nullptr));
