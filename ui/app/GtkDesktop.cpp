@@ -5,6 +5,7 @@
 #include "core/browser/NavigationPolicy.h"
 #include "ui/base/Alert.h"
 #include "ui/base/Appearance.h"
+#include "ui/base/DefaultApplication.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/settings/SettingsWindow.h"
 
@@ -31,13 +32,6 @@ void dimLabel(GtkWidget* widget, const char* text)
             dimLabel(GTK_WIDGET(child->data), text);
         g_list_free(children);
     }
-}
-
-// Lets the desktop show that an application starts, and on which screen.
-GdkAppLaunchContext* launchContext()
-{
-    GdkDisplay* display = gdk_display_get_default();
-    return display ? gdk_display_get_app_launch_context(display) : nullptr;
 }
 
 } // namespace
@@ -113,8 +107,7 @@ void GtkDesktop::openURL(const URL& url)
     // to another application.
     if (!mayOpenExternally(url))
         return;
-    g_autoptr(GdkAppLaunchContext) launch = launchContext();
-    g_app_info_launch_default_for_uri_async(url.absoluteString().c_str(), G_APP_LAUNCH_CONTEXT(launch), nullptr, nullptr, nullptr);
+    openInDefaultApplication(url.absoluteString());
 }
 
 void GtkDesktop::openFolder(const std::filesystem::path& folder)
@@ -122,8 +115,7 @@ void GtkDesktop::openFolder(const std::filesystem::path& folder)
     g_autofree char* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
     if (!uri)
         return;
-    g_autoptr(GdkAppLaunchContext) launch = launchContext();
-    g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(launch), nullptr, nullptr, nullptr);
+    openInDefaultApplication(uri);
 }
 
 void GtkDesktop::setClipboardText(const std::string& text)

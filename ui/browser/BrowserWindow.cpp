@@ -4,6 +4,7 @@
 #include "core/browser/PageWindows.h"
 #include "ui/base/Appearance.h"
 #include "ui/base/Compat.h"
+#include "ui/base/DefaultApplication.h"
 #include "ui/base/Rendering.h"
 #include "ui/browser/CertificateTrust.h"
 #include "ui/browser/PageAccessible.h"
@@ -610,10 +611,7 @@ void BrowserWindowController::openOutside(const URL& url)
     // addresses leave the window.
     if (!mayOpenExternally(url))
         return;
-    GdkDisplay* display = m_window ? gtk_widget_get_display(GTK_WIDGET(m_window.get())) : gdk_display_get_default();
-    g_autoptr(GdkAppLaunchContext) launch = display ? gdk_display_get_app_launch_context(display) : nullptr;
-    g_app_info_launch_default_for_uri_async(
-        url.absoluteString().c_str(), launch ? G_APP_LAUNCH_CONTEXT(launch) : nullptr, nullptr, nullptr, nullptr);
+    openInDefaultApplication(url.absoluteString(), m_window ? GTK_WIDGET(m_window.get()) : nullptr);
 }
 
 void BrowserWindowController::downloadLinkClicked(WebKitUserContentManager*, gpointer message, gpointer data)

@@ -1,10 +1,12 @@
 #include "ui/browser/DownloadReveal.h"
 
 #include "core/browser/DownloadReveal.h"
+#include "ui/base/DefaultApplication.h"
 
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <string>
 
 namespace corvala::ui {
 
@@ -60,12 +62,9 @@ void runStep(std::unique_ptr<Revealing> revealing)
         g_bus_get(G_BUS_TYPE_SESSION, nullptr, sessionBusReady, revealing.release());
         return;
     case Reveal::Step::OpenFolder: {
-        GdkDisplay* display = gdk_display_get_default();
-        g_autoptr(GdkAppLaunchContext) context = display ? gdk_display_get_app_launch_context(display) : nullptr;
-        g_autoptr(GError) error = nullptr;
-        const bool opened = g_app_info_launch_default_for_uri(
-            revealing->addresses.folder.c_str(), context ? G_APP_LAUNCH_CONTEXT(context) : nullptr, &error);
-        stepEnded(std::move(revealing), opened);
+        const std::string folder = revealing->addresses.folder;
+        auto held = std::make_shared<std::unique_ptr<Revealing>>(std::move(revealing));
+        openInDefaultApplication(folder, nullptr, [held](bool opened) { stepEnded(std::move(*held), opened); });
         return;
     }
     case Reveal::Step::Done:
@@ -86,9 +85,7 @@ void openDownloadedFile(const std::filesystem::path& file)
     g_autofree char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
     if (!uri)
         return;
-    GdkDisplay* display = gdk_display_get_default();
-    g_autoptr(GdkAppLaunchContext) context = display ? gdk_display_get_app_launch_context(display) : nullptr;
-    g_app_info_launch_default_for_uri_async(uri, context ? G_APP_LAUNCH_CONTEXT(context) : nullptr, nullptr, nullptr, nullptr);
+    openInDefaultApplication(uri);
 }
 
 } // namespace corvala::ui

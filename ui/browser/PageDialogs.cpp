@@ -246,27 +246,33 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, const
     const std::string heading = leaving ? tr("Leave this page?") : DialogOrigin::heading(page);
     const char* message = webkit_script_dialog_get_message(request);
 
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(0), GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", heading.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), DialogOrigin::title(page).c_str());
-    setAccessibleName(dialog, heading);
-    makePlainDialog(dialog);
-    if (!leaving)
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message ? message : "");
-    GtkEntry* field = nullptr;
+    AlertContent content;
+    content.type = GTK_MESSAGE_OTHER;
+    content.message = heading;
+    content.title = DialogOrigin::title(page);
+    content.defaultResponse = GTK_RESPONSE_OK;
+    const AlertButton cancel { tr("Cancel"), GTK_RESPONSE_CANCEL };
+    const AlertButton ok { tr("OK"), GTK_RESPONSE_OK };
     switch (type) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
-        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("OK").c_str(), GTK_RESPONSE_OK);
+        content.detail = message ? message : "";
+        content.buttons = { ok };
         break;
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("Cancel").c_str(), GTK_RESPONSE_CANCEL);
-        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("OK").c_str(), GTK_RESPONSE_OK);
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        content.detail = message ? message : "";
+        content.buttons = { cancel, ok };
         break;
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", tr("Changes you made may not be saved.").c_str());
-        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("Stay on Page").c_str(), GTK_RESPONSE_CANCEL);
-        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("Leave Page").c_str(), GTK_RESPONSE_OK);
+        content.detail = tr("Changes you made may not be saved.");
+        content.buttons = { { tr("Stay on Page"), GTK_RESPONSE_CANCEL }, { tr("Leave Page"), GTK_RESPONSE_OK } };
         break;
-    case WEBKIT_SCRIPT_DIALOG_PROMPT: {
+    }
+    GtkWidget* dialog = buildAlert(content);
+    setAccessibleName(dialog, heading);
+    makePlainDialog(dialog);
+    GtkEntry* field = nullptr;
+    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
         field = GTK_ENTRY(gtk_entry_new());
         const char* defaultText = webkit_script_dialog_prompt_get_default_text(request);
         gtk_entry_set_text(field, defaultText ? defaultText : "");
@@ -277,10 +283,6 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, const
         gtk_widget_set_halign(GTK_WIDGET(field), GTK_ALIGN_CENTER);
         gtk_widget_show(GTK_WIDGET(field));
         gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), GTK_WIDGET(field));
-        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("Cancel").c_str(), GTK_RESPONSE_CANCEL);
-        gtk_dialog_add_button(GTK_DIALOG(dialog), tr("OK").c_str(), GTK_RESPONSE_OK);
-        break;
-    }
     }
     GtkToggleButton* stopOffer = nullptr;
     if (reaction == PageDialogLimit::Reaction::ShowWithStopOffer) {
@@ -288,7 +290,6 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, const
         gtk_widget_show(GTK_WIDGET(stopOffer));
         gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), GTK_WIDGET(stopOffer));
     }
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
     (new ScriptRequest(request, field, stopOffer))->attach(dialog, webView, state);
     presentPageDialog(dialog, parent);
