@@ -66,16 +66,32 @@ void AddressView::build()
         addControl(reset);
 
     finish(tr("Save").c_str());
-    on<AddressView>(
-        m_address, "changed", [](AddressView& view) { view.m_model->setAddress(gtk_entry_get_text(GTK_ENTRY(view.m_address))); });
-    on<AddressView>(m_signInHosts, "changed",
-        [](AddressView& view) { view.m_model->setSignInHosts(gtk_entry_get_text(GTK_ENTRY(view.m_signInHosts))); });
-    for (const auto& row : m_certificates->rows()) {
-        on<AddressView>(row.remove, "clicked", [certificate = row.certificate, button = row.remove](AddressView& view) {
-            view.m_model->removeCertificate(certificate.host, certificate.fingerprint);
-            // The button is gone with its row; the focus goes on to the next control.
-            view.focusNextAfter(button);
-        });
+    connect(m_address, "changed", fieldChanged);
+    connect(m_signInHosts, "changed", fieldChanged);
+    for (const auto& row : m_certificates->rows())
+        connect(row.remove, "clicked", removeClicked);
+}
+
+void AddressView::fieldChanged(GtkEditable* field, gpointer data)
+{
+    auto* view = static_cast<AddressView*>(data);
+    const std::string text = gtk_entry_get_text(GTK_ENTRY(field));
+    if (GTK_WIDGET(field) == view->m_address)
+        view->m_model->setAddress(text);
+    else
+        view->m_model->setSignInHosts(text);
+}
+
+void AddressView::removeClicked(GtkButton* button, gpointer data)
+{
+    auto* view = static_cast<AddressView*>(data);
+    for (const auto& row : view->m_certificates->rows()) {
+        if (row.remove != GTK_WIDGET(button))
+            continue;
+        view->m_model->removeCertificate(row.certificate.host, row.certificate.fingerprint);
+        // The button is gone with its row; the focus goes on to the next control.
+        view->focusNextAfter(row.remove);
+        return;
     }
 }
 

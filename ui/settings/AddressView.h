@@ -34,6 +34,8 @@ private:
     void build();
     void redraw() override;
     GtkWidget* refusedField() const override;
+    static void fieldChanged(GtkEditable* field, gpointer view);
+    static void removeClicked(GtkButton* button, gpointer view);
 
     std::shared_ptr<AddressModel> m_model;
     GtkWidget* m_address = nullptr;

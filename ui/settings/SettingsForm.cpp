@@ -62,18 +62,15 @@ void SettingsForm::finish(const char* saveTitle)
     gtk_container_add(GTK_CONTAINER(m_root.get()), FormParts::buttonRow(saveTitle, &m_cancel, &m_save));
 
     redraw();
-    on<SettingsForm>(m_save, "clicked", [](SettingsForm& form) { form.saveClicked(); });
-    on<SettingsForm>(m_cancel, "clicked", [](SettingsForm& form) { form.cancelClicked(); });
-    on<SettingsForm>(m_root.get(), "destroy", [](SettingsForm& form) { form.detach(); });
-    g_signal_connect_data(
-        m_root.get(), "key-press-event", G_CALLBACK(keyPressed), new std::weak_ptr<SettingsForm>(weak_from_this()),
-        [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<SettingsForm>*>(data); }, G_CONNECT_DEFAULT);
+    connect(m_save, "clicked", saveClicked);
+    connect(m_cancel, "clicked", cancelClicked);
+    connect(m_root.get(), "destroy", destroyed);
+    connect(m_root.get(), "key-press-event", keyPressed);
     // Told after the model stored the change, so the redraw reads the new
     // value at once: one redraw for each change.
-    const std::weak_ptr<SettingsForm> weak = weak_from_this();
-    m_token = m_model->observe([weak] {
-        if (auto form = weak.lock(); form && !form->m_detached)
-            form->redraw();
+    m_token = m_model->observe([this] {
+        if (!m_detached)
+            redraw();
     });
 }
 
@@ -98,38 +95,30 @@ void SettingsForm::showFormProblem(const std::string* problem)
     FormParts::showProblem(m_problem, problem);
 }
 
-void SettingsForm::connect(gpointer instance, const char* signal, std::function<void()> handler)
-{
-    // A closure of its own, whose marshaller calls the handler whatever the
-    // signal's arguments are; the handler goes with the closure.
-    GClosure* closure = g_closure_new_simple(sizeof(GClosure), new std::function<void()>(std::move(handler)));
-    g_closure_set_marshal(closure, [](GClosure* called, GValue*, guint, const GValue*, gpointer, gpointer) {
-        (*static_cast<std::function<void()>*>(called->data))();
-    });
-    g_closure_add_finalize_notifier(
-        closure, nullptr, [](gpointer, GClosure* finished) { delete static_cast<std::function<void()>*>(finished->data); });
-    g_signal_connect_closure(instance, signal, closure, FALSE);
-}
-
-void SettingsForm::saveClicked()
+void SettingsForm::saveClicked(GtkButton*, gpointer data)
 {
     // The save may close the window, and the window owns this form.
-    const auto keep = shared_from_this();
-    if (m_onSave)
-        m_onSave();
-    if (m_detached)
+    const auto form = static_cast<SettingsForm*>(data)->shared_from_this();
+    if (form->m_onSave)
+        form->m_onSave();
+    if (form->m_detached)
         return;
     // A refused save takes the user to what it refused; the field's
     // description, read as it takes the focus, says why.
-    if (GtkWidget* field = refusedField())
+    if (GtkWidget* field = form->refusedField())
         gtk_widget_grab_focus(field);
 }
 
-void SettingsForm::cancelClicked()
+void SettingsForm::cancelClicked(GtkButton*, gpointer data)
 {
-    const auto keep = shared_from_this();
-    if (m_onCancel)
-        m_onCancel();
+    const auto form = static_cast<SettingsForm*>(data)->shared_from_this();
+    if (form->m_onCancel)
+        form->m_onCancel();
+}
+
+void SettingsForm::destroyed(GtkWidget*, gpointer data)
+{
+    static_cast<SettingsForm*>(data)->detach();
 }
 
 void SettingsForm::detach()
@@ -148,10 +137,8 @@ bool SettingsForm::mayTakeFocus(GtkWidget* control) const
 
 gboolean SettingsForm::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
 {
-    const auto form = static_cast<std::weak_ptr<SettingsForm>*>(data)->lock();
-    if (!form || form->m_detached)
-        return FALSE;
-    if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))
+    auto* form = static_cast<SettingsForm*>(data);
+    if (form->m_detached || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)))
         return FALSE;
     if (event->keyval == GDK_KEY_ISO_Left_Tab)
         return form->moveFocus(false);

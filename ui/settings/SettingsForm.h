@@ -20,8 +20,8 @@ namespace corvala::ui {
 // in reading order; a refused save marks its field and moves the focus there.
 //
 // A form adds its sections in reading order (addSection), each control that
-// takes the focus (addControl), then calls finish(). Handlers connected with
-// on() hold the form weakly, so a widget that outlives its form calls nothing.
+// takes the focus (addControl), then calls finish(). Its handlers are
+// connected with connect() and go with the form.
 class SettingsForm : public std::enable_shared_from_this<SettingsForm> {
 public:
     virtual ~SettingsForm();
@@ -58,19 +58,17 @@ protected:
     // before it, when that one is about to go.
     void focusNextAfter(GtkWidget* control);
 
-    template <typename Form, typename Handler> void on(gpointer instance, const char* signal, Handler handler)
+    // Connects a handler (a function without captures) that gets the form as
+    // its data; it is disconnected when the form goes.
+    template <typename Handler> void connect(gpointer instance, const char* signal, Handler handler)
     {
-        std::weak_ptr<SettingsForm> weak = weak_from_this();
-        connect(instance, signal, [weak, handler] {
-            if (auto form = weak.lock())
-                handler(static_cast<Form&>(*form));
-        });
+        m_connections.push_back(connectSignal(instance, signal, handler, this));
     }
 
 private:
-    static void connect(gpointer instance, const char* signal, std::function<void()> handler);
-    void saveClicked();
-    void cancelClicked();
+    static void saveClicked(GtkButton*, gpointer form);
+    static void cancelClicked(GtkButton*, gpointer form);
+    static void destroyed(GtkWidget*, gpointer form);
     static gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer form);
     bool moveFocus(bool forward);
     bool mayTakeFocus(GtkWidget* control) const;
@@ -89,6 +87,7 @@ private:
     GtkWidget* m_save = nullptr;
     std::vector<GtkWidget*> m_controls;
     bool m_detached = false;
+    std::vector<SignalConnection> m_connections;
 };
 
 } // namespace corvala::ui

@@ -103,14 +103,30 @@ void SettingsView::build()
         addControl(reset);
     // Fill the controls before connecting them, so that nothing is written back.
     finish(tr("Save and Restart").c_str());
-    on<SettingsView>(
-        m_share, "notify::active", [](SettingsView& view) { view.m_model->setShare(gtk_switch_get_active(GTK_SWITCH(view.m_share))); });
-    on<SettingsView>(m_port, "changed", [](SettingsView& view) { view.m_model->setPort(gtk_entry_get_text(GTK_ENTRY(view.m_port))); });
-    on<SettingsView>(m_key, "changed", [](SettingsView& view) { view.m_model->setAPIKey(gtk_entry_get_text(GTK_ENTRY(view.m_key))); });
-    on<SettingsView>(
-        m_address, "changed", [](SettingsView& view) { view.m_model->setBaseURL(gtk_entry_get_text(GTK_ENTRY(view.m_address))); });
-    on<SettingsView>(
-        m_modelName, "changed", [](SettingsView& view) { view.m_model->setModel(gtk_entry_get_text(GTK_ENTRY(view.m_modelName))); });
+    connect(m_share, "notify::active", shareToggled);
+    for (GtkWidget* field : { m_port, m_key, m_address, m_modelName })
+        connect(field, "changed", fieldChanged);
+}
+
+void SettingsView::shareToggled(GObject*, GParamSpec*, gpointer data)
+{
+    auto* view = static_cast<SettingsView*>(data);
+    view->m_model->setShare(gtk_switch_get_active(GTK_SWITCH(view->m_share)));
+}
+
+void SettingsView::fieldChanged(GtkEditable* field, gpointer data)
+{
+    auto* view = static_cast<SettingsView*>(data);
+    std::string text = gtk_entry_get_text(GTK_ENTRY(field));
+    GtkWidget* widget = GTK_WIDGET(field);
+    if (widget == view->m_port)
+        view->m_model->setPort(std::move(text));
+    else if (widget == view->m_key)
+        view->m_model->setAPIKey(std::move(text));
+    else if (widget == view->m_address)
+        view->m_model->setBaseURL(std::move(text));
+    else
+        view->m_model->setModel(std::move(text));
 }
 
 GtkWidget* SettingsView::fieldFor(SettingsModel::Field field) const

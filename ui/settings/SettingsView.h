@@ -32,6 +32,8 @@ private:
     void build();
     void redraw() override;
     GtkWidget* refusedField() const override;
+    static void shareToggled(GObject*, GParamSpec*, gpointer view);
+    static void fieldChanged(GtkEditable* field, gpointer view);
     GtkWidget* fieldFor(SettingsModel::Field field) const;
     GtkWidget* problemFor(SettingsModel::Field field) const;
 
