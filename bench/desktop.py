@@ -57,10 +57,10 @@ h1 { font-weight: 600; } .card { background: #fff; border-radius: 10px; padding:
 %s
 <script>
 addEventListener('load', function () { fetch('/loaded?run=%s', { cache: 'no-store' }); });
-var more = %d;
+var more = %d, opened = 0;
+// One window a click: Corvala, as browsers, lets a click open one window.
 addEventListener('click', function () {
-  for (var i = 1; i <= more; i++) window.open('/?run=%s-w' + i, '_blank');
-  more = 0;
+  if (opened < more) window.open('/?run=%s-w' + (++opened), '_blank');
 });
 </script></body></html>
 """
@@ -253,11 +253,15 @@ def press_ctrl_q(pid):
     return asked
 
 
-def click(pid):
-    window = x_window(pid)
+def click(pid, window=None):
+    """Clicks into the window (the process's own when none is given), raised
+    above the windows it may have opened; answers the window clicked."""
+    window = window or x_window(pid)
     if window is None:
         raise RuntimeError("no window of process %d to click" % pid)
+    subprocess.run(["xdotool", "windowraise", window], check=True)
     subprocess.run(["xdotool", "mousemove", "--window", window, "400", "500", "click", "1"], check=True)
+    return window
 
 
 def free_port():
@@ -328,8 +332,9 @@ def hosted_run(contender, root, base, recorder, run, figures, windows=1, section
             raise RuntimeError("%s never loaded its page" % contender.name)
         if windows > 1:
             time.sleep(0.3)
-            click(process.pid)
+            opener = None
             for i in range(1, windows):
+                opener = click(process.pid, opener)
                 if recorder.wait("%s-w%d" % (run, i), 30) is None:
                     raise RuntimeError("%s did not open window %d" % (contender.name, i + 1))
         else:

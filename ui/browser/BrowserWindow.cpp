@@ -100,6 +100,8 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
             gtk_widget_grab_focus(GTK_WIDGET(m_webView.get()));
     };
     m_content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    m_blockedNotice = std::make_unique<BlockedNotice>();
+    gtk_box_pack_start(GTK_BOX(m_content), m_blockedNotice->widget(), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(m_content), m_findBar->widget(), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(m_content), overlay, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window), m_content);
@@ -144,6 +146,8 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     connect(webkit_web_view_get_back_forward_list(m_webView.get()), "changed", historyChanged);
     connect(window, "destroy", windowDestroyed);
     connect(window, "delete-event", deleteRequested);
+    // A key press in the window is a user activation, which lets the page open one window.
+    connect(window, "key-press-event", keyPressed);
 
     // The mouse's side buttons work over the page and the cover alike, so the
     // window sees them before either does.
@@ -522,6 +526,8 @@ void BrowserWindowController::updateCommands()
 void BrowserWindowController::sideButtonPressed(GtkGestureMultiPress* gesture, int, double, double, gpointer data)
 {
     auto* self = static_cast<BrowserWindowController*>(data);
+    // Every press of a button is a user activation, whichever button it is.
+    self->m_windowRequests.userActivated();
     const auto command = commandForMouseButton(gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)));
     if (!command) {
         gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
@@ -569,8 +575,12 @@ void BrowserWindowController::historyChanged(WebKitBackForwardList*, WebKitBackF
 void BrowserWindowController::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<BrowserWindowController*>(data);
-    if (event == WEBKIT_LOAD_COMMITTED)
+    if (event == WEBKIT_LOAD_COMMITTED) {
         self->m_hasShownPage = true;
+        // Another page: its own limit, and nothing blocked yet.
+        self->m_handOuts.pageLoaded();
+        self->m_blockedNotice->hide();
+    }
     self->updateCommands();
     if (event == WEBKIT_LOAD_FINISHED && self->m_findBar)
         self->m_findBar->pageLoaded();
@@ -612,6 +622,39 @@ void BrowserWindowController::openOutside(const URL& url)
     if (!mayOpenExternally(url))
         return;
     openInDefaultApplication(url.absoluteString(), m_window ? GTK_WIDGET(m_window.get()) : nullptr);
+}
+
+void BrowserWindowController::handOut(const URL& url, bool withUserActivation)
+{
+    if (!mayOpenExternally(url))
+        return;
+    if (!m_handOuts.mayHandOut(withUserActivation, PageRequests::HandOuts::Clock::now())) {
+        showBlocked(PageRequests::Blocked::Addresses);
+        return;
+    }
+    openOutside(url);
+}
+
+bool BrowserWindowController::mayOpenWindow(bool isUserGesture)
+{
+    if (m_windowRequests.mayOpen(isUserGesture))
+        return true;
+    showBlocked(PageRequests::Blocked::Windows);
+    return false;
+}
+
+void BrowserWindowController::showBlocked(PageRequests::Blocked what)
+{
+    if (!isClosed())
+        m_blockedNotice->show(PageRequests::blockedNotice(what));
+}
+
+gboolean BrowserWindowController::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    // Modifiers alone and Escape are no activation, as in browsers.
+    if (!event->is_modifier && event->keyval != GDK_KEY_Escape)
+        static_cast<BrowserWindowController*>(data)->m_windowRequests.userActivated();
+    return FALSE;
 }
 
 void BrowserWindowController::downloadLinkClicked(WebKitUserContentManager*, gpointer message, gpointer data)
@@ -703,9 +746,15 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
             }
         }
         const ActionVerdict verdict = decideNavigationAction(navigation, isOurs);
+        const bool gesture = webkit_navigation_action_is_user_gesture(action);
+        // A new window that goes to another application is a new window all the same.
+        if (verdict.openOutside && type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && !self->mayOpenWindow(gesture)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
         apply(decision, verdict.decision);
         if (verdict.openOutside && navigation.url)
-            self->openOutside(*navigation.url);
+            self->handOut(*navigation.url, gesture);
         return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
@@ -727,8 +776,10 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
         }
         const ActionVerdict verdict = decideResponse(info, isOurs);
         apply(decision, verdict.decision);
+        // A response does not say whether the user asked for it: the
+        // navigations the user starts are decided before it.
         if (verdict.openOutside && info.url)
-            self->openOutside(*info.url);
+            self->handOut(*info.url, false);
         return TRUE;
     }
     default:
@@ -744,6 +795,8 @@ GtkWidget* BrowserWindowController::createWebView(WebKitWebView* webView, WebKit
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* requested = request ? webkit_uri_request_get_uri(request) : nullptr;
     const auto url = parseURI(requested);
+    if (!self->mayOpenWindow(webkit_navigation_action_is_user_gesture(action)))
+        return nullptr;
     switch (PageWindows::decide(requested ? requested : "", url, url && self->isOurs(*url), static_cast<bool>(self->m_hooks.makeWindow))) {
     case NewWindowDecision::NoWindow:
         return nullptr;
@@ -759,8 +812,13 @@ GtkWidget* BrowserWindowController::createWebView(WebKitWebView* webView, WebKit
     configuration->webView = WebContext::makeWebView(webView, PageScripts::makeContentManager().get());
     configuration->opener = GObjectPtr<GtkWindow>::ref(self->m_window.get());
     GtkWidget* made = GTK_WIDGET(configuration->webView.get());
-    // A window that did not take the view cannot show the page.
-    if (!self->m_hooks.makeWindow(configuration) || configuration->webView)
+    // A window that did not take the view cannot show the page; the owner
+    // refuses one past the run's page windows.
+    if (!self->m_hooks.makeWindow(configuration)) {
+        self->showBlocked(PageRequests::Blocked::Windows);
+        return nullptr;
+    }
+    if (configuration->webView)
         return nullptr;
     // WebKit shows nothing until the page is ready ("ready-to-show").
     return made;

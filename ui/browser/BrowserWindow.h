@@ -5,7 +5,9 @@
 #include "core/browser/CrashLoopGuard.h"
 #include "core/browser/HomeLoad.h"
 #include "core/browser/NavigationPolicy.h"
+#include "core/browser/PageRequests.h"
 #include "core/browser/WindowCommands.h"
+#include "ui/browser/BlockedNotice.h"
 #include "ui/browser/CoverView.h"
 #include "ui/browser/DownloadBar.h"
 #include "ui/browser/Downloads.h"
@@ -63,6 +65,7 @@ public:
     GtkWindow* window() const { return m_window.get(); }
     CoverView& cover() { return *m_cover; }
     FindBar& findBar() { return *m_findBar; }
+    BlockedNotice& blockedNotice() { return *m_blockedNotice; }
     DownloadBar& downloadBar() { return *m_downloadBar; }
     PagePermissions& permissions() { return *m_permissions; }
 
@@ -113,6 +116,12 @@ private:
     void updateCommands();
     void updateTitle();
     void openOutside(const URL& url);
+    // A page's request to hand an address to another application, within the
+    // page's limit (PageRequests::HandOuts).
+    void handOut(const URL& url, bool withUserActivation);
+    // A page's request for a new window, within one per user activation.
+    bool mayOpenWindow(bool isUserGesture);
+    void showBlocked(PageRequests::Blocked what);
     void loadAddress(const URL& url);
     std::optional<URL> currentURL() const;
     std::function<void()> retryLoading(std::optional<URL> address);
@@ -139,6 +148,7 @@ private:
     static void historyChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer);
     static void loadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static void windowDestroyed(GtkWidget*, gpointer);
+    static gboolean keyPressed(GtkWidget*, GdkEventKey*, gpointer);
     static gboolean deleteRequested(GtkWidget*, GdkEvent*, gpointer);
     void leaveAnswered(bool leave);
     static void actionActivated(GSimpleAction*, GVariant*, gpointer);
@@ -156,6 +166,9 @@ private:
     std::unique_ptr<PrintHandler> m_printHandler;
     std::unique_ptr<WindowDownloads> m_downloads;
     std::unique_ptr<FindBar> m_findBar;
+    std::unique_ptr<BlockedNotice> m_blockedNotice;
+    PageRequests::WindowRequests m_windowRequests;
+    PageRequests::HandOuts m_handOuts;
     std::unique_ptr<DownloadBar> m_downloadBar;
     std::unique_ptr<PagePermissions> m_permissions;
     std::unique_ptr<PageNotifications> m_notifications;

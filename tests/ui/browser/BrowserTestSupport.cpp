@@ -139,6 +139,21 @@ std::shared_ptr<ui::BrowserWindowController> BrowserTest::openPage(const std::st
     return window;
 }
 
+void userActivation(ui::BrowserWindowController& window)
+{
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window.window()));
+    ASSERT_NE(surface, nullptr) << "the window is not shown";
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(surface));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    // A key the page and the window have no use for.
+    event->key.keyval = GDK_KEY_F13;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(surface))));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
 bool near(const std::array<int, 3>& a, const std::array<int, 3>& b)
 {
     for (int i = 0; i < 3; ++i) {

@@ -73,6 +73,11 @@ protected:
     std::shared_ptr<Owner> owner;
 };
 
+// A key press in the window, as the user's: a user activation, after which
+// the page may open one window. (A script run through the engine's API
+// counts as the user's for the page, but the window sees no input of it.)
+void userActivation(ui::BrowserWindowController& window);
+
 // Whether two 8-bit colours agree within the rounding of a double colour to 8 bits.
 bool near(const std::array<int, 3>& a, const std::array<int, 3>& b);
 // The colour of the window's pixel near the top left of the page area.

@@ -89,6 +89,7 @@ TEST_F(Navigation, PageWindowsOnOwnAddressesAreRegisteredAndOffset)
         return x == 100 && y == 120;
     }));
 
+    userActivation(*window);
     click(window->webView(), "blank");
     ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 2; }));
     auto popup = owner->windows[1];
@@ -107,13 +108,16 @@ TEST_F(Navigation, PageWindowsOnOwnAddressesAreRegisteredAndOffset)
     EXPECT_EQ(popupWidth, width);
     EXPECT_EQ(popupHeight, height);
 
+    userActivation(*window);
     evaluate(window->webView(), "window.open('/opened'); 'ok'");
     ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 3; }));
     ASSERT_TRUE(waitForPage(owner->windows[2]->webView(), server.url("/opened")));
 
     // Foreign addresses make no window; they go outside.
+    userActivation(*window);
     click(window->webView(), "foreign");
     ASSERT_TRUE(recorder.waitFor(foreign("/away")));
+    userActivation(*window);
     evaluate(window->webView(), "window.open('" + foreign("/opened-away") + "'); 'ok'");
     ASSERT_TRUE(recorder.waitFor(foreign("/opened-away")));
     EXPECT_EQ(owner->windows.size(), 3u);
@@ -138,6 +142,7 @@ TEST_F(Navigation, OwnNewWindowWithoutMakeWindowGoesOutside)
     owner->withMakeWindow = false;
     server.route("/", "<a id='blank' href='/popup' target='_blank'>new</a>");
     auto window = openPage("/");
+    userActivation(*window);
     click(window->webView(), "blank");
     ASSERT_TRUE(recorder.waitFor(server.url("/popup")));
     EXPECT_EQ(owner->windows.size(), 1u);
@@ -223,6 +228,7 @@ TEST_F(Navigation, OwnAddressesWithCharactersWebKitLeavesLiteralLoad)
     auto window = openPage("/");
     ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "window.loaded.join(',')") == "data-frame"; }));
 
+    userActivation(*window);
     click(window->webView(), "foreign");
     ASSERT_TRUE(recorder.waitFor(foreign("/away?q=a%7Cb")));
     EXPECT_EQ(server.hits("/away"), 0);

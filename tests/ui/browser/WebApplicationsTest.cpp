@@ -160,6 +160,7 @@ TEST_F(WebApplications, BlankWindowOpenGivesARelatedWindowWhoseNavigationsAreDec
     auto window = openPage("/");
 
     // window.open('') gives a window the opener writes into.
+    userActivation(*window);
     EXPECT_EQ(evaluate(window->webView(),
                   "window.written = window.open(''); if (window.written) { window.written.document.write('<title>Written</title>'); "
                   "window.written.document.close(); } String(window.written !== null)"),
@@ -173,6 +174,7 @@ TEST_F(WebApplications, BlankWindowOpenGivesARelatedWindowWhoseNavigationsAreDec
     EXPECT_EQ(evaluate(window->webView(), "String(window.written.opener === window)"), "true");
 
     // window.open('about:blank') gives a window the opener navigates.
+    userActivation(*window);
     EXPECT_EQ(evaluate(window->webView(), "window.blank = window.open('about:blank'); String(window.blank !== null)"), "true");
     ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 3; }));
     auto blank = owner->windows[2];
@@ -197,6 +199,7 @@ TEST_F(WebApplications, AWindowOpenedOnlyToDownloadClosesOnceTheDownloadIsHanded
     auto window = openPage("/");
     const fs::path folder = downloadFolder();
 
+    userActivation(*window);
     click(window->webView(), "link");
     ASSERT_TRUE(runUntil([&] { return owner->closes == 1; }));
     ASSERT_TRUE(runUntil([&] { return readFile(folder / "item.sql.gz") == dump; }));
@@ -208,6 +211,7 @@ TEST_F(WebApplications, AWindowOpenedOnlyToDownloadClosesOnceTheDownloadIsHanded
 
     // A POST form into a new window, answered as an attachment: the second
     // download keeps its compressed extension whole.
+    userActivation(*window);
     evaluate(window->webView(), "document.getElementById('form').submit(); 'ok'");
     ASSERT_TRUE(runUntil([&] { return owner->closes == 2; }));
     ASSERT_TRUE(runUntil([&] { return readFile(folder / "item 2.sql.gz") == "exported"; }));
@@ -217,6 +221,7 @@ TEST_F(WebApplications, AWindowOpenedOnlyToDownloadClosesOnceTheDownloadIsHanded
     corvala::testing::screenshot("download-window-handed-over");
 
     // A page window that showed a page stays when that page downloads.
+    userActivation(*window);
     evaluate(window->webView(), "window.open('/page'); 'ok'");
     ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 2; }));
     auto page = owner->windows[1];
@@ -254,6 +259,7 @@ TEST_F(WebApplications, APopUpTakesTheSizeItAsksForWithinLimits)
         { "/wide", "width=900", 900, openerHeight },
     };
     for (const Row& row : rows) {
+        userActivation(*window);
         evaluate(window->webView(), std::string("window.open('") + row.path + "', '', '" + row.features + "'); 'ok'");
         ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 2; })) << row.path;
         auto popup = owner->windows.back();
@@ -299,6 +305,7 @@ TEST_F(WebApplications, APopUpsPageGetsTheInnerSizeItAsksForBelowTheWindowsBars)
              { "/sized", "width=600,height=450", 600, 450 + bar, 450 },
              { "/tiny", "width=200,height=100", 480, 400, 400 - bar },
          }) {
+        userActivation(*window);
         evaluate(window->webView(), std::string("window.open('") + row.path + "', '', '" + row.features + "'); 'ok'");
         ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 2; })) << row.path;
         auto popup = owner->windows.back();
