@@ -80,6 +80,14 @@ bool DownloadList::isReserved(const std::filesystem::path& path, Number except) 
     });
 }
 
+void DownloadList::clicksNotStarted(Number number, std::size_t count)
+{
+    if (auto* e = entry(number)) {
+        e->clicksNotStarted = count;
+        changed();
+    }
+}
+
 void DownloadList::madeFile(Number number)
 {
     if (auto* e = entry(number))

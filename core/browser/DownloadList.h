@@ -56,6 +56,8 @@ struct DownloadEntry {
     std::optional<std::string> refusal;
     // Why it did not finish, once it has failed (not for the user's cancel).
     std::optional<DownloadFailure> failure;
+    // Clicks on its link just before it that started nothing (DownloadClicks).
+    std::size_t clicksNotStarted = 0;
 };
 
 // What a window's bar shows: a few of its downloads, the running ones first,
@@ -87,6 +89,8 @@ public:
     // its destination or as the engine's temporary file beside it.
     bool isReserved(const std::filesystem::path& path, Number except = 0) const;
 
+    // Earlier clicks on the download's link started nothing.
+    void clicksNotStarted(Number number, std::size_t count);
     // The engine made the destination's file.
     void madeFile(Number number);
     void progressed(Number number, std::uint64_t received, std::optional<std::uint64_t> expected);

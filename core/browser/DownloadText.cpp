@@ -76,9 +76,22 @@ std::string more(std::size_t count)
     return fill(trn("{1} more in Downloads", "{1} more in Downloads", static_cast<unsigned long>(count)), { std::to_string(count) });
 }
 
+std::string clicks(const DownloadEntry& entry)
+{
+    if (entry.clicksNotStarted == 0)
+        return {};
+    const auto count = static_cast<unsigned long>(entry.clicksNotStarted);
+    // Translators: beside a download, when the link was clicked again before the download began and those clicks did nothing.
+    return fill(
+        trn("{1} more click started no other download", "{1} more clicks started no other download", count), { std::to_string(count) });
+}
+
 std::string started(const DownloadEntry& entry)
 {
-    return fill(tr("Downloading {1}"), { name(entry) });
+    const std::string text = fill(tr("Downloading {1}"), { name(entry) });
+    const std::string more = clicks(entry);
+    // Translators: a screen reader's news of a download that started, then of the clicks that started nothing.
+    return more.empty() ? text : fill(trc("download started", "{1}; {2}"), { text, more });
 }
 
 std::string ended(const DownloadEntry& entry)

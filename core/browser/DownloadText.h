@@ -27,10 +27,13 @@ std::string name(const DownloadEntry& entry);
 // Why a failed download did not finish ("Connection reset", "“…” is not a
 // folder."), else the failure's own message; empty for any other.
 std::string problem(const DownloadEntry& entry);
+// What a row adds when clicks just before it started nothing: "3 more
+// clicks started no other download"; empty otherwise.
+std::string clicks(const DownloadEntry& entry);
 // The bar's line for the downloads it has no room for: "3 more in Downloads".
 std::string more(std::size_t count);
 // What a screen reader is told as a download starts ("Downloading
-// report.csv") and ends ("report.csv downloaded", "report.csv cancelled",
+// report.csv", with what clicks() says) and ends ("report.csv downloaded", "report.csv cancelled",
 // "report.csv failed: Connection reset").
 std::string started(const DownloadEntry& entry);
 std::string ended(const DownloadEntry& entry);

@@ -166,9 +166,9 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
 void BrowserWindowController::attach()
 {
     m_downloads = std::make_unique<WindowDownloads>();
-    m_downloads->onStarted = [weak = weak_from_this()] {
+    m_downloads->onStarted = [weak = weak_from_this()](WebKitDownload* download, DownloadEntry::Number number) {
         if (auto self = weak.lock())
-            self->downloadHandedOver();
+            self->downloadStarted(download, number);
     };
     WebContext::setDownloads(m_webView.get(), m_downloads.get());
     m_downloadBar = std::make_unique<DownloadBar>(m_downloads->origin());
@@ -586,6 +586,16 @@ void BrowserWindowController::loadChanged(WebKitWebView*, WebKitLoadEvent event,
         self->m_findBar->pageLoaded();
 }
 
+void BrowserWindowController::downloadStarted(WebKitDownload* download, DownloadEntry::Number number)
+{
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    if (const auto url = parseURI(request ? webkit_uri_request_get_uri(request) : nullptr)) {
+        if (const auto count = m_downloadClicks.downloadStarted(url->absoluteString()))
+            RunDownloads::get().list().clicksNotStarted(number, count);
+    }
+    downloadHandedOver();
+}
+
 void BrowserWindowController::downloadHandedOver()
 {
     // The downloads carry on without the window; a window a page opened only
@@ -752,6 +762,8 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && navigation.target == NavigationTarget::MainFrame && navigation.url)
+            self->m_downloadClicks.navigation(navigation.url->absoluteString());
         apply(decision, verdict.decision);
         if (verdict.openOutside && navigation.url)
             self->handOut(*navigation.url, gesture);
@@ -775,6 +787,8 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
                 self->m_hooks.onHomeRedirected(*arrived);
         }
         const ActionVerdict verdict = decideResponse(info, isOurs);
+        if (info.isMainFrame && verdict.decision == PolicyDecision::Allow)
+            self->m_downloadClicks.shown();
         apply(decision, verdict.decision);
         // A response does not say whether the user asked for it: the
         // navigations the user starts are decided before it.

@@ -3,6 +3,7 @@
 #include "core/app/AppWindow.h"
 #include "core/base/GObjectPtr.h"
 #include "core/browser/CrashLoopGuard.h"
+#include "core/browser/DownloadClicks.h"
 #include "core/browser/HomeLoad.h"
 #include "core/browser/NavigationPolicy.h"
 #include "core/browser/PageRequests.h"
@@ -129,6 +130,7 @@ private:
     void coverShownChanged(bool shown);
     void startEngine();
     void openInNewWindow(const URL& url);
+    void downloadStarted(WebKitDownload* download, DownloadEntry::Number number);
     void downloadHandedOver();
     void applyPageColor();
 
@@ -186,6 +188,7 @@ private:
     CrashLoopGuard m_crashLoopGuard;
     bool m_engineStarted = false;
     DownloadLinkReport m_downloadLink;
+    DownloadClicks m_downloadClicks;
     PageDialogs* m_pageDialogs = nullptr;
     // Whoever waits for the page's answer to its question before leaving.
     std::vector<std::function<void(bool)>> m_leaveAnswers;

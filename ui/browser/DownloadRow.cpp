@@ -65,6 +65,7 @@ DownloadRow::DownloadRow(DownloadEntry::Number number, Style style)
     m_name = textLabel("corvala-download-name");
     m_status = textLabel(GTK_STYLE_CLASS_DIM_LABEL);
     m_problem = textLabel("corvala-download-problem");
+    m_clicks = textLabel(GTK_STYLE_CLASS_DIM_LABEL);
     m_progress = gtk_progress_bar_new();
     gtk_widget_set_valign(m_progress, GTK_ALIGN_CENTER);
     gtk_progress_bar_set_pulse_step(GTK_PROGRESS_BAR(m_progress), 0.1);
@@ -85,6 +86,7 @@ DownloadRow::DownloadRow(DownloadEntry::Number number, Style style)
         gtk_box_pack_start(GTK_BOX(m_row), m_name, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(m_row), m_status, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(m_row), m_problem, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(m_row), m_clicks, FALSE, FALSE, 0);
         gtk_box_pack_end(GTK_BOX(m_row), m_buttons, FALSE, FALSE, 0);
         gtk_box_pack_end(GTK_BOX(m_row), m_progress, FALSE, FALSE, 0);
     } else {
@@ -99,11 +101,13 @@ DownloadRow::DownloadRow(DownloadEntry::Number number, Style style)
         gtk_box_pack_start(GTK_BOX(text), m_progress, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(text), m_status, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(text), m_problem, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(text), m_clicks, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(m_row), text, TRUE, TRUE, 0);
         gtk_box_pack_end(GTK_BOX(m_row), m_buttons, FALSE, FALSE, 0);
     }
     gtk_widget_show_all(m_row);
     gtk_widget_hide(m_problem);
+    gtk_widget_hide(m_clicks);
     g_object_set_data(G_OBJECT(m_row), numberKey, numberData(number));
 }
 
@@ -118,6 +122,9 @@ void DownloadRow::update(const DownloadEntry& entry)
     gtk_label_set_text(GTK_LABEL(m_problem), problem.c_str());
     gtk_widget_set_tooltip_text(m_problem, problem.empty() ? nullptr : problem.c_str());
     gtk_widget_set_visible(m_problem, !problem.empty());
+    const std::string clicks = DownloadText::clicks(entry);
+    gtk_label_set_text(GTK_LABEL(m_clicks), clicks.c_str());
+    gtk_widget_set_visible(m_clicks, !clicks.empty());
     const bool running = entry.state == DownloadState::Running;
     gtk_widget_set_visible(m_progress, running);
     // A screen reader names the progress bar by the download it shows.

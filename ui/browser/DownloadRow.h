@@ -11,8 +11,8 @@ namespace corvala::ui {
 // The style sheet of the download bar and the Downloads window, added once.
 void installDownloadStyle();
 
-// One download as a row: its name, its size or state, why it failed, a
-// progress bar and the buttons its state allows. The bar's rows are compact;
+// One download as a row: its name, its size or state, why it failed or that
+// clicks just before it started nothing, a progress bar and the buttons its state allows. The bar's rows are compact;
 // the Downloads window's show the state below the name. A row carries its
 // download's number (the data "corvala-download-number").
 class DownloadRow {
@@ -31,6 +31,7 @@ private:
     GtkWidget* m_name = nullptr;
     GtkWidget* m_status = nullptr;
     GtkWidget* m_problem = nullptr;
+    GtkWidget* m_clicks = nullptr;
     GtkWidget* m_progress = nullptr;
     GtkWidget* m_buttons = nullptr;
     GtkWidget* m_cancel = nullptr;

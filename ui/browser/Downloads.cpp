@@ -21,10 +21,10 @@ RunDownloads& RunDownloads::get()
     return *downloads;
 }
 
-bool RunDownloads::track(WebKitDownload* download, std::uintptr_t origin)
+std::optional<DownloadEntry::Number> RunDownloads::track(WebKitDownload* download, std::uintptr_t origin)
 {
     if (!download || g_object_get_data(G_OBJECT(download), numberKey))
-        return false;
+        return std::nullopt;
     // Until the server suggests a name, the address's last part is the best guess.
     std::string name;
     if (WebKitURIRequest* request = webkit_download_get_request(download)) {
@@ -34,7 +34,7 @@ bool RunDownloads::track(WebKitDownload* download, std::uintptr_t origin)
     const auto number = m_list.add(origin, name);
     g_object_set_data(G_OBJECT(download), numberKey, reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(number)));
     m_running.emplace(number, std::make_unique<Download>(m_list, download, number, [this, number] { m_running.erase(number); }));
-    return true;
+    return number;
 }
 
 void RunDownloads::cancel(DownloadEntry::Number number)
@@ -65,10 +65,9 @@ WindowDownloads::~WindowDownloads()
 
 void WindowDownloads::track(WebKitDownload* download)
 {
-    if (!RunDownloads::get().track(download, origin()))
-        return;
-    if (onStarted)
-        onStarted();
+    const auto number = RunDownloads::get().track(download, origin());
+    if (number && onStarted)
+        onStarted(download, *number);
 }
 
 void WindowDownloads::handOver(const WindowDownloads* to)

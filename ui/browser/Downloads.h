@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace corvala::ui {
 
@@ -25,9 +26,9 @@ public:
     DownloadList& list() { return m_list; }
     DownloadsWindow& window() { return m_window; }
 
-    // Takes on a download started in the window that origin names; false
-    // when it follows it already.
-    bool track(WebKitDownload* download, std::uintptr_t origin);
+    // Takes on a download started in the window that origin names: its
+    // number, or none when it follows it already.
+    std::optional<DownloadEntry::Number> track(WebKitDownload* download, std::uintptr_t origin);
     void cancel(DownloadEntry::Number number);
     // A finished download's file, opened in its default application or
     // shown in the file manager.
@@ -60,7 +61,7 @@ public:
     void handOver(const WindowDownloads* to);
 
     // Told when a download has been taken on.
-    std::function<void()> onStarted;
+    std::function<void(WebKitDownload*, DownloadEntry::Number)> onStarted;
 };
 
 } // namespace corvala::ui

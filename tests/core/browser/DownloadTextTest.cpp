@@ -104,6 +104,15 @@ TEST(DownloadText, RowsAndScreenReadersNameTheDownloadAndWhyItFailed)
     list.failed(silent);
     EXPECT_EQ(DownloadText::problem(*list.find(silent)), "The download did not finish");
 
+    // Quick repeated clicks that started nothing are told with the one that did.
+    const auto clicked = list.add(1, "export.csv");
+    EXPECT_EQ(DownloadText::clicks(*list.find(clicked)), "");
+    list.clicksNotStarted(clicked, 1);
+    EXPECT_EQ(DownloadText::clicks(*list.find(clicked)), "1 more click started no other download");
+    list.clicksNotStarted(clicked, 3);
+    EXPECT_EQ(DownloadText::clicks(*list.find(clicked)), "3 more clicks started no other download");
+    EXPECT_EQ(DownloadText::started(*list.find(clicked)), "Downloading export.csv; 3 more clicks started no other download");
+
     EXPECT_EQ(DownloadText::more(1), "1 more in Downloads");
     EXPECT_EQ(DownloadText::more(97), "97 more in Downloads");
 }

@@ -56,6 +56,8 @@ public:
     {
         for (auto& [path, connection] : m_open)
             g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
+        for (auto& connection : m_held)
+            g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
         g_socket_service_stop(m_service.get());
         g_socket_listener_close(G_SOCKET_LISTENER(m_service.get()));
     }
@@ -74,6 +76,20 @@ public:
         g_output_stream_write_all(out, rest.data(), rest.size(), nullptr, nullptr, nullptr);
         g_io_stream_close(G_IO_STREAM(it->second.get()), nullptr, nullptr);
         m_open.erase(it);
+    }
+
+    std::size_t heldCount() const { return m_held.size(); }
+    // Answers every request for "/held" with a small attachment.
+    void releaseHeld()
+    {
+        const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n"
+                                     "Content-Disposition: attachment; filename=\"export.csv\"\r\nContent-Length: 3\r\n\r\na,b";
+        for (auto& connection : m_held) {
+            g_output_stream_write_all(
+                g_io_stream_get_output_stream(G_IO_STREAM(connection.get())), response.data(), response.size(), nullptr, nullptr, nullptr);
+            g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
+        }
+        m_held.clear();
     }
 
     static constexpr std::size_t bigSize = 3400000;
@@ -99,11 +115,16 @@ private:
         const std::string request(exchange->request, static_cast<std::size_t>(read));
         GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(exchange->connection.get()));
         if (request.rfind("GET / ", 0) == 0) {
-            const std::string page = "<!doctype html><title>Ledger</title><p>Exports</p>";
+            const std::string page = "<!doctype html><title>Ledger</title><p>Exports</p><a id='export' href='/held'>Export</a>";
             const std::string whole = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
                 + std::to_string(page.size()) + "\r\n\r\n" + page;
             g_output_stream_write_all(out, whole.data(), whole.size(), nullptr, nullptr, nullptr);
             g_io_stream_close(G_IO_STREAM(exchange->connection.get()), nullptr, nullptr);
+            return;
+        }
+        if (request.rfind("GET /held ", 0) == 0) {
+            // Nothing until the test lets it go: the engine sees no response yet.
+            exchange->server->m_held.push_back(std::move(exchange->connection));
             return;
         }
         const bool big = request.rfind("GET /big ", 0) == 0;
@@ -122,6 +143,7 @@ private:
     GObjectPtr<GSocketService> m_service;
     guint16 m_port = 0;
     std::map<std::string, GObjectPtr<GSocketConnection>> m_open;
+    std::vector<GObjectPtr<GSocketConnection>> m_held;
 };
 
 // The widgets under a widget, depth first.
@@ -372,6 +394,29 @@ TEST_F(DownloadBar, RunningDownloadsShowTogetherACancelLeavesNothingAndTheBarGoe
             [&](const std::string& o) { return o.find("export.csv") == std::string::npos && o.find("Downloads") != std::string::npos; });
     }));
     gtk_widget_destroy(GTK_WIDGET(list));
+}
+
+TEST_F(DownloadBar, QuickRepeatedClicksOnADownloadLinkSayThatTheyStartedNothing)
+{
+    SlowServer slow;
+    owner = std::make_shared<Owner>(slow.port());
+    auto window = shownWindow();
+    window->load(*URL::parse(slow.url("/")));
+    ASSERT_TRUE(waitForPage(window->webView(), slow.url("/")));
+
+    // Four clicks before the server answers the first: the engine drops each
+    // navigation that the next one replaces, and one download starts.
+    for (int click = 0; click < 4; ++click)
+        evaluate(window->webView(), "document.getElementById('export').click(); 'clicked'");
+    ASSERT_TRUE(runUntil([&] { return slow.heldCount() > 0; }));
+    runFor(std::chrono::milliseconds(300));
+    slow.releaseHeld();
+    GtkWidget* barWidget = window->downloadBar().widget();
+    ASSERT_TRUE(runUntil([&] { return shows(barWidget, "3 more clicks started no other download"); })) << joined(barWidget);
+    EXPECT_EQ(ui::RunDownloads::get().list().entries().size(), 1u);
+    ASSERT_TRUE(runUntil([&] { return ui::RunDownloads::get().list().entries().front().ended; }));
+    EXPECT_EQ(readFile(downloadFolder() / "export.csv"), "a,b");
+    EXPECT_EQ(announced(barWidget), "export.csv downloaded");
 }
 
 TEST_F(DownloadBar, TenDownloadsOfOneNameStartedTogetherKeepTenFiles)
