@@ -139,10 +139,13 @@ while kill -0 "$window" 2>/dev/null; do
 done
 
 # Before setsid has run there is no group yet, only the process. nginx and
-# PHP-FPM end their workers on SIGTERM.
+# PHP-FPM end their workers on SIGTERM; PHP-FPM gives itself a session of its
+# own, so it is signalled through its pid file.
+fpm=$(cat "$data/server/php-fpm.pid" 2>/dev/null || :)
 kill -TERM -- "-$server" 2>/dev/null || kill -TERM "$server" 2>/dev/null || :
+[ -z "$fpm" ] || kill -TERM "$fpm" 2>/dev/null || :
 wait "$server" || :
-while pgrep -g "$server" >/dev/null 2>&1; do snooze 0.002; done
+while pgrep -g "$server" >/dev/null 2>&1 || { [ -n "$fpm" ] && kill -0 "$fpm" 2>/dev/null; }; do snooze 0.002; done
 name=corvala-$(date +%Y%m%d-%H%M%S-%3N).dump
 if "$pg/pg_dump" --host="$sockets" --username="$user" --format=custom --compress=6 --file="$data/backups/.$name.partial" corvala \
   >>"$logs/postgres.log" 2>&1; then

@@ -10,6 +10,7 @@
 #include "core/server/OutputReader.h"
 #include "core/server/Spawn.h"
 #include "core/server/TimeZone.h"
+#include "core/server/WebServerStop.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -189,6 +190,8 @@ void Server::Impl::processEnded(std::uint64_t run, Termination termination)
     // that id while any member is left, so this reaches that group only; with
     // no member left it reaches nothing.
     ::kill(-process->pid, SIGKILL);
+    // PHP-FPM gives itself a session of its own, which that does not reach.
+    stopLeftoverWebServer(Paths::data() / "server");
     // Hold the reader: the listeners below may run a nested main loop.
     std::shared_ptr<OutputReader> pending = process->output;
     pending->drain();
