@@ -145,7 +145,9 @@ fpm=$(cat "$data/server/php-fpm.pid" 2>/dev/null || :)
 kill -TERM -- "-$server" 2>/dev/null || kill -TERM "$server" 2>/dev/null || :
 [ -z "$fpm" ] || kill -TERM "$fpm" 2>/dev/null || :
 wait "$server" || :
-while pgrep -g "$server" >/dev/null 2>&1 || { [ -n "$fpm" ] && kill -0 "$fpm" 2>/dev/null; }; do snooze 0.002; done
+# PHP-FPM's parent is nginx, so it may stay a zombie for a while once it has ended.
+fpm_runs() { [ -n "$fpm" ] && [ -r "/proc/$fpm/stat" ] && ! grep -q ') [ZX] ' "/proc/$fpm/stat" 2>/dev/null; }
+while pgrep -g "$server" >/dev/null 2>&1 || fpm_runs; do snooze 0.002; done
 name=corvala-$(date +%Y%m%d-%H%M%S-%3N).dump
 if "$pg/pg_dump" --host="$sockets" --username="$user" --format=custom --compress=6 --file="$data/backups/.$name.partial" corvala \
   >>"$logs/postgres.log" 2>&1; then
