@@ -115,6 +115,34 @@ Restored besideOpener(const Frame& opener, bool canPlaceWindows)
     return restored;
 }
 
+Restored fitted(const Restored& restored, const Area& area)
+{
+    if (area.width <= 0 || area.height <= 0)
+        return restored;
+    Restored result = restored;
+    const auto fitLength = [](int length, int room, int minimum) { return std::min(std::max(length, std::min(minimum, room)), room); };
+    if (result.size) {
+        result.size->width = fitLength(result.size->width, area.width, minimumWidth);
+        result.size->height = fitLength(result.size->height, area.height, minimumHeight);
+    }
+    if (result.position) {
+        // The window's extent is its new size, or the one it has where only
+        // its place comes back.
+        const Frame& extent = result.size ? *result.size : *result.position;
+        const auto fitStart = [](long long start, long long length, long long areaStart, long long areaLength) {
+            const long long last = areaStart + std::max(0LL, areaLength - length);
+            return static_cast<int>(std::clamp(start, areaStart, last));
+        };
+        result.position->x = fitStart(result.position->x, extent.width, area.x, area.width);
+        result.position->y = fitStart(result.position->y, extent.height, area.y, area.height);
+        if (result.size) {
+            result.position->width = result.size->width;
+            result.position->height = result.size->height;
+        }
+    }
+    return result;
+}
+
 std::optional<Frame> load(const std::string& frameName)
 {
     const auto saved = UserDefaults::string(key(frameName));

@@ -64,6 +64,22 @@ Restored restore(const Frame& saved, bool canPlaceWindows);
 // client may place windows, stands beside it.
 Restored besideOpener(const Frame& opener, bool canPlaceWindows);
 
+// A monitor's work area: the part of its screen that windows may take, in
+// the same coordinates as a frame's position.
+struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// The frame brought inside the work area of its monitor, so that a frame
+// saved on a larger or another screen, or a new window placed beside one near
+// the edge, never comes back partly or wholly off the screen: no larger than
+// the area (nor smaller than the minimum where the area has room for it), and
+// moved the least that puts all of it inside. An empty area (not known)
+// changes nothing.
+Restored fitted(const Restored& restored, const Area& workArea);
+
 // The size of the first window of a run, before any frame is restored: the
 // default size where the monitor's work area has room for it, else nine
 // tenths of the work area in either direction, which leaves room for the

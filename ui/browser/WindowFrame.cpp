@@ -35,6 +35,35 @@ SavedFrame::Size workArea(GtkWindow* window)
     return { area.width, area.height };
 }
 
+SavedFrame::Area areaOf(GdkMonitor* monitor)
+{
+    if (!monitor)
+        return {};
+    GdkRectangle area {};
+    gdk_monitor_get_workarea(monitor, &area);
+    return { area.x, area.y, area.width, area.height };
+}
+
+// The work area of the monitor that holds most of a frame about to be
+// restored; GDK answers the nearest monitor for a place off every screen.
+// A frame without a place opens on the primary monitor.
+SavedFrame::Area workAreaFor(GtkWindow* window, const SavedFrame::Restored& restored)
+{
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    if (!display)
+        return {};
+    GdkMonitor* monitor = nullptr;
+    if (restored.position) {
+        const auto& frame = *restored.position;
+        monitor = gdk_display_get_monitor_at_point(display, frame.x + frame.width / 2, frame.y + frame.height / 2);
+    }
+    if (!monitor)
+        monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    return areaOf(monitor);
+}
+
 void apply(GtkWindow* window, const SavedFrame::Restored& restored)
 {
     if (restored.size)
@@ -73,8 +102,10 @@ void WindowFrame::restore()
 {
     if (m_frameName.empty() || !m_window)
         return;
-    if (const auto saved = SavedFrame::load(m_frameName))
-        apply(m_window, SavedFrame::restore(*saved, compat::canPlaceWindows(GTK_WIDGET(m_window))));
+    if (const auto saved = SavedFrame::load(m_frameName)) {
+        const auto restored = SavedFrame::restore(*saved, compat::canPlaceWindows(GTK_WIDGET(m_window)));
+        apply(m_window, SavedFrame::fitted(restored, workAreaFor(m_window, restored)));
+    }
 }
 
 void WindowFrame::scheduleSave()
@@ -128,7 +159,9 @@ void WindowFrame::placeBeside(GtkWindow* opener)
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(opener));
     if (GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : gdk_display_get_primary_monitor(display))
         gdk_monitor_get_workarea(monitor, &m_workArea);
-    apply(m_window, SavedFrame::besideOpener(frame, compat::canPlaceWindows(GTK_WIDGET(opener))));
+    apply(m_window,
+        SavedFrame::fitted(SavedFrame::besideOpener(frame, compat::canPlaceWindows(GTK_WIDGET(opener))),
+            { m_workArea.x, m_workArea.y, m_workArea.width, m_workArea.height }));
 }
 
 void WindowFrame::takeRequestedSize(int width, int height, GtkWidget* page)

@@ -184,3 +184,52 @@ INSTANTIATE_TEST_SUITE_P(Table, SavedFrameFirstWindow,
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
+
+namespace {
+
+struct FitCase {
+    const char* name;
+    SavedFrame::Restored restored;
+    SavedFrame::Area area;
+    SavedFrame::Restored expected;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SavedFrameFitting : public ::testing::TestWithParam<FitCase> { };
+
+TEST_P(SavedFrameFitting, BringsTheFrameInsideItsMonitorsWorkArea)
+{
+    const auto fitted = SavedFrame::fitted(GetParam().restored, GetParam().area);
+    EXPECT_EQ(fitted.size, GetParam().expected.size);
+    EXPECT_EQ(fitted.position, GetParam().expected.position);
+}
+
+constexpr SavedFrame::Area laptop { 0, 27, 1600, 873 };
+constexpr SavedFrame::Area right { 1920, 0, 1280, 1000 };
+constexpr Frame big { 0, 0, 1280, 860 };
+
+INSTANTIATE_TEST_SUITE_P(Table, SavedFrameFitting,
+    ::testing::Values(FitCase { "InsideStaysAsItIs", { usual, usual }, laptop, { usual, Frame { 40, 60, 900, 700 } } },
+        // Saved on a wider screen, far to the right of this one.
+        FitCase { "OffTheRightEdgeComesBack", { big, Frame { 3000, 200, 1280, 860 } }, laptop, { big, Frame { 320, 40, 1280, 860 } } },
+        // A window beside one near the bottom of a 1000 px screen.
+        FitCase {
+            "BelowTheBottomMovesUp", { big, Frame { 24, 155, 1280, 860 } }, { 0, 27, 1600, 973 }, { big, Frame { 24, 140, 1280, 860 } } },
+        FitCase { "AboveAndLeftMovesIn", { usual, Frame { -300, -50, 900, 700 } }, laptop, { usual, Frame { 0, 27, 900, 700 } } },
+        FitCase { "LargerThanTheAreaShrinksToIt", { Frame { 0, 0, 2400, 1400 }, Frame { 100, 100, 2400, 1400 } }, laptop,
+            { Frame { 0, 0, 1600, 873 }, Frame { 0, 27, 1600, 873 } } },
+        FitCase { "ASecondMonitorsAreaIsItsOwn", { big, Frame { 3000, 500, 1280, 860 } }, right, { big, Frame { 1920, 140, 1280, 860 } } },
+        FitCase { "SizeOnlyWhereWindowsCannotBePlaced", { Frame { 0, 0, 2400, 1400 }, std::nullopt }, laptop,
+            { Frame { 0, 0, 1600, 873 }, std::nullopt } },
+        FitCase { "PlaceOnlyUsesItsOwnSize", { std::nullopt, Frame { 1500, 800, 900, 700 } }, laptop,
+            { std::nullopt, Frame { 700, 200, 900, 700 } } },
+        FitCase { "ATinyAreaIsTakenWhole", { usual, usual }, { 0, 0, 400, 300 }, { Frame { 40, 60, 400, 300 }, Frame { 0, 0, 400, 300 } } },
+        FitCase { "UnknownAreaChangesNothing", { big, Frame { 3000, 200, 1280, 860 } }, { 0, 0, 0, 0 },
+            { big, Frame { 3000, 200, 1280, 860 } } }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace

@@ -384,6 +384,35 @@ TEST_F(BrowserWindow, FrameIsSavedAndRestoredUnderItsName)
     }));
 }
 
+// A frame saved on a larger screen, and a window placed beside one at the
+// screen's corner, come up inside this screen (1920x1200 here).
+TEST_F(BrowserWindow, RestoredAndNewWindowsStayOnTheScreen)
+{
+    const auto frameOf = [](GtkWindow* window) {
+        int x = 0, y = 0, width = 0, height = 0;
+        gtk_window_get_position(window, &x, &y);
+        gtk_window_get_size(window, &width, &height);
+        return std::array<int, 4> { x, y, width, height };
+    };
+    UserDefaults::setString("frame.Corvala", "3000 200 1280 860");
+    auto restored = owner->makeWindow();
+    restored->rememberFrame("Corvala");
+    restored->showWindow();
+    EXPECT_TRUE(runUntil([&] {
+        return frameOf(restored->window()) == std::array<int, 4> { 640, 200, 1280, 860 };
+    })) << frameOf(restored->window())[0]
+        << "," << frameOf(restored->window())[1];
+
+    gtk_window_move(restored->window(), 640, 340);
+    ASSERT_TRUE(runUntil([&] { return frameOf(restored->window())[1] == 340; }));
+    auto beside = owner->makeWindow();
+    beside->placeBeside(*restored);
+    beside->showWindow();
+    // Beside would be 664,364, whose bottom right is off the screen.
+    EXPECT_TRUE(runUntil([&] {
+        return frameOf(beside->window()) == std::array<int, 4> { 640, 340, 1280, 860 };
+    })) << frameOf(beside->window())[0]
+        << "," << frameOf(beside->window())[1];
 TEST_F(BrowserWindow, BackAndForwardSwipesAreOffSoNoPageSnapshotsAreKept)
 {
     auto window = shownWindow();
