@@ -3,6 +3,7 @@
 #include "core/base/Appearance.h"
 #include "core/base/GObjectPtr.h"
 #include "core/browser/PermissionStore.h"
+#include "core/browser/TrustedCertificatesCache.h"
 #include "ui/base/Rendering.h"
 
 #include <gtk/gtk.h>
@@ -60,6 +61,10 @@ struct ProcessState {
         GObjectPtr<WebKitWebView> view;
     };
     std::map<std::string, PageNotification> pageNotifications;
+
+    // The trusted certificates' file as last read: every own load asks it,
+    // and it is read again only when it changes.
+    std::optional<TrustedCertificatesCache> trustedCertificates;
 
     // Every print job works on a copy of these.
     GObjectPtr<GtkPrintSettings> printSettings;

@@ -4,6 +4,7 @@
 #include "core/base/Translation.h"
 #include "core/browser/TrustedCertificates.h"
 #include "ui/base/Alert.h"
+#include "ui/base/ProcessState.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/browser/WebContext.h"
 
@@ -64,6 +65,15 @@ void forgetRetry(BrowserWindowController& window)
     g_object_set_data(G_OBJECT(window.webView()), retriedKey, nullptr);
 }
 
+const TrustedCertificates& trustedCertificates()
+{
+    auto& cache = ProcessState::get().trustedCertificates;
+    const auto file = TrustedCertificates::file();
+    if (!cache || cache->file() != file)
+        cache.emplace(file);
+    return cache->current();
+}
+
 struct Refusal {
     std::weak_ptr<BrowserWindowController> window;
     URL address;
@@ -92,7 +102,7 @@ void allowTrusted(const URL& url, bool isOurs)
 {
     if (!mayTrustCertificate(url, isOurs))
         return;
-    for (const auto& trusted : TrustedCertificates::load().forHost(*url.lowerHost())) {
+    for (const auto& trusted : trustedCertificates().forHost(*url.lowerHost())) {
         g_autoptr(GTlsCertificate) certificate = g_tls_certificate_new_from_pem(trusted.pem.c_str(), -1, nullptr);
         if (certificate)
             WebContext::allowCertificate(trusted.host, certificate, trusted.fingerprint);
@@ -127,7 +137,7 @@ bool refused(BrowserWindowController& window, const char* failingURI, GTlsCertif
 
     // A certificate the user trusts in a file this process has not told the
     // engine of yet (written by another window's load a moment ago, say).
-    if (TrustedCertificates::load().contains(refusal->host, details->fingerprint)
+    if (trustedCertificates().contains(refusal->host, details->fingerprint)
         && WebContext::allowCertificate(refusal->host, certificate, details->fingerprint)) {
         window.load(*address);
         return true;

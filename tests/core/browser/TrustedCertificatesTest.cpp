@@ -1,4 +1,5 @@
 #include "core/browser/TrustedCertificates.h"
+#include "core/browser/TrustedCertificatesCache.h"
 
 #include "core/base/Paths.h"
 #include "tests/support/TestSupport.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -230,6 +232,62 @@ TEST(TrustedCertificatesFile, IsSavedPrivatelyInTheDataFolderAndLoadsAgain)
     ASSERT_TRUE(store.save());
     EXPECT_EQ(modeOf(file), 0600);
     EXPECT_TRUE(TrustedCertificates::load().entries().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Each own load asks which certificates to accept: the file is read again
+// only when it has changed, however it changed.
+TEST(TrustedCertificatesCache, ReadsTheFileOnlyWhenItChanged)
+{
+    TemporaryFolder root;
+    const fs::path file = root.path() / "trusted-certificates.pem";
+    TrustedCertificatesCache cache(file);
+    EXPECT_TRUE(cache.current().entries().empty()) << "no file reads as none";
+    EXPECT_EQ(cache.reads(), 0u);
+
+    TrustedCertificates store;
+    ASSERT_TRUE(store.add({ "records.example", firstFingerprint, certificate("first") }));
+    writeFile(file, store.format(), 0600);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        unsigned reads;
+        size_t entries;
+    };
+    const std::vector<Step> steps = {
+        { "written", [] {}, 1, 1 },
+        { "asked again", [] {}, 1, 1 },
+        { "asked a third time", [] {}, 1, 1 },
+        { "another host added",
+            [&] {
+                ASSERT_TRUE(store.add({ "other.example", secondFingerprint, certificate("second") }));
+                writeFile(file, store.format(), 0600);
+            },
+            2, 2 },
+        { "replaced by a file of the same size",
+            [&] {
+                TrustedCertificates swapped;
+                ASSERT_TRUE(swapped.add({ "records.example", secondFingerprint, certificate("second") }));
+                ASSERT_TRUE(swapped.add({ "other.example", firstFingerprint, certificate("first") }));
+                const fs::path beside = root.path() / "new.pem";
+                writeFile(beside, swapped.format(), 0600);
+                fs::rename(beside, file);
+            },
+            3, 2 },
+        { "its mode changed", [&] { fs::permissions(file, fs::perms::owner_read); }, 4, 2 },
+        { "removed", [&] { fs::remove(file); }, 4, 0 },
+        { "removed, asked again", [] {}, 4, 0 },
+        { "written again", [&] { writeFile(file, store.format(), 0600); }, 5, 2 },
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(cache.current().entries().size(), step.entries) << step.name;
+        EXPECT_EQ(cache.reads(), step.reads) << step.name;
+    }
+    EXPECT_TRUE(cache.current().contains("other.example", secondFingerprint));
 }
 
 } // namespace
