@@ -413,6 +413,8 @@ TEST_F(BrowserWindow, RestoredAndNewWindowsStayOnTheScreen)
         return frameOf(beside->window()) == std::array<int, 4> { 640, 340, 1280, 860 };
     })) << frameOf(beside->window())[0]
         << "," << frameOf(beside->window())[1];
+}
+
 TEST_F(BrowserWindow, BackAndForwardSwipesAreOffSoNoPageSnapshotsAreKept)
 {
     auto window = shownWindow();
