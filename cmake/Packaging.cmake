@@ -3,6 +3,9 @@
 # share/ like the resources and installed beside them; then CPack's package.
 # Every one of them is named by the application ID.
 set(CORVALA_APP_ID org.corvala.Corvala)
+# What a distributor sets (with CORVALA_MAINTAINER, CORVALA_HOMEPAGE and
+# CORVALA_DOCS_URL in the top CMakeLists.txt): where the AppStream metainfo
+# says its screenshots are. The default is a placeholder.
 set(CORVALA_SCREENSHOT_URL "https://${CORVALA_HOSTED_HOST}/screenshots/" CACHE STRING
   "Where the AppStream metainfo says its screenshots (docs/screenshots/*.png) are published")
 
@@ -63,8 +66,44 @@ endforeach()
 add_custom_target(corvala_desktop_files ALL DEPENDS ${icon_files})
 add_dependencies(corvala corvala_desktop_files)
 
+# The copyright file (machine-readable, DEP-5) and the changelog, where
+# Debian keeps them; the changelog compressed as Debian ships it.
+configure_file(${data_dir}/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/doc/copyright @ONLY)
+# The release's own date, so that the package is the same at every build.
+set(CORVALA_CHANGELOG_DATE "Fri, 18 Dec 2026 20:00:00 +0000")
+configure_file(${data_dir}/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog @ONLY)
+set(changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND ${CORVALA_GZIP} -9 -n -c ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog > ${changelog}
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog
+  VERBATIM)
+add_custom_target(corvala_package_documents ALL DEPENDS ${changelog})
+
 install(DIRECTORY ${stage_share}/applications ${stage_share}/icons ${stage_share}/metainfo DESTINATION ${CMAKE_INSTALL_DATADIR})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvala)
+install(FILES ${data_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME corvala)
+
+# The session bus starts Corvala when the desktop activates it with nothing
+# running (DBusActivatable in the desktop entry). The service file names the
+# installed program by its full path, so it is written at install time, when
+# the prefix is known.
+file(READ ${data_dir}/${CORVALA_APP_ID}.service.in service_template)
+install(CODE "
+  set(CORVALA_INSTALLED_EXECUTABLE \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/corvala\")
+  string(CONFIGURE \"${service_template}\" service @ONLY)
+  file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/${CORVALA_APP_ID}.service\" \"\${service}\")
+")
+
+# Debian ships programs without the compilers' .comment section, which
+# strip keeps; it goes here, after the program is installed.
+find_program(CORVALA_OBJCOPY objcopy)
+if(CORVALA_OBJCOPY)
+  install(CODE "
+    execute_process(COMMAND ${CORVALA_OBJCOPY} --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/corvala\")
+  ")
+endif()
 
 # The Debian package. dpkg-shlibdeps names the libraries the program links
 # (WebKit2GTK 4.1, GTK 3, libhandy, uriparser, GLib, libsoup) with their
@@ -73,16 +112,26 @@ install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvala)
 set(CPACK_PACKAGE_VENDOR "The Corvala developers")
-set(CPACK_PACKAGE_CONTACT "The Corvala developers <corvala@${CORVALA_HOSTED_HOST}>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Your web application in windows of its own")
-set(CPACK_PACKAGE_DESCRIPTION "Corvala shows one web application in windows of its own and supplies the desktop around it: \
-a main menu, several windows, downloads, page dialogs, printing and zoom. In local mode it runs the web application on this \
-computer with a database of its own; in hosted mode it opens a hosted service.")
+set(CPACK_PACKAGE_CONTACT "${CORVALA_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVALA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "web application in windows of its own")
+# Debian's control file takes the long description in lines of at most 80
+# characters, each begun by a space (which CPack adds); an empty line is " .".
+set(CPACK_PACKAGE_DESCRIPTION "Corvala shows one web application in windows of its own and supplies the
+desktop around it: a main menu, several windows, downloads, page dialogs,
+printing, zoom, and a cover over the page while its server starts or when a
+page cannot be reached.
+.
+In local mode it runs the web application on this computer, with a database
+of its own (PostgreSQL 15, served by nginx and PHP-FPM), and stops it again
+when it quits. In hosted mode it opens a hosted service at an address the
+user can change. The application's own addresses stay in its windows; web,
+mail and telephone addresses go to the desktop's default applications.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${CORVALA_HOSTED_HOST}/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CORVALA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The engine captures from cameras and microphones through GStreamer's v4l2 and PulseAudio sources.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-good")

@@ -21,6 +21,8 @@ inline constexpr const char* folderName = "Corvala";
 inline constexpr const char* identifier = "org.corvala.Corvala";
 inline constexpr const char* hostedHost = CORVALA_HOSTED_HOST;
 inline constexpr const char* documentationAddress = CORVALA_DOCS_URL;
+// The project's website, which the About panel shows.
+inline constexpr const char* homepage = CORVALA_HOMEPAGE;
 inline constexpr const char* version = CORVALA_VERSION;
 
 } // namespace corvala::Product

@@ -24,6 +24,11 @@ void dimLabel(GtkWidget* widget, const char* text)
         g_autofree char* markup = g_strdup_printf("<small>%s</small>", escaped);
         gtk_label_set_markup(GTK_LABEL(widget), markup);
         gtk_style_context_add_class(gtk_widget_get_style_context(widget), GTK_STYLE_CLASS_DIM_LABEL);
+        // The path of the data folder is one long word: the text wraps
+        // within the dialog's width rather than widening it.
+        gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
+        gtk_label_set_line_wrap_mode(GTK_LABEL(widget), PANGO_WRAP_WORD_CHAR);
+        gtk_label_set_max_width_chars(GTK_LABEL(widget), 60);
         return;
     }
     if (GTK_IS_CONTAINER(widget)) {
@@ -136,6 +141,16 @@ void GtkDesktop::showAboutPanel(const std::string& credits)
     gtk_about_dialog_set_version(about, Product::version);
     gtk_about_dialog_set_comments(about, credits.c_str());
     gtk_about_dialog_set_logo_icon_name(about, Product::identifier);
+    gtk_about_dialog_set_website(about, Product::homepage);
+    gtk_about_dialog_set_copyright(about, tr("Copyright \u00a9 2026 The Corvala developers").c_str());
+    gtk_about_dialog_set_license_type(about, GTK_LICENSE_MIT_X11);
+    const std::string developers = tr("The Corvala developers");
+    const char* authors[] = { developers.c_str(), nullptr };
+    gtk_about_dialog_set_authors(about, authors);
+    // Translators: your names, one a line; the About panel lists them as its translators.
+    const std::string translators = tr("translator-credits");
+    if (translators != "translator-credits")
+        gtk_about_dialog_set_translator_credits(about, translators.c_str());
     gtk_window_set_title(GTK_WINDOW(m_about), fill(tr("About {1}"), { name }).c_str());
     if (GtkWindow* parent = activeWindow())
         gtk_window_set_transient_for(GTK_WINDOW(m_about), parent);

@@ -206,9 +206,10 @@ TEST_F(WindowMenuBars, AltAndAnAccessKeyOpenItsMenuWhoseItemsHaveAccessKeysToo)
     gtk_widget_show(window);
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(window) && gtk_widget_get_window(window); }));
     const auto xid = GDK_WINDOW_XID(gtk_widget_get_window(window));
+    // Asked again until the window has it: the X server may map it later.
     ASSERT_TRUE(runUntil([&] {
-        std::system(("xdotool windowfocus " + std::to_string(xid) + " 2>/dev/null").c_str());
-        return gtk_window_has_toplevel_focus(GTK_WINDOW(window));
+        const int focused = std::system(("xdotool windowfocus " + std::to_string(xid) + " 2>/dev/null").c_str());
+        return focused == 0 && gtk_window_has_toplevel_focus(GTK_WINDOW(window));
     }));
     GtkWidget* bar = barOf(window);
     ASSERT_TRUE(bar);
