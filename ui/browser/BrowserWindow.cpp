@@ -89,6 +89,9 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     GtkWidget* overlay = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(overlay), view);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), m_cover->widget());
+    m_loadProgress = std::make_unique<LoadProgress>(m_webView.get());
+    m_hangWatch = std::make_unique<HangWatch>(m_webView.get(), *m_cover);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), m_loadProgress->widget());
     // The overlay would size the cover by what a long text asks for; it takes
     // exactly the page's area instead, and the text wraps within it.
     connect(overlay, "get-child-position", coverPosition);
@@ -214,8 +217,11 @@ BrowserWindowController::~BrowserWindowController()
     }
 }
 
-gboolean BrowserWindowController::coverPosition(GtkOverlay* overlay, GtkWidget*, GdkRectangle* allocation, gpointer)
+gboolean BrowserWindowController::coverPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer data)
 {
+    // The load progress line keeps its own place along the top edge.
+    if (child != static_cast<BrowserWindowController*>(data)->m_cover->widget())
+        return FALSE;
     allocation->x = 0;
     allocation->y = 0;
     allocation->width = gtk_widget_get_allocated_width(GTK_WIDGET(overlay));
@@ -900,7 +906,7 @@ gboolean BrowserWindowController::certificateRefused(
     return CertificateTrust::refused(*static_cast<BrowserWindowController*>(data), failingURI, certificate, errors);
 }
 
-void BrowserWindowController::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
+void BrowserWindowController::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
 {
     auto* self = static_cast<BrowserWindowController*>(data);
     if (self->isClosed())
@@ -912,6 +918,11 @@ void BrowserWindowController::processTerminated(WebKitWebView*, WebKitWebProcess
             answered(true);
         if (self->isClosed())
             return;
+    }
+    // Ended on purpose (the user's Reload of a page that hangs): no crash.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        webkit_web_view_reload(self->m_webView.get());
+        return;
     }
     switch (self->m_crashLoopGuard.processEnded(CrashLoopGuard::Clock::now())) {
     case CrashLoopGuard::Reaction::Reload:

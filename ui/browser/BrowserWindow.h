@@ -13,6 +13,8 @@
 #include "ui/browser/DownloadBar.h"
 #include "ui/browser/Downloads.h"
 #include "ui/browser/FindBar.h"
+#include "ui/browser/HangWatch.h"
+#include "ui/browser/LoadProgress.h"
 #include "ui/browser/PageDialogs.h"
 #include "ui/browser/PageNotifications.h"
 #include "ui/browser/PagePermissions.h"
@@ -67,6 +69,7 @@ public:
     CoverView& cover() { return *m_cover; }
     FindBar& findBar() { return *m_findBar; }
     BlockedNotice& blockedNotice() { return *m_blockedNotice; }
+    LoadProgress& loadProgress() { return *m_loadProgress; }
     DownloadBar& downloadBar() { return *m_downloadBar; }
     PagePermissions& permissions() { return *m_permissions; }
 
@@ -165,6 +168,8 @@ private:
     GObjectPtr<GActionGroup> m_actionGroup;
     std::unique_ptr<WindowFrame> m_frame;
     std::unique_ptr<CoverView> m_cover;
+    std::unique_ptr<LoadProgress> m_loadProgress;
+    std::unique_ptr<HangWatch> m_hangWatch;
     std::unique_ptr<PrintHandler> m_printHandler;
     std::unique_ptr<WindowDownloads> m_downloads;
     std::unique_ptr<FindBar> m_findBar;

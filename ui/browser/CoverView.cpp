@@ -303,11 +303,31 @@ void CoverView::untrusted(const std::string& text, std::function<void()> showCer
     m_retry = std::move(showCertificate);
     m_trust = std::move(trust);
     gtk_button_set_label(GTK_BUTTON(m_button), tr("Show Certificate").c_str());
+    gtk_button_set_label(GTK_BUTTON(m_trustButton), tr("Trust This Certificate").c_str());
     gtk_spinner_stop(GTK_SPINNER(m_spinner));
     gtk_widget_hide(m_spinner);
     gtk_widget_show(m_button);
     gtk_widget_show(m_trustButton);
     m_state = State::Untrusted;
+    show();
+}
+
+void CoverView::notResponding(const std::string& text, std::function<void()> wait, std::function<void()> reload)
+{
+    gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
+    describe(text);
+    gtk_label_set_text(GTK_LABEL(m_detail), "");
+    gtk_widget_hide(m_detail);
+    // Return waits: ending the page's work is never a key press away.
+    m_retry = std::move(wait);
+    m_trust = std::move(reload);
+    gtk_button_set_label(GTK_BUTTON(m_button), tr("Wait").c_str());
+    gtk_button_set_label(GTK_BUTTON(m_trustButton), tr("Reload").c_str());
+    gtk_spinner_stop(GTK_SPINNER(m_spinner));
+    gtk_widget_hide(m_spinner);
+    gtk_widget_show(m_button);
+    gtk_widget_show(m_trustButton);
+    m_state = State::NotResponding;
     show();
 }
 

@@ -14,7 +14,8 @@ namespace corvala::ui {
 // quieter second line when there is more to say) while the server starts or
 // stops, problem (text and Try Again) when a page cannot be reached,
 // untrusted (text, Show Certificate and Trust This Certificate) when the
-// server's certificate is refused. While it is shown nothing reaches the page
+// server's certificate is refused, not responding (text, Wait and Reload)
+// while the page's process hangs. While it is shown nothing reaches the page
 // beneath.
 class CoverView {
 public:
@@ -22,6 +23,7 @@ public:
         Busy,
         Problem,
         Untrusted,
+        NotResponding,
     };
 
     CoverView();
@@ -35,6 +37,8 @@ public:
     void problem(const std::string& text, std::function<void()> retry);
     // The first button (Return's) shows the certificate; the second trusts it.
     void untrusted(const std::string& text, std::function<void()> showCertificate, std::function<void()> trust);
+    // The page's process answers nothing: Wait (Return's) and Reload.
+    void notResponding(const std::string& text, std::function<void()> wait, std::function<void()> reload);
     void show();
     void hide();
 
