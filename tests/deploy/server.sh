@@ -8,6 +8,11 @@
 #   server.sh start FOLDER APP     prints the web port once it answers
 #   server.sh account FOLDER NAME PASSWORD
 #                                  makes the first account through the first-run page
+#   server.sh workspace FOLDER RESOURCES
+#                                  a local run of the launcher (RESOURCES: share/corvala) that makes
+#                                  the account ada and two records, then stops; prints its backup
+#   server.sh restore FOLDER BACKUP
+#                                  deploy/restore-workspace of that backup onto the server
 #   server.sh sql FOLDER STATEMENT prints what psql prints
 #   server.sh stop FOLDER
 set -euo pipefail
@@ -36,6 +41,12 @@ if [ "$(id -u)" -eq 0 ]; then
     chmod -R a+rX "$folder/app"
     arguments[2]=$folder/app
   fi
+  if [ "$command" = workspace ] && ! runuser -u "$user" -- test -r "$3/app/bin/desktop.php"; then
+    rm -rf "$folder/resources"
+    cp -a "$3" "$folder/resources"
+    chmod -R a+rX "$folder/resources"
+    arguments[2]=$folder/resources
+  fi
   if ! runuser -u "$user" -- test -r "$root/deploy/configure"; then
     if [ ! -d "$folder/source" ]; then
       mkdir -p "$folder/source/tests"
@@ -48,6 +59,38 @@ if [ "$(id -u)" -eq 0 ]; then
   exec runuser -u "$user" -- "${BASH_SOURCE[0]}" "${arguments[@]}"
 fi
 
+# A browser on the first-run page: with the key it takes the session and the
+# form's token, makes the account, then adds the records given after it.
+browser='
+[, $port, $key, $name, $password] = $argv;
+$records = array_slice($argv, 5);
+$cookies = ["corvala_setup=$key"];
+$ask = function (string $method, string $path, string $content = "") use ($port, &$cookies): array {
+    $context = stream_context_create(["http" => ["method" => $method, "ignore_errors" => true, "follow_location" => 0,
+        "header" => "Content-Type: application/x-www-form-urlencoded\r\nCookie: " . implode("; ", $cookies) . "\r\n", "content" => $content]]);
+    $body = (string)file_get_contents("http://127.0.0.1:$port$path", false, $context);
+    foreach ($http_response_header as $header) {
+        if (preg_match("/^Set-Cookie: (corvala_session=[^;]+)/i", $header, $match)) {
+            $cookies = array_values(array_filter($cookies, fn ($c) => !str_starts_with($c, "corvala_session=")));
+            $cookies[] = $match[1];
+        }
+    }
+    return [explode(" ", $http_response_header[0])[1], $body];
+};
+$token = fn (string $page): string => preg_match("/name=\"csrf\" value=\"([^\"]*)\"/", $page, $m) ? $m[1] : "";
+[, $page] = $ask("GET", "/setup");
+[$status] = $ask("POST", "/setup", http_build_query(["csrf" => $token($page), "name" => $name, "password" => $password, "repeat" => $password]));
+if ($status !== "303") {
+    exit(1);
+}
+foreach ($records as $title) {
+    [, $page] = $ask("GET", "/");
+    [$status] = $ask("POST", "/records", http_build_query(["csrf" => $token($page), "title" => $title]));
+    if ($status !== "303") {
+        exit(1);
+    }
+}'
+
 free_port() { php -r '$s = stream_socket_server("tcp://127.0.0.1:0"); echo explode(":", stream_socket_get_name($s, false))[1];'; }
 pidof_file() { [ -r "$1" ] && tr -dc 0-9 <"$1" || :; }
 export LC_MESSAGES=C
@@ -57,6 +100,7 @@ case $command in
 start)
   app=$3
   mkdir -p "$folder"/{run,srv/uploads,srv/tmp}
+  echo "$app" >"$folder/app-path"
   chmod 700 "$folder/run"
   if [ ! -f "$folder/pg/PG_VERSION" ]; then
     "$pg/initdb" --pgdata="$folder/pg" --encoding=UTF8 --no-locale --auth-local=peer --auth-host=reject >"$folder/initdb.log" 2>&1
@@ -109,26 +153,35 @@ start)
 account)
   port=$(cat "$folder/port")
   key=$(grep -o 'setup?key=[0-9a-f]*' "$folder/a/configure.out" | cut -d= -f2)
-  # As a browser: the page with the key gives the session and the form's token, then the form is sent.
-  php -r '
-    [, $port, $key, $name, $password] = $argv;
-    $ask = function (string $method, string $cookies, string $content = "") use ($port): array {
-        $context = stream_context_create(["http" => ["method" => $method, "ignore_errors" => true, "follow_location" => 0,
-            "header" => "Content-Type: application/x-www-form-urlencoded\r\nCookie: $cookies\r\n", "content" => $content]]);
-        $body = (string)file_get_contents("http://127.0.0.1:$port/setup", false, $context);
-        return [explode(" ", $http_response_header[0])[1], $body, $http_response_header];
-    };
-    [, $page, $headers] = $ask("GET", "corvala_setup=$key");
-    $cookies = ["corvala_setup=$key"];
-    foreach ($headers as $header) {
-        if (preg_match("/^Set-Cookie: (corvala_session=[^;]+)/i", $header, $match)) {
-            $cookies[] = $match[1];
-        }
-    }
-    preg_match("/name=\"csrf\" value=\"([^\"]*)\"/", $page, $token);
-    [$status] = $ask("POST", implode("; ", $cookies), http_build_query(["csrf" => $token[1] ?? "", "name" => $name,
-        "password" => $password, "repeat" => $password]));
-    exit($status === "303" ? 0 : 1);' "$port" "$key" "$3" "$4"
+  php -r "$browser" "$port" "$key" "$3" "$4"
+  ;;
+workspace)
+  resources=$3
+  local=$folder/local
+  mkdir -p "$local/logs"
+  port=$(free_port)
+  echo "PORT=$port" >"$local/settings.env"
+  : >"$folder/local.out"
+  (cd "$resources/app" && exec "$resources/php/php" bin/desktop.php --data "$local" --postgres "$resources/postgres/bin" --timezone UTC \
+    </dev/null >"$folder/local.out" 2>>"$local/logs/desktop-errors.log") &
+  launcher=$!
+  for _ in $(seq 1200); do
+    grep -q '"ready"\|"error"' "$folder/local.out" && break
+    sleep 0.05
+  done
+  key=$(grep -o 'setup?key=[0-9a-f]*' "$folder/local.out" | cut -d= -f2)
+  php -r "$browser" "$port" "$key" ada correct-horse-battery "Alpha from this computer" "Beta from this computer" || {
+    kill -TERM "$launcher"
+    wait "$launcher" || :
+    echo "the local run did not make its workspace: $(cat "$folder/local.out")" >&2
+    exit 1
+  }
+  kill -TERM "$launcher"
+  wait "$launcher" || :
+  ls "$local"/backups/corvala-*.dump | tail -n1
+  ;;
+restore)
+  "$root/deploy/restore-workspace" --env "$folder/a/corvala.env" --app "$(cat "$folder/app-path")" --uploads "$folder/local/uploads" "$3"
   ;;
 sql)
   "$pg/psql" --no-psqlrc --tuples-only --no-align -h "$folder/run" -d corvala -c "$3"

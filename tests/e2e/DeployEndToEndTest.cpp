@@ -1,11 +1,15 @@
 // Corvala in hosted mode against the server deployment of deploy/: nginx,
 // two PHP-FPM nodes and PostgreSQL, configured from the package's templates
 // by deploy/configure and run without systemd or root by
-// tests/deploy/server.sh. The window signs in and adds a record as a user does.
+// tests/deploy/server.sh. A workspace made by a local run is restored onto
+// it; the window signs in with its account, shows its records and adds one,
+// as a user does.
+#include "tests/e2e/Accessible.h"
 #include "tests/e2e/EndToEnd.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,9 +37,14 @@ public:
     }
     ~Server() { run({ script(), "stop", m_folder.string() }); }
     std::string sql(const std::string& statement) { return run({ script(), "sql", m_folder.string(), statement }).value_or(""); }
-    bool makeAccount(const std::string& name, const std::string& password)
+    // A local run of the launcher that makes the account ada and two records
+    // and quits, taking its backup, which is then restored onto the server.
+    bool takeLocalWorkspace(const std::filesystem::path& resources)
     {
-        return run({ script(), "account", m_folder.string(), name, password }).has_value();
+        auto backup = run({ script(), "workspace", m_folder.string(), resources.string() });
+        if (!backup || backup->empty())
+            return false;
+        return run({ script(), "restore", m_folder.string(), backup->substr(0, backup->find('\n')) }).has_value();
     }
 
     int port = 0;
@@ -44,9 +53,17 @@ private:
     std::filesystem::path m_folder;
 };
 
+// Whether the page in Corvala's window shows the text, as a screen reader reads it.
+bool pageShows(const std::string& text)
+{
+    const auto nodes = accessibleNodes("corvala");
+    return std::any_of(nodes.begin(), nodes.end(),
+        [&](const AccessibleNode& node) { return node.name.find(text) != std::string::npos || node.text.find(text) != std::string::npos; });
+}
+
 } // namespace
 
-TEST(DeployEndToEnd, HostedCorvalaSignsInOnTheDeployedServerAndAddsARecord)
+TEST(DeployEndToEnd, HostedCorvalaSignsInToARestoredWorkspaceOnTheDeployedServer)
 {
     // A hosted-mode build stages no application to deploy.
     const auto stage = std::filesystem::path(CORVALA_TEST_EXECUTABLE).parent_path().parent_path();
@@ -57,22 +74,26 @@ TEST(DeployEndToEnd, HostedCorvalaSignsInOnTheDeployedServerAndAddsARecord)
     std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
     Server server(folder.path() / "deployment" / "server", stage / "share/corvala/app");
     ASSERT_GT(server.port, 0) << "the deployment did not start";
-    ASSERT_TRUE(server.makeAccount("ada", "correct-horse-battery"));
+    ASSERT_TRUE(server.takeLocalWorkspace(stage / "share/corvala")) << "the local workspace was not restored onto the server";
 
     Package package { std::nullopt };
     const std::string address = "http://127.0.0.1:" + std::to_string(server.port) + "/";
     writeFile(defaultsFile(), "[Corvala]\naddress=" + address + "\n", 0600);
-    Process corvala(package.executable());
+    // With its accessibility bridge, which tests/gui-run.sh turns off, so that the page's text can be read.
+    Process corvala(std::vector<std::string> { "/usr/bin/env", "-u", "NO_AT_BRIDGE", "-u", "GTK_A11Y", package.executable().string() });
     ASSERT_TRUE(runUntil([] { return hasWindow("Sign in · Corvala Demo"); }, 30s)) << "the window shows the server's sign-in page";
     drive("Sign in · Corvala Demo", { "ada", "<Tab>", "correct-horse-battery", "<Return>" });
-    ASSERT_TRUE(runUntil([] { return hasWindow("Records · Corvala Demo"); }, 20s)) << "signed in";
+    ASSERT_TRUE(runUntil([] { return hasWindow("Records · Corvala Demo"); }, 20s)) << "signed in with the account of the local run";
+    EXPECT_TRUE(runUntil([] { return pageShows("Alpha from this computer") && pageShows("Beta from this computer"); }, 20s))
+        << "the window shows the records of the local run";
     screenshot("deploy-records");
 
     // Brand, four sections, Sign out, Print, Export CSV, then the title field.
     drive("Records · Corvala Demo",
         { "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "Added from Corvala", "<Return>" });
-    EXPECT_TRUE(runUntil([&] { return server.sql("SELECT title FROM record") == "Added from Corvala\n"; }, 20s))
+    EXPECT_TRUE(runUntil([&] { return server.sql("SELECT count(*) FROM record WHERE title = 'Added from Corvala'") == "1\n"; }, 20s))
         << "the record is in the server's database: " << server.sql("SELECT title FROM record");
+    EXPECT_TRUE(runUntil([] { return pageShows("Added from Corvala"); }, 20s));
     drive("Records · Corvala Demo", { "<ctrl+q>" });
     EXPECT_TRUE(corvala.waitForEnd(30s));
 }
