@@ -1,10 +1,9 @@
 #include "core/app/Menus.h"
 
 #include "core/app/Commands.h"
+#include "core/base/AccessKeys.h"
 #include "core/base/Product.h"
 #include "core/base/Translation.h"
-
-#include <glib.h>
 
 #include <utility>
 
@@ -31,8 +30,8 @@ std::string shortcutTitle(const MenuItem& item)
     if (item.command == Command::FullScreen)
         return tr("Full Screen");
     if (item.command == Command::Maximize)
-        return withoutAccessKey(maximizeTitle(false));
-    std::string title = withoutAccessKey(item.title);
+        return AccessKeys::withoutAccessKey(maximizeTitle(false));
+    std::string title = AccessKeys::withoutAccessKey(item.title);
     const std::string ellipsis = "\u2026";
     if (title.size() >= ellipsis.size() && title.compare(title.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0)
         title.erase(title.size() - ellipsis.size());
@@ -139,41 +138,13 @@ std::string maximizeTitle(bool maximized)
     return maximized ? tr("_Restore") : tr("Ma_ximize");
 }
 
-std::string withoutAccessKey(const std::string& title)
-{
-    std::string plain;
-    for (std::size_t index = 0; index < title.size(); ++index) {
-        if (title[index] == '_' && index + 1 < title.size())
-            ++index;
-        plain += title[index];
-    }
-    return plain;
-}
-
-std::string accessKey(const std::string& title)
-{
-    for (std::size_t index = 0; index + 1 < title.size(); ++index) {
-        if (title[index] != '_')
-            continue;
-        if (title[index + 1] == '_') {
-            ++index;
-            continue;
-        }
-        const char* start = title.c_str() + index + 1;
-        const char* end = g_utf8_next_char(start);
-        g_autofree char* lower = g_utf8_strdown(start, end - start);
-        return lower;
-    }
-    return {};
-}
-
 std::vector<ShortcutGroup> shortcutGroups(const Menu& menu)
 {
     std::vector<ShortcutGroup> groups;
     for (const auto& top : menu.items) {
         if (!top.submenu)
             continue;
-        ShortcutGroup group { withoutAccessKey(top.title), {} };
+        ShortcutGroup group { AccessKeys::withoutAccessKey(top.title), {} };
         for (const auto& entry : top.submenu->items) {
             if (entry.kind != MenuItem::Kind::Action || Commands::entry(entry.command).keys.empty())
                 continue;

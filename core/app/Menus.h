@@ -45,11 +45,6 @@ std::string fullScreenTitle(bool fullScreen);
 // The maximize item's title, which reads Restore while the window is maximized.
 std::string maximizeTitle(bool maximized);
 
-// A title as it reads without its access key: "_File" is "File", "__" an underscore.
-std::string withoutAccessKey(const std::string& title);
-// The character of a title's access key, lower-cased, or empty for none.
-std::string accessKey(const std::string& title);
-
 // What the Keyboard Shortcuts window lists: each menu's commands that have
 // keys, under the menu's title, with every key of each (the command table's),
 // and the commands that only keys reach beside their menu's.

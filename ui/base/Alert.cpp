@@ -1,5 +1,6 @@
 #include "ui/base/Alert.h"
 
+#include "core/base/AccessKeys.h"
 #include "ui/base/Accessibility.h"
 
 #include <utility>
@@ -57,9 +58,14 @@ GtkWidget* buildAlert(const AlertContent& content)
     // screen reader reads what the alert is about instead.
     setAccessibleName(dialog, content.title.empty() ? content.message : content.title);
     wrapLabels(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog)), content.selectableDetail);
-    // GTK lays the buttons out in the order they are added, left to right.
+    // GTK lays the buttons out in the order they are added, left to right;
+    // each gets an access key no other button of the alert has.
+    std::vector<std::string> labels;
     for (const AlertButton& button : content.buttons)
-        gtk_dialog_add_button(GTK_DIALOG(dialog), button.label.c_str(), button.response);
+        labels.push_back(button.label);
+    labels = AccessKeys::assign(labels);
+    for (std::size_t index = 0; index < content.buttons.size(); ++index)
+        gtk_dialog_add_button(GTK_DIALOG(dialog), labels[index].c_str(), content.buttons[index].response);
     if (content.defaultResponse)
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), *content.defaultResponse);
     return dialog;

@@ -72,6 +72,26 @@ void DownloadsWindow::show(GtkWindow* parent)
         gtk_container_add(GTK_CONTAINER(scrolled), m_rowsBox);
         gtk_container_add(GTK_CONTAINER(m_window), scrolled);
         gtk_widget_show_all(scrolled);
+        // Escape closes it, as a dialog closes; the menu's Close Window
+        // (Ctrl+W) reaches the focused window as "win.close", and closes it too.
+        GtkAccelGroup* accelerators = gtk_accel_group_new();
+        gtk_accel_group_connect(accelerators, GDK_KEY_Escape, GdkModifierType(0), GtkAccelFlags(0),
+            g_cclosure_new_object(G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer window) -> gboolean {
+                gtk_widget_destroy(GTK_WIDGET(window));
+                return TRUE;
+            }),
+                G_OBJECT(m_window)));
+        gtk_window_add_accel_group(GTK_WINDOW(m_window), accelerators);
+        g_object_unref(accelerators);
+        GSimpleActionGroup* actions = g_simple_action_group_new();
+        GSimpleAction* close = g_simple_action_new("close", nullptr);
+        g_signal_connect_object(close, "activate",
+            G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }), m_window,
+            GConnectFlags(0));
+        g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(close));
+        g_object_unref(close);
+        gtk_widget_insert_action_group(m_window, "win", G_ACTION_GROUP(actions));
+        g_object_unref(actions);
         m_token = m_list.observe([this] { update(); });
         m_destroyed = connectSignal(
             m_window, "destroy", +[](GtkWidget*, gpointer data) { static_cast<DownloadsWindow*>(data)->closed(); }, this);

@@ -1,5 +1,6 @@
 #include "core/app/Menus.h"
 #include "core/app/Commands.h"
+#include "core/base/AccessKeys.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -92,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenusByMode,
         MenuCase { true, "_Edit", edit }, MenuCase { false, "_View", view }, MenuCase { true, "_View", view },
         MenuCase { false, "_Go", go }, MenuCase { true, "_Go", go }, MenuCase { false, "_Window", window },
         MenuCase { true, "_Window", window }),
-    [](const auto& testInfo) { return Menus::withoutAccessKey(testInfo.param.title) + (testInfo.param.offline ? "Local" : "Hosted"); });
+    [](const auto& testInfo) {
+        return corvala::AccessKeys::withoutAccessKey(testInfo.param.title) + (testInfo.param.offline ? "Local" : "Hosted");
+    });
 
 TEST(Menus, TopLevelItemsCarryTheirMenusAndTheWindowsMenuItsRole)
 {
@@ -167,22 +170,6 @@ TEST(Menus, FullScreenItemTellsWhatItWillDo)
     EXPECT_EQ(Menus::maximizeTitle(true), "_Restore");
 }
 
-TEST(Menus, AccessKeysAndTitlesWithoutThem)
-{
-    struct Case {
-        const char* title;
-        const char* plain;
-        const char* key;
-    };
-    for (const Case& c : { Case { "_File", "File", "f" }, Case { "Open Bac_kups Folder", "Open Backups Folder", "k" },
-             Case { "Ma_ximize", "Maximize", "x" }, Case { "Sicherungs__ordner", "Sicherungs_ordner", "" }, Case { "a__b_C", "a_bC", "c" },
-             Case { "Alles a_uswählen", "Alles auswählen", "u" }, Case { "Datei_", "Datei_", "" }, Case { "_Über", "Über", "ü" },
-             Case { "", "", "" } }) {
-        EXPECT_EQ(Menus::withoutAccessKey(c.title), c.plain) << c.title;
-        EXPECT_EQ(Menus::accessKey(c.title), c.key) << c.title;
-    }
-}
-
 // Every title has an access key, and no two in one menu (the menu bar's
 // titles among themselves) share one. The German catalogue is checked the
 // same way by the display suite, where it is loaded.
@@ -192,7 +179,7 @@ void expectUniqueAccessKeys(const Menu& menu)
     for (const auto& item : menu.items) {
         if (item.kind == MenuItem::Kind::Separator)
             continue;
-        const std::string key = Menus::accessKey(item.title);
+        const std::string key = corvala::AccessKeys::accessKey(item.title);
         EXPECT_FALSE(key.empty()) << item.title;
         EXPECT_TRUE(keys.insert(key).second) << item.title << " repeats " << key << " in " << menu.title;
         if (item.submenu)
@@ -208,9 +195,9 @@ TEST(Menus, EveryTitleHasAnAccessKeyOfItsOwnInItsMenu)
     std::set<std::string> windowKeys;
     for (const auto& item : submenu(Menus::build(false), "_Window").items) {
         if (item.kind == MenuItem::Kind::Action && item.command != corvala::Command::Maximize)
-            windowKeys.insert(Menus::accessKey(item.title));
+            windowKeys.insert(corvala::AccessKeys::accessKey(item.title));
     }
-    EXPECT_FALSE(windowKeys.contains(Menus::accessKey(Menus::maximizeTitle(true))));
+    EXPECT_FALSE(windowKeys.contains(corvala::AccessKeys::accessKey(Menus::maximizeTitle(true))));
 }
 
 // The German catalogue as built: the same rule holds for its titles.
@@ -232,14 +219,14 @@ TEST(Menus, GermanTitlesHaveAccessKeysOfTheirOwnToo)
     EXPECT_EQ(local.items[1].title, "_Datei") << "the catalogue is loaded";
     expectUniqueAccessKeys(local);
     expectUniqueAccessKeys(hosted);
-    EXPECT_FALSE(Menus::accessKey(restore).empty()) << restore;
-    EXPECT_FALSE(Menus::accessKey(exitFullScreen).empty()) << exitFullScreen;
+    EXPECT_FALSE(corvala::AccessKeys::accessKey(restore).empty()) << restore;
+    EXPECT_FALSE(corvala::AccessKeys::accessKey(exitFullScreen).empty()) << exitFullScreen;
     std::set<std::string> windowKeys;
     for (const auto& item : submenu(local, "_Fenster").items) {
         if (item.kind == MenuItem::Kind::Action && item.command != corvala::Command::Maximize)
-            windowKeys.insert(Menus::accessKey(item.title));
+            windowKeys.insert(corvala::AccessKeys::accessKey(item.title));
     }
-    EXPECT_FALSE(windowKeys.contains(Menus::accessKey(restore))) << restore;
+    EXPECT_FALSE(windowKeys.contains(corvala::AccessKeys::accessKey(restore))) << restore;
 }
 
 TEST(Menus, ShortcutGroupsAreTheMenusWithTheirKeys)

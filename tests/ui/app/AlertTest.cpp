@@ -43,7 +43,8 @@ void collectButtons(GtkWidget* widget, std::vector<GtkWidget*>& buttons)
     }
 }
 
-// The alert's button labels as they stand on the screen, left to right.
+// The alert's button labels as they stand on the screen, left to right,
+// with their access keys ("_Quit").
 std::vector<std::string> labelsLeftToRight(GtkWidget* dialog)
 {
     std::vector<GtkWidget*> buttons;
@@ -74,7 +75,12 @@ TEST(Alert, LaysOutItsButtonsAsGnomeDoesWithTheDefaultRightmost)
         dialog = shownMessageDialog();
         return dialog && gtk_widget_get_allocated_width(dialog) > 1;
     }));
-    EXPECT_EQ(labelsLeftToRight(dialog), (std::vector<std::string> { "Show Logs", "Quit", "Try Again" }));
+    // Each button has an access key of its own, which Alt and the key press.
+    EXPECT_EQ(labelsLeftToRight(dialog), (std::vector<std::string> { "_Show Logs", "_Quit", "_Try Again" }));
+    std::vector<GtkWidget*> buttons;
+    collectButtons(dialog, buttons);
+    for (GtkWidget* button : buttons)
+        EXPECT_TRUE(gtk_button_get_use_underline(GTK_BUTTON(button))) << gtk_button_get_label(GTK_BUTTON(button));
     corvala::testing::screenshot("alert-buttons");
     // Return answers the default button.
     GtkWidget* focus = gtk_window_get_default_widget(GTK_WINDOW(dialog));

@@ -343,7 +343,8 @@ TEST_F(DownloadBar, RunningDownloadsShowTogetherACancelLeavesNothingAndTheBarGoe
         EXPECT_EQ(labelOf(buttons[0]), "Cancel") << name;
     }
     screenshot("downloads-window-running");
-    gtk_widget_destroy(GTK_WIDGET(list));
+    // Escape closes it, as a dialog closes.
+    EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(list), GDK_KEY_Escape, GdkModifierType(0)));
     EXPECT_EQ(ui::DownloadsWindow::current(), nullptr);
 
     // The bar's cancel stops the download with no alert and leaves no partial file.
@@ -393,7 +394,11 @@ TEST_F(DownloadBar, RunningDownloadsShowTogetherACancelLeavesNothingAndTheBarGoe
         return std::any_of(opened.begin(), opened.end(),
             [&](const std::string& o) { return o.find("export.csv") == std::string::npos && o.find("Downloads") != std::string::npos; });
     }));
-    gtk_widget_destroy(GTK_WIDGET(list));
+    // The menu's Close Window (Ctrl+W, "win.close") closes it too.
+    GActionGroup* actions = gtk_widget_get_action_group(GTK_WIDGET(list), "win");
+    ASSERT_TRUE(actions && g_action_group_has_action(actions, "close"));
+    g_action_group_activate_action(actions, "close", nullptr);
+    EXPECT_EQ(ui::DownloadsWindow::current(), nullptr);
 }
 
 TEST_F(DownloadBar, QuickRepeatedClicksOnADownloadLinkSayThatTheyStartedNothing)

@@ -1,4 +1,5 @@
 #include "ui/browser/PageDialogs.h"
+#include "core/base/AccessKeys.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/LocalServer.h"
@@ -186,8 +187,9 @@ std::vector<std::string> buttonsOf(GtkWidget* dialog)
         return labels;
     GList* children = gtk_container_get_children(GTK_CONTAINER(area));
     for (GList* item = children; item; item = item->next) {
+        // As the label reads; the access key each button has is the alert builder's.
         if (GTK_IS_BUTTON(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
-            labels.emplace_back(gtk_button_get_label(GTK_BUTTON(item->data)));
+            labels.emplace_back(AccessKeys::withoutAccessKey(gtk_button_get_label(GTK_BUTTON(item->data))));
     }
     g_list_free(children);
     return labels;
