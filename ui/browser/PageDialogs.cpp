@@ -5,8 +5,10 @@
 #include "core/base/URL.h"
 #include "core/browser/DialogOrigin.h"
 #include "core/browser/PageDialogLimit.h"
+#include "core/browser/UploadFilter.h"
 #include "ui/base/Accessibility.h"
 #include "ui/base/Alert.h"
+#include "ui/browser/PageScripts.h"
 
 #include <algorithm>
 #include <memory>
@@ -149,20 +151,68 @@ private:
     GObjectPtr<GtkToggleButton> m_stopOffer;
 };
 
-class FileRequest final : public Request {
+// One upload chooser and the request it answers, exactly once: when the
+// chooser answers, or as cancelled when the chooser goes away unanswered.
+// The native chooser is the desktop portal's where there is one (inside a
+// sandbox), else GTK's own chooser window.
+class FileRequest {
 public:
-    FileRequest(WebKitFileChooserRequest* request, GtkFileChooser* chooser)
+    FileRequest(WebKitFileChooserRequest* request, GtkFileChooserNative* chooser, WebKitWebView* webView, GtkWindow* parent)
         : m_request(GObjectPtr<WebKitFileChooserRequest>::ref(request))
-        , m_chooser(chooser)
+        , m_chooser(GObjectPtr<GtkFileChooserNative>::adopt(chooser))
+        , m_webView(webView)
     {
+        g_signal_connect(chooser, "response", G_CALLBACK(responded), this);
+        // The chooser goes with the page that asked and with its window.
+        g_object_weak_ref(G_OBJECT(webView), pageGone, this);
+        if (parent)
+            m_parentGone = SignalConnection(parent, g_signal_connect_swapped(parent, "destroy", G_CALLBACK(windowGone), this));
     }
+    ~FileRequest()
+    {
+        finish(GTK_RESPONSE_CANCEL);
+        if (m_webView)
+            g_object_weak_unref(G_OBJECT(m_webView), pageGone, this);
+    }
+    FileRequest(const FileRequest&) = delete;
+    FileRequest& operator=(const FileRequest&) = delete;
+
+    void show() { gtk_native_dialog_show(GTK_NATIVE_DIALOG(m_chooser.get())); }
 
 private:
-    void answer(int response) override
+    static void pageGone(gpointer data, GObject*)
     {
+        auto* self = static_cast<FileRequest*>(data);
+        self->m_webView = nullptr;
+        windowGone(self);
+    }
+
+    static void windowGone(gpointer data)
+    {
+        auto* self = static_cast<FileRequest*>(data);
+        // Whatever the chooser says as it goes is not the user's answer.
+        g_signal_handlers_disconnect_by_data(self->m_chooser.get(), self);
+        gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(self->m_chooser.get()));
+        delete self;
+    }
+
+    static void responded(GtkNativeDialog*, int response, gpointer data)
+    {
+        auto* self = static_cast<FileRequest*>(data);
+        self->finish(response);
+        // The chooser's answer is its end: the request and the chooser go.
+        delete self;
+    }
+
+    void finish(int response)
+    {
+        if (m_answered)
+            return;
+        m_answered = true;
+        g_signal_handlers_disconnect_by_data(m_chooser.get(), this);
         std::vector<std::string> paths;
         if (response == GTK_RESPONSE_ACCEPT) {
-            GSList* files = gtk_file_chooser_get_filenames(m_chooser);
+            GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(m_chooser.get()));
             for (GSList* item = files; item; item = item->next)
                 paths.emplace_back(static_cast<char*>(item->data));
             g_slist_free_full(files, g_free);
@@ -179,8 +229,41 @@ private:
     }
 
     GObjectPtr<WebKitFileChooserRequest> m_request;
-    GtkFileChooser* m_chooser;
+    GObjectPtr<GtkFileChooserNative> m_chooser;
+    WebKitWebView* m_webView;
+    SignalConnection m_parentGone;
+    bool m_answered = false;
 };
+
+// The page's accept list as the chooser's first filter, with "All files"
+// beside it; a page that accepts anything gets no filter.
+void addFilters(GtkFileChooser* chooser, WebKitFileChooserRequest* request, WebKitWebView* webView)
+{
+    std::vector<std::string> accepted;
+    if (const auto reported = PageScripts::takeUploadAccept(webView)) {
+        // The input's own list, extensions and all.
+        for (const auto& entry : UploadFilter::splitAccept(*reported))
+            accepted.push_back(entry);
+    } else if (const char* const* types = webkit_file_chooser_request_get_mime_types(request)) {
+        for (const char* const* type = types; *type; ++type)
+            accepted.emplace_back(*type);
+    }
+    const auto wanted = UploadFilter::fromAccept(accepted);
+    if (wanted.empty())
+        return;
+    GtkFileFilter* pageFilter = gtk_file_filter_new();
+    gtk_file_filter_set_name(pageFilter, tr("Files the page accepts").c_str());
+    for (const auto& type : wanted.mimeTypes)
+        gtk_file_filter_add_mime_type(pageFilter, type.c_str());
+    for (const auto& pattern : wanted.patterns)
+        gtk_file_filter_add_pattern(pageFilter, pattern.c_str());
+    gtk_file_chooser_add_filter(chooser, pageFilter);
+    GtkFileFilter* all = gtk_file_filter_new();
+    gtk_file_filter_set_name(all, tr("All files").c_str());
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(chooser, all);
+    gtk_file_chooser_set_filter(chooser, pageFilter);
+}
 
 std::optional<URL> pageAddress(WebKitWebView* webView)
 {
@@ -310,15 +393,14 @@ gboolean runFileChooser(WebKitWebView* webView, WebKitFileChooserRequest* reques
     // says what the files are for.
     const std::string title = several ? tr("Choose Files to Upload") : tr("Choose a File to Upload");
     // GTK takes the buttons' labels as they are given: they are translated here.
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, tr("_Cancel").c_str(),
-        GTK_RESPONSE_CANCEL, tr("_Open").c_str(), GTK_RESPONSE_ACCEPT, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    GtkFileChooserNative* native
+        = gtk_file_chooser_native_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, tr("_Open").c_str(), tr("_Cancel").c_str());
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
     gtk_file_chooser_set_select_multiple(chooser, several);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-
-    (new FileRequest(request, chooser))->attach(dialog, webView, state);
-    presentPageDialog(dialog, parent);
+    addFilters(chooser, request, webView);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+    (new FileRequest(request, native, webView, parent))->show();
     return TRUE;
 }
 

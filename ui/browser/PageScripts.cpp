@@ -28,6 +28,23 @@ constexpr const char* downloadLinkScript
       " if (link && link.href) { window.webkit.messageHandlers.downloadLink.postMessage(String(link.href)); }"
       " }, false);";
 
+// WebKitGTK's 4.1 API gives the chooser a file input's MIME types but not its
+// extensions (accept=".csv"). This script tells the input's whole accept list
+// as it is clicked, by the user or by the page's script, before the engine
+// asks for the chooser.
+constexpr const char* uploadAcceptScript = "document.addEventListener('click', function (event) {"
+                                           " var input = event.target;"
+                                           " if (input instanceof HTMLInputElement && input.type === 'file') {"
+                                           "  window.webkit.messageHandlers.uploadAccept.postMessage(String(input.accept || '')); }"
+                                           " }, true);";
+
+constexpr const char* uploadAcceptKey = "corvala-upload-accept";
+
+void uploadAcceptReported(WebKitUserContentManager* manager, gpointer message, gpointer)
+{
+    g_object_set_data_full(G_OBJECT(manager), uploadAcceptKey, g_strdup(compat::scriptMessageText(message).c_str()), g_free);
+}
+
 // Tells, from the same world, of the first focus on a field that takes text
 // (the ones the engine checks the spelling of), in any frame.
 constexpr const char* editingScript = "(function () {"
@@ -80,7 +97,24 @@ GObjectPtr<WebKitUserContentManager> makeContentManager()
     // The handler needs nothing of the manager, so it never has to be let go.
     const std::string signal = std::string("script-message-received::") + editingMessage;
     g_signal_connect(manager.get(), signal.c_str(), G_CALLBACK(editingStarted), nullptr);
+    compat::registerScriptMessageHandlerInWorld(manager.get(), uploadAcceptMessage, ownWorld);
+    g_autoptr(WebKitUserScript) uploads = webkit_user_script_new_for_world(
+        uploadAcceptScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ownWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager.get(), uploads);
+    const std::string uploadSignal = std::string("script-message-received::") + uploadAcceptMessage;
+    g_signal_connect(manager.get(), uploadSignal.c_str(), G_CALLBACK(uploadAcceptReported), nullptr);
     return manager;
+}
+
+std::optional<std::string> takeUploadAccept(WebKitWebView* webView)
+{
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(webView);
+    auto* text = manager ? static_cast<char*>(g_object_steal_data(G_OBJECT(manager), uploadAcceptKey)) : nullptr;
+    if (!text)
+        return std::nullopt;
+    std::string accept = text;
+    g_free(text);
+    return accept;
 }
 
 } // namespace corvala::ui::PageScripts

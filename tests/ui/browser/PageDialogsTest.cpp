@@ -1,5 +1,6 @@
 #include "ui/browser/PageDialogs.h"
 #include "core/base/AccessKeys.h"
+#include "ui/browser/PageScripts.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/LocalServer.h"
@@ -22,11 +23,13 @@ using testing::runUntil;
 // attachPageDialogs, as a browser window's are.
 class PageWindow {
 public:
-    PageWindow()
+    // scripts: with the page scripts every window's view gets.
+    explicit PageWindow(bool scripts = false)
     {
         m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_default_size(GTK_WINDOW(m_window), 800, 600);
-        m_view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+        m_view = scripts ? WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(PageScripts::makeContentManager().get()))
+                         : WEBKIT_WEB_VIEW(webkit_web_view_new());
         gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
         attachPageDialogs(m_view, [this] { return m_window ? GTK_WINDOW(m_window) : nullptr; });
         gtk_widget_show_all(m_window);
@@ -429,6 +432,62 @@ TEST_F(PageDialogs, FileChooserFollowsThePageAndCancelGivesNoFiles)
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Choose a File to Upload");
     gtk_widget_destroy(dialog);
     EXPECT_TRUE(noDialogOpen());
+}
+
+TEST_F(PageDialogs, FileChooserOffersThePagesTypesFirstAndAllFilesBeside)
+{
+    testing::TemporaryFolder folder;
+    testing::writeFile(folder.path() / "REPORT.CSV", "a,b");
+    testing::writeFile(folder.path() / "picture.png", "png");
+    testing::writeFile(folder.path() / "notes.txt", "text");
+    server.route("/typed", "<!doctype html><title>Typed</title><input type=file id=typed accept='.csv,image/*' multiple>");
+    // The engine tells the chooser the input's types but not its
+    // extensions; the window's page scripts tell the whole list.
+    PageWindow scripted(true);
+    ASSERT_TRUE(scripted.load(server.url("/typed")));
+    auto typed = evaluate(scripted.view(), "document.getElementById('typed').click()");
+    GtkWidget* dialog = waitForDialog(GTK_TYPE_FILE_CHOOSER_DIALOG);
+    ASSERT_NE(dialog, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    std::vector<std::string> names;
+    for (GSList* item = filters; item; item = item->next)
+        names.emplace_back(gtk_file_filter_get_name(GTK_FILE_FILTER(item->data)));
+    g_slist_free(filters);
+    EXPECT_EQ(names, (std::vector<std::string> { "Files the page accepts", "All files" }));
+    GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
+    ASSERT_NE(current, nullptr);
+    EXPECT_STREQ(gtk_file_filter_get_name(current), "Files the page accepts");
+    // The page's filter takes its extension in any case and its types, and
+    // nothing else.
+    const auto passes = [&](const char* name, const char* type) {
+        const std::string path = (folder.path() / name).string();
+        GtkFileFilterInfo info {};
+        info.contains
+            = static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME | GTK_FILE_FILTER_MIME_TYPE);
+        info.filename = path.c_str();
+        info.display_name = name;
+        info.mime_type = type;
+        return gtk_file_filter_filter(current, &info);
+    };
+    EXPECT_TRUE(passes("REPORT.CSV", "text/csv"));
+    EXPECT_TRUE(passes("picture.png", "image/png"));
+    EXPECT_FALSE(passes("notes.txt", "text/plain"));
+
+    // Several chosen files all reach the page.
+    gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(gtk_file_chooser_list_filters(chooser), 1)));
+    gtk_file_chooser_set_current_folder(chooser, folder.path().c_str());
+    ASSERT_TRUE(runUntil([&] {
+        gtk_file_chooser_select_all(chooser);
+        GSList* chosen = gtk_file_chooser_get_filenames(chooser);
+        const guint length = g_slist_length(chosen);
+        g_slist_free_full(chosen, g_free);
+        return length == 3;
+    }));
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    EXPECT_TRUE(noDialogOpen());
+    EXPECT_TRUE(pageSaysSoon(scripted.view(), "Array.from(document.getElementById('typed').files, f => f.name).sort().join(',')",
+        "REPORT.CSV,notes.txt,picture.png"));
 }
 
 TEST_F(PageDialogs, LeavingAPageThatAsksToStayIsConfirmed)
