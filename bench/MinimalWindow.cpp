@@ -14,8 +14,10 @@
 // --warm           loads about:blank, then each address read from standard
 //                  input: a view whose web process already runs.
 // window.open() gets a window of its own whose view shares the opener's web
-// process, as in Corvala; Ctrl+Q quits.
+// process, as in Corvala; Ctrl+Q quits. With CORVALA_TIMELINE=<file> it notes
+// its start-up steps as Corvala does (ui/base/Timeline.h).
 #include "ui/base/Rendering.h"
+#include "ui/base/Timeline.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -97,6 +99,7 @@ gboolean readAddress(GIOChannel* channel, GIOCondition, gpointer data)
 
 int main(int argc, char** argv)
 {
+    corvala::ui::Timeline::mark("main");
     bool waitForServer = false;
     bool warm = false;
     const char* url = nullptr;
@@ -115,11 +118,15 @@ int main(int argc, char** argv)
     // As in Corvala's main(): before the toolkit and before any thread.
     if (engineFloor)
         corvala::ui::chooseRendering();
+    corvala::ui::Timeline::watchStart();
     gtk_init(&argc, &argv);
+    corvala::ui::Timeline::mark("toolkit initialised");
+    corvala::ui::Timeline::watchEngine();
     if (engineFloor)
         webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
 
     GtkWidget* view = webkit_web_view_new();
+    corvala::ui::Timeline::mark("web view made");
     connectView(view);
     GtkWidget* window = newWindow(view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
@@ -134,6 +141,7 @@ int main(int argc, char** argv)
             return 2;
         g_timeout_add(2, tryServer, new Waiting { WEBKIT_WEB_VIEW(view), url, address });
     } else {
+        corvala::ui::Timeline::mark("load_uri");
         webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
     }
     gtk_widget_show_all(window);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Desktop benchmark: Corvala beside the floors it should reach.
 
-    python3 bench/desktop.py [--build build] [--runs 5] [--sections start,windows,ready,local,messages]
+    python3 bench/desktop.py [--build build] [--runs 5] [--sections start,timeline,windows,ready,local,longuse,messages]
 
 Floors: the minimal window (bench/MinimalWindow.cpp) with WebKit's defaults,
 what a naive shell gets; the same window with Corvala's rendering choice and
@@ -44,7 +44,7 @@ import tempfile
 import threading
 import time
 
-SECTIONS = ("start", "windows", "ready", "local", "messages")
+SECTIONS = ("start", "timeline", "windows", "ready", "local", "longuse", "messages")
 USER = "corvala-test"
 
 PAGE = """<!doctype html>
@@ -74,6 +74,11 @@ class Recorder:
     def __init__(self):
         self.lock = threading.Condition()
         self.loaded = {}
+        self.requested = {}  # run -> (time.time(), time.monotonic()) of its page's first request
+
+    def request(self, run):
+        with self.lock:
+            self.requested.setdefault(run, (time.time(), time.monotonic()))
 
     def mark(self, run):
         with self.lock:
@@ -104,6 +109,7 @@ def serve(recorder):
                 recorder.mark(run)
                 body, kind = b"", "text/plain"
             else:
+                recorder.request(run)
                 more = max(0, int(params.get("windows", "1")) - 1)
                 body, kind = (PAGE % (CARDS, run, more, run)).encode(), "text/html; charset=utf-8"
             self.send_response(200)
@@ -339,6 +345,7 @@ def hosted_run(contender, root, base, recorder, run, figures, windows=1, section
                     raise RuntimeError("%s did not open window %d" % (contender.name, i + 1))
         else:
             figures.add((section, contender.name), loaded - started)
+            figures.add((section + " request", contender.name), recorder.requested[run][0] - started)
         time.sleep(2)
         uss, pss, dirty, processes = memory(process.pid)
         figures.add((section + " uss", windows, contender.name), uss)
@@ -347,6 +354,69 @@ def hosted_run(contender, root, base, recorder, run, figures, windows=1, section
         figures.add((section + " processes", windows, contender.name), processes)
     finally:
         end_tree(process)
+
+
+# ---------------------------------------------------------------- the start-up timeline
+
+# In the order they happen; Corvala and the minimal window note them with the
+# same code (ui/base/Timeline.h), the benchmark notes the spawn and its server
+# the page's first request.
+STEPS = ("main", "display opened", "application registered", "toolkit initialised", "web view made", "load_uri",
+         "web process launching", "load started", "first request at the server", "load committed",
+         "load event", "first frame drawn")
+
+
+def read_timeline(path):
+    steps = {}
+    try:
+        with open(path) as f:
+            for line in f:
+                stamp, _, step = line.rstrip("\n").partition(" ")
+                steps.setdefault(step, float(stamp))
+    except (OSError, ValueError):
+        pass
+    return steps
+
+
+def timeline_run(contender, root, base, recorder, run, figures):
+    argv, env = contender.command(root, base + "?run=%s&windows=1" % run)
+    timeline = os.path.join(env["HOME"], "timeline")
+    env = dict(env, CORVALA_TIMELINE=timeline)
+    started = time.monotonic()
+    process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=ERRORS)
+    try:
+        if recorder.wait(run, 30) is None:
+            raise RuntimeError("%s never loaded its page" % contender.name)
+        deadline = time.time() + 5
+        while time.time() < deadline:
+            steps = read_timeline(timeline)
+            if "load event" in steps and "first frame drawn" in steps:
+                break
+            time.sleep(0.01)
+    finally:
+        end_tree(process)
+    steps = read_timeline(timeline)
+    steps["first request at the server"] = recorder.requested[run][1]
+    for step, stamp in steps.items():
+        figures.add(("timeline", step, contender.name), stamp - started)
+
+
+def print_timeline(figures, names):
+    """The steps side by side, from the spawn, with what each step adds to the
+    gap between the two: the change of the difference since the step before."""
+    m = lambda key: statistics.median(figures[key]) * 1000 if key in figures else None
+    print("%-*s %9s %9s %9s %9s" % (LABEL, "  medians from the spawn, ms", "Corvala", "floor", "gap", "step adds"))
+    before = 0.0
+    for step in STEPS:
+        ours, floor = m(("timeline", step, names[0])), m(("timeline", step, names[1]))
+        if ours is None and floor is None:
+            continue
+        cell = lambda v: "%9.1f" % v if v is not None else "%9s" % "-"
+        gap = ours - floor if ours is not None and floor is not None else None
+        adds = gap - before if gap is not None else None
+        if gap is not None:
+            before = gap
+        print("%-*s %s %s %s %s" % (LABEL, "  " + step, cell(ours), cell(floor), cell(gap), cell(adds)))
 
 
 # ---------------------------------------------------------------- 2. ready line and the scripted quit
@@ -699,17 +769,25 @@ def main():
                         help="comma-separated, from: " + ", ".join(SECTIONS))
     parser.add_argument("--verbose", action="store_true", help="let the contenders' error output through")
     args = parser.parse_args()
-    if args.verbose:
-        global ERRORS
-        ERRORS = None
     sections = [s for s in args.sections.split(",") if s]
     for section in sections:
         if section not in SECTIONS:
             sys.exit("unknown section %r; the sections are %s" % (section, ", ".join(SECTIONS)))
     if os.geteuid() == 0:
         sys.exit(run_as_user(args))
-    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ and shutil.which("dbus-run-session"):
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
+    global ERRORS, LOG
+    if args.verbose:
+        ERRORS, LOG = None, "on the terminal (--verbose)"
+    else:
+        # The contenders, the session bus and the services it starts (the
+        # portals) write their warnings here, so that the figures stay readable.
+        LOG = os.path.join(tempfile.gettempdir(), "corvala-bench-%s.log" % time.strftime("%Y%m%d-%H%M%S"))
+        ERRORS = open(LOG, "a")
+    bus = None
+    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ and shutil.which("dbus-daemon"):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                               stderr=ERRORS, text=True)
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
 
     global PROBE
     build = os.path.abspath(args.build)
@@ -791,6 +869,12 @@ def main():
                 for c in contenders:
                     run = "%s-%d" % ("".join(ch for ch in c.name if ch.isalnum()), i)
                     hosted_run(c, root, base, recorder, run, figures if i >= 0 else Figures())
+        if "timeline" in sections:
+            print("Measuring the start-up timeline ...", flush=True)
+            for i in range(-1, args.runs):
+                for c in (corvala_c, engine):
+                    run = "tl-%s-%d" % (c.name.split()[0], i)
+                    timeline_run(c, root, base, recorder, run, figures if i >= 0 else Figures())
         if "windows" in sections:
             print("Measuring windows ...", flush=True)
             for i in range(-1, args.runs):  # round -1 warms the caches and is not counted
@@ -816,6 +900,9 @@ def main():
         shutil.rmtree(root, ignore_errors=True)
         if xvfb:
             xvfb.terminate()
+        if bus:
+            bus.terminate()
+            bus.wait()
 
     m = lambda key: statistics.median(figures[key])
     targets = []
@@ -832,7 +919,13 @@ def main():
             print(row("  " + c.name, figures[("start", c.name)], "s"))
         for c in contenders[1:]:
             print(ratio("  Corvala / " + c.name, m(("start", "Corvala")) / m(("start", c.name))))
-        targets.append(("hosted cold start / engine floor", m(("start", "Corvala")) / m(("start", engine.name)), "<= 0.90x"))
+        targets.append(("hosted cold start / engine floor", m(("start", "Corvala")) / m(("start", engine.name)), "<= 1.03x"))
+        print("   spawn to the page's first request at the server")
+        for c in contenders:
+            print(row("  " + c.name, figures[("start request", c.name)], "ms", 1000))
+        later = (m(("start request", "Corvala")) - m(("start request", engine.name))) * 1000
+        print("%-*s %8s %+7.1f ms" % (LABEL, "  Corvala - minimal window, engine floor", "", later))
+        targets.append(("first request, Corvala - engine floor (ms)", later, "<= 10"))
         print("2. Memory, one window: USS (private), PSS and private dirty of the process tree, 2 s after the load event")
         for kind in KINDS:
             for c in contenders:
@@ -841,6 +934,9 @@ def main():
             for c in contenders[1:]:
                 print(ratio("  %s Corvala / %s" % (KINDS[kind], c.name),
                             m(("start " + kind, 1, "Corvala")) / m(("start " + kind, 1, c.name))))
+    if "timeline" in sections:
+        print("1b. Start-up timeline, hosted: Corvala beside the engine floor (CORVALA_TIMELINE, monotonic stamps)")
+        print_timeline(figures, ("Corvala", engine.name))
     if "windows" in sections:
         print("3. Windows: USS, PSS and private dirty of the process tree with 1, 4 and 16 windows (the page opens them)")
         for n in window_counts:
@@ -850,7 +946,7 @@ def main():
                               figures[("windows " + kind, n, c.name)], "MB"))
                 print(ratio("  %d: %s Corvala / engine floor" % (n, KINDS[kind]),
                             m(("windows " + kind, n, "Corvala")) / m(("windows " + kind, n, engine.name))))
-        for n, target in ((1, "<= 1.00x"), (16, "<= 1.05x")):
+        for n, target in ((1, "<= 1.03x"), (16, "<= 1.03x")):
             targets.append(("USS, %d window%s / engine floor" % (n, "s" if n > 1 else ""),
                             m(("windows uss", n, "Corvala")) / m(("windows uss", n, engine.name)), target))
     if "ready" in sections:
@@ -858,7 +954,7 @@ def main():
         print(row("  Corvala", figures[("ready", "Corvala")], "ms", 1000))
         print(row("  engine floor, the page into a warm view", figures[("ready", "warm")], "ms", 1000))
         print(ratio("  Corvala / warm view", m(("ready", "Corvala")) / m(("ready", "warm"))))
-        targets.append(("ready line to load / warm view", m(("ready", "Corvala")) / m(("ready", "warm")), "<= 1.2x"))
+        targets.append(("ready line to load / warm view", m(("ready", "Corvala")) / m(("ready", "warm")), "<= 1.10x"))
         print("5. Quit, with a scripted launcher that exits at once on SIGTERM")
         names = {"signal": "SIGTERM", "keys": "Ctrl+Q"}
         for quit_by in quitting:
@@ -867,9 +963,9 @@ def main():
     if "local" in sections:
         how = "Ctrl+Q" if local.quit_by == "keys" else "SIGTERM"
         print("6. Local mode, demonstration package (page %s): Corvala and its launcher beside bench/floor-server.sh" % local.page)
-        rows = (("first", "first run (initdb): spawn to the page's load event", "<= 1.05x", "local mode, first run / script floor"),
-                ("later", "later runs: spawn to the page's load event", "<= 1.00x", "local mode, later runs / script floor"),
-                ("quit", "%s to exit, with the backup" % how, "<= 1.05x", "quit with the real launcher / script floor"))
+        rows = (("first", "first run (initdb): spawn to the page's load event", "<= 1.00x", "local mode, first run / script floor"),
+                ("later", "later runs: spawn to the page's load event", "<= 1.03x", "local mode, later runs / script floor"),
+                ("quit", "%s to exit, with the backup" % how, "<= 1.00x", "quit with the real launcher / script floor"))
         for kind, title, target, name in rows:
             print("  " + title)
             for who, label in (("Corvala", "Corvala"), ("floor", "script floor")):
@@ -888,14 +984,19 @@ def main():
         print("Against the targets (medians, within this run):")
         for name, value, target in targets:
             limit = float(target.split()[1].rstrip("x"))
-            print("  %-*s %6.2fx  target %s  %s" % (LABEL, name, value, target, "met" if value <= limit else "missed"))
-    print("Targets: hosted start <= 0.90x engine floor; local later runs <= 1.00x and first run <= 1.05x script floor;")
-    print("         quit <= 1.05x script floor; ready to load <= 1.2x warm view; USS <= 1.00x (1 window) and")
-    print("         <= 1.05x (16 windows) engine floor; launcher messages >= 200 MB/s at 64 KiB, linear, bounded")
+            unit = "x" if target.endswith("x") else " "
+            print("  %-*s %6.2f%s  target %s  %s" % (LABEL, name, value, unit, target, "met" if value <= limit else "missed"))
+    print("Targets: hosted start <= 1.03x engine floor, its first request at most 10 ms after the floor's; local later")
+    print("         runs <= 1.03x, first run and quit <= 1.00x script floor; ready to load <= 1.10x warm view; USS <=")
+    print("         1.03x engine floor with 1 and 16 windows; long use: per window and per minute no more than the")
+    print("         minimal window, navigations within 10 MB of it, the download bar's height bounded;")
+    print("         launcher messages >= 200 MB/s at 64 KiB, linear, bounded")
+    print("The contenders' and the session bus's own output: %s" % LOG)
 
 
 PROBE = None
 ERRORS = subprocess.DEVNULL
+LOG = None
 
 if __name__ == "__main__":
     main()

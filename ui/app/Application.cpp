@@ -4,6 +4,7 @@
 #include "ui/app/SessionClient.h"
 #include "ui/app/ShortcutsWindow.h"
 #include "ui/base/Appearance.h"
+#include "ui/base/Timeline.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/browser/DownloadsWindow.h"
 
@@ -166,6 +167,10 @@ int Application::handleLocalOptions(GVariantDict* options)
 
 void Application::startup()
 {
+    // GtkApplication's own start-up handler, which runs before this one, has
+    // initialised the toolkit.
+    Timeline::mark("toolkit initialised");
+    Timeline::watchEngine();
     // X11 gives a window the class GTK made from the command's name
     // ("Corvala"); the desktop entry's StartupWMClass names the application
     // ID instead, which Wayland's app ID already is.

@@ -6,6 +6,7 @@
 #include "ui/base/Compat.h"
 #include "ui/base/DefaultApplication.h"
 #include "ui/base/Rendering.h"
+#include "ui/base/Timeline.h"
 #include "ui/browser/CertificateTrust.h"
 #include "ui/browser/PageAccessible.h"
 #include "ui/browser/PageDialogs.h"
@@ -259,6 +260,7 @@ void BrowserWindowController::loadAddress(const URL& url)
     // WebKitGTK gives a page request no cache policy or time-out of its own:
     // the protocol's cache rules and the network layer's time-outs apply.
     CertificateTrust::allowTrusted(url, isOurs(url));
+    Timeline::mark("load_uri");
     webkit_web_view_load_uri(m_webView.get(), url.absoluteString().c_str());
 }
 

@@ -6,6 +6,7 @@
 #include "ui/base/ProcessState.h"
 #include "ui/base/Rendering.h"
 #include "ui/base/SitePermissions.h"
+#include "ui/base/Timeline.h"
 #include "ui/browser/Downloads.h"
 
 #include <enchant.h>
@@ -111,6 +112,7 @@ GObjectPtr<WebKitWebView> makeWebView(WebKitWebView* related, WebKitUserContentM
         ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", contentManager, nullptr))
         : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared(), "user-content-manager", contentManager, nullptr));
     auto webView = GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(view));
+    Timeline::mark("web view made");
     WebKitSettings* settings = webkit_web_view_get_settings(webView.get());
     applyRendering(settings);
     // The back and forward swipes keep a snapshot of every page they could
