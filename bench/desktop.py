@@ -76,6 +76,41 @@ class Recorder:
         self.loaded = {}
         self.requested = {}  # run -> (time.time(), time.monotonic()) of its page's first request
 
+        self.values = {}  # key -> a number a long-use page reported
+        self.counts = {}  # key -> how many requests
+        self.released = set()  # checkpoints the benchmark has measured
+
+    def note(self, key, value):
+        with self.lock:
+            if value is not None:
+                self.values[key] = float(value)
+            self.loaded.setdefault(key, time.time())
+            self.lock.notify_all()
+
+    def value(self, key):
+        with self.lock:
+            return self.values.get(key)
+
+    def values_of(self, prefix):
+        with self.lock:
+            return [v for k, v in self.values.items() if k.startswith(prefix)]
+
+    def count(self, key):
+        with self.lock:
+            return self.counts.get(key, 0)
+
+    def counted(self, key):
+        with self.lock:
+            self.counts[key] = self.counts.get(key, 0) + 1
+
+    def release(self, key):
+        with self.lock:
+            self.released.add(key)
+
+    def is_released(self, key):
+        with self.lock:
+            return key in self.released
+
     def request(self, run):
         with self.lock:
             self.requested.setdefault(run, (time.time(), time.monotonic()))
@@ -105,14 +140,32 @@ def serve(recorder):
             path, _, query = self.path.partition("?")
             params = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
             run = params.get("run", "")
+            extra = []
+            status = 200
             if path == "/loaded":
                 recorder.mark(run)
                 body, kind = b"", "text/plain"
+            elif path in LONG_PAGES:
+                body, kind = LONG_PAGES[path].encode(), "text/html; charset=utf-8"
+            elif path == "/mark":
+                recorder.note(params.get("key", ""), params.get("value"))
+                body, kind = b"", "text/plain"
+            elif path == "/go":
+                status = 200 if recorder.is_released(params.get("key", "")) else 204
+                body, kind = b"", "text/plain"
+            elif path == "/tick":
+                body, kind = params.get("n", "").encode(), "text/plain"
+            elif path == "/attachment":
+                recorder.counted(run + "-attachment")
+                body, kind = b"x" * 16384, "application/octet-stream"
+                extra.append(("Content-Disposition", 'attachment; filename="long use.bin"'))
             else:
                 recorder.request(run)
                 more = max(0, int(params.get("windows", "1")) - 1)
                 body, kind = (PAGE % (CARDS, run, more, run)).encode(), "text/html; charset=utf-8"
-            self.send_response(200)
+            self.send_response(status)
+            for name, value in extra:
+                self.send_header(name, value)
             self.send_header("Content-Type", kind)
             self.send_header("Content-Length", str(len(body)))
             self.send_header("Cache-Control", "no-store")
@@ -675,6 +728,198 @@ class LocalMode:
             self.run_floor(floor_later, figures, "later")
 
 
+# ---------------------------------------------------------------- long use
+
+# The pages of the long-use section. Each reports to the benchmark's server
+# (/mark?key=...) and, at a checkpoint, waits until the benchmark has measured
+# (/go?key=... answers 204 until then).
+LONG_PAGES = {
+    # Each click opens a window, whose page closes itself once loaded.
+    "/cycle": """<!doctype html><meta charset="utf-8"><title>Cycles</title><body style="height:100vh">Cycles
+<script>
+var run = new URLSearchParams(location.search).get('run'), i = 0;
+addEventListener('load', function () { fetch('/mark?key=' + run + '-ready'); });
+addEventListener('click', function () {
+  i++;
+  var w = window.open('/closing?key=' + run + '-open-' + i, '_blank');
+  var k = i, t = setInterval(function () {
+    if (w && !w.closed) return;
+    clearInterval(t); fetch('/mark?key=' + run + '-closed-' + k);
+  }, 20);
+});
+</script></body>""",
+    "/closing": """<!doctype html><meta charset="utf-8"><title>Opened</title><body>Opened
+<script>
+addEventListener('load', function () { window.close(); });
+</script></body>""",
+    # Navigates itself, pausing at the checkpoints.
+    "/nav": """<!doctype html><meta charset="utf-8"><title>Navigation</title><body>%s
+<script>
+var q = new URLSearchParams(location.search), run = q.get('run'), i = +q.get('i'), stops = q.get('stops').split(',');
+function next() { location.href = '/nav?run=' + run + '&i=' + (i + 1) + '&stops=' + q.get('stops'); }
+addEventListener('load', function () {
+  if (stops.indexOf(String(i)) < 0) return setTimeout(next, 0);
+  fetch('/mark?key=' + run + '-' + i).then(function wait() {
+    fetch('/go?key=' + run + '-' + i, { cache: 'no-store' }).then(function (r) {
+      if (r.status == 200) { if (i < +stops[stops.length - 1]) next(); } else setTimeout(wait, 100);
+    });
+  });
+});
+</script></body>""" % CARDS,
+    # Fetches once a second, as a page that polls its server does.
+    "/poll": """<!doctype html><meta charset="utf-8"><title>Polling</title><body>%s<p id="n"></p>
+<script>
+var run = new URLSearchParams(location.search).get('run'), n = 0;
+addEventListener('load', function () { fetch('/mark?key=' + run + '-ready'); });
+setInterval(function () {
+  fetch('/tick?run=' + run + '&n=' + (++n), { cache: 'no-store' }).then(function (r) { return r.text(); })
+    .then(function (t) { document.getElementById('n').textContent = t; });
+}, 1000);
+</script></body>""" % CARDS,
+    # Starts a download every 50 ms through frames, then tells its height.
+    "/downloads": """<!doctype html><meta charset="utf-8"><title>Downloads</title><body>Downloads
+<script>
+var q = new URLSearchParams(location.search), run = q.get('run'), count = +q.get('count'), i = 0;
+addEventListener('load', function () {
+  fetch('/mark?key=' + run + '-before&value=' + innerHeight);
+  var t = setInterval(function () {
+    if (++i > count) { clearInterval(t); return; }
+    var f = document.createElement('iframe'); f.style.display = 'none';
+    f.src = '/attachment?run=' + run + '&i=' + i; document.body.appendChild(f);
+  }, 50);
+  setInterval(function () { fetch('/mark?key=' + run + '-height-' + Date.now() + '&value=' + innerHeight); }, 250);
+});
+</script></body>""",
+}
+
+
+class LongUse:
+    """Corvala beside the engine floor over a long session's worth of use.
+    Memory is private dirty (the program's own writes; steady on a shared
+    machine): of the UI process for windows and navigations, of the web
+    process for the polling page. Growth is taken between a checkpoint after
+    a settling start and the end, so that caches filled once do not count."""
+
+    def __init__(self, root, base, recorder, corvala_c, engine, cycles, navigations, minutes, downloads):
+        self.root, self.base, self.recorder = root, base, recorder
+        self.contenders = (corvala_c, engine)
+        self.cycles, self.navigations, self.minutes, self.downloads = cycles, navigations, minutes, downloads
+
+    @staticmethod
+    def dirty(pid):
+        try:
+            with open("/proc/%d/smaps_rollup" % pid) as f:
+                for line in f:
+                    if line.startswith("Private_Dirty:"):
+                        return int(line.split()[1]) / 1024.0
+        except OSError:
+            pass
+        return None
+
+    @staticmethod
+    def web_process(pid):
+        for p in descendants(pid):
+            if LocalMode.comm(p).startswith("WebKitWebProces"):
+                return p
+        return None
+
+    def spawn(self, contender, path):
+        argv, env = contender.command(self.root, self.base.rstrip("/") + path)
+        return subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=ERRORS)
+
+    def need(self, key, timeout=60):
+        found = self.recorder.wait(key, timeout)
+        if found is None:
+            raise RuntimeError("the long-use page never reported %s" % key)
+        return found
+
+    def windows(self, contender, run, figures):
+        process = self.spawn(contender, "/cycle?run=" + run)
+        try:
+            self.need(run + "-ready")
+            time.sleep(0.5)
+            settle = max(10, self.cycles // 10)
+            start = None
+            # The opener's window, found while it is the only one.
+            window = x_window(process.pid)
+            for i in range(1, self.cycles + 1):
+                subprocess.run(["xdotool", "mousemove", "--window", window, "400", "500", "click", "1"], check=True)
+                self.need("%s-closed-%d" % (run, i))
+                if i == settle:
+                    time.sleep(1)
+                    start = self.dirty(process.pid)
+            time.sleep(1)
+            end = self.dirty(process.pid)
+            figures.add(("long windows", contender.name), (end - start) * 1024 / (self.cycles - settle))
+        finally:
+            end_tree(process)
+
+    def navigate(self, contender, run, figures):
+        settle = max(10, self.navigations // 10)
+        stops = "%d,%d" % (settle, self.navigations)
+        process = self.spawn(contender, "/nav?run=%s&i=0&stops=%s" % (run, stops))
+        try:
+            values = []
+            for stop in (settle, self.navigations):
+                self.need("%s-%d" % (run, stop), 120)
+                time.sleep(1)
+                values.append(self.dirty(process.pid))
+                self.recorder.release("%s-%d" % (run, stop))
+            figures.add(("long navigations", contender.name), values[1] - values[0])
+        finally:
+            end_tree(process)
+
+    def poll(self, runs, figures):
+        """Both contenders at once: minutes of polling are too long to take
+        in turns, and side by side they share the machine's load alike."""
+        processes = {}
+        try:
+            for c, run in runs:
+                processes[c.name] = self.spawn(c, "/poll?run=" + run)
+            for c, run in runs:
+                self.need(run + "-ready")
+            time.sleep(30)
+            start = {name: self.dirty(self.web_process(p.pid)) for name, p in processes.items()}
+            time.sleep(self.minutes * 60 - 30)
+            for name, p in processes.items():
+                end = self.dirty(self.web_process(p.pid))
+                figures.add(("long polling", name), (end - start[name]) / (self.minutes - 0.5))
+        finally:
+            for p in processes.values():
+                end_tree(p)
+
+    def download_bar(self, contender, run, figures):
+        process = self.spawn(contender, "/downloads?run=%s&count=%d" % (run, self.downloads))
+        try:
+            self.need(run + "-before")
+            before = self.recorder.value(run + "-before")
+            window = x_window(process.pid)
+            geometry = lambda: subprocess.run(["xdotool", "getwindowgeometry", window], stdout=subprocess.PIPE,
+                                              text=True).stdout.split("Geometry:")[-1].strip()
+            size_before = geometry()
+            deadline = time.time() + 60
+            while self.recorder.count(run + "-attachment") < self.downloads and time.time() < deadline:
+                time.sleep(0.1)
+            time.sleep(1)
+            heights = self.recorder.values_of(run + "-height-")
+            figures.add(("long bar", "page before"), before)
+            figures.add(("long bar", "page lowest"), min(heights) if heights else before)
+            figures.add(("long bar", "window before"), size_before)
+            figures.add(("long bar", "window after"), geometry())
+            figures.add(("long bar", "served"), self.recorder.count(run + "-attachment"))
+        finally:
+            end_tree(process)
+
+    def measure(self, figures):
+        c, e = self.contenders
+        for contender in (c, e):
+            self.windows(contender, "lu-win-%s" % contender.name.split()[0], figures)
+        for contender in (c, e):
+            self.navigate(contender, "lu-nav-%s" % contender.name.split()[0], figures)
+        self.download_bar(c, "lu-dl", figures)
+        self.poll([(x, "lu-poll-%s" % x.name.split()[0]) for x in (c, e)], figures)
+
+
 # ---------------------------------------------------------------- the report
 
 LABEL = 50
@@ -749,7 +994,9 @@ def run_as_user(args):
     python = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
     print("Started as root: running as the unprivileged user %s (PostgreSQL refuses root), on a display of its own" % USER,
           flush=True)
-    argv = [python, os.path.join(here, "desktop.py"), "--build", build, "--runs", str(args.runs), "--sections", args.sections]
+    argv = [python, os.path.join(here, "desktop.py"), "--build", build, "--runs", str(args.runs), "--sections", args.sections,
+            "--cycles", str(args.cycles), "--navigations", str(args.navigations), "--minutes", str(args.minutes),
+            "--downloads", str(args.downloads)]
     if args.verbose:
         argv.append("--verbose")
     environment = ["HOME=" + home, "PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=/tmp"]
@@ -767,6 +1014,10 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sections", default=",".join(SECTIONS),
                         help="comma-separated, from: " + ", ".join(SECTIONS))
+    parser.add_argument("--cycles", type=int, default=200, help="long use: window cycles")
+    parser.add_argument("--navigations", type=int, default=200, help="long use: navigations")
+    parser.add_argument("--minutes", type=float, default=3, help="long use: minutes of the polling page")
+    parser.add_argument("--downloads", type=int, default=100, help="long use: downloads for the bar")
     parser.add_argument("--verbose", action="store_true", help="let the contenders' error output through")
     args = parser.parse_args()
     sections = [s for s in args.sections.split(",") if s]
@@ -843,8 +1094,8 @@ def main():
     xdotool = shutil.which("xdotool") is not None
     quitting = ["signal"] + (["keys"] if xdotool else [])
     if not xdotool:
-        notes.append("xdotool is not installed: Ctrl+Q is not measured (SIGTERM instead) and the windows section is skipped")
-        sections = [s for s in sections if s != "windows"]
+        notes.append("xdotool is not installed: Ctrl+Q is not measured (SIGTERM instead) and the windows and long-use sections are skipped")
+        sections = [s for s in sections if s not in ("windows", "longuse")]
 
     local = None
     if "local" in sections:
@@ -891,6 +1142,10 @@ def main():
         if "local" in sections:
             print("Measuring local mode with the demonstration package ...", flush=True)
             local.measure(args.runs, figures)
+        if "longuse" in sections:
+            print("Measuring long use (about %d minutes) ..." % round(args.minutes + 3), flush=True)
+            LongUse(root, base, recorder, corvala_c, engine, args.cycles, args.navigations, args.minutes,
+                    args.downloads).measure(figures)
         messages_lines = []
         if "messages" in sections:
             out = subprocess.run([messages], stdout=subprocess.PIPE, text=True, check=True).stdout
@@ -976,8 +1231,31 @@ def main():
         for who in ("Corvala", "floor"):
             if min(figures[("local backups", who)]) < 1:
                 print("  Warning: a quit of %s wrote no backup" % who)
+    if "longuse" in sections:
+        print("7. Long use: growth of private dirty memory from a settled start (a tenth of the way) to the end")
+        names = (("Corvala", "Corvala"), (engine.name, "engine floor"))
+        cell = lambda key: "%9.2f" % m(key) if key in figures else "%9s" % "-"
+        print("%-*s %9s %9s" % (LABEL, "", "Corvala", "floor"))
+        lines = (("long windows", "  UI process, KB per window opened and closed (%d)" % args.cycles),
+                 ("long navigations", "  UI process, MB over %d navigations" % args.navigations),
+                 ("long polling", "  web process, MB per minute of a polling page (%g min)" % args.minutes))
+        for key, label in lines:
+            print("%-*s %s %s" % (LABEL, label, cell((key, names[0][0])), cell((key, names[1][0]))))
+        if ("long bar", "served") in figures:
+            print("  Corvala's window with %d downloads from one page (%d served):" % (args.downloads, m(("long bar", "served"))))
+            print("%-*s %9.0f px, %9.0f px at the least" % (LABEL, "    the page's height before", m(("long bar", "page before")),
+                                                         m(("long bar", "page lowest"))))
+            print("%-*s %s, after %s" % (LABEL, "    the window's size before", figures[("long bar", "window before")][0],
+                                         figures[("long bar", "window after")][0]))
+            targets.append(("download bar: page height lost (px)", m(("long bar", "page before")) - m(("long bar", "page lowest")), "<= 200"))
+        for key, name in (("long windows", "long use: KB per window"), ("long polling", "long use: MB per minute of polling")):
+            if (key, "Corvala") in figures:
+                targets.append((name + ", Corvala - floor", m((key, "Corvala")) - m((key, engine.name)), "<= 0"))
+        if ("long navigations", "Corvala") in figures:
+            targets.append(("long use: navigations, MB beyond the floor",
+                            m(("long navigations", "Corvala")) - m(("long navigations", engine.name)), "<= 10"))
     if messages_lines:
-        print("7. Launcher messages (bench_launcher_messages)")
+        print("8. Launcher messages (bench_launcher_messages)")
         for line in messages_lines:
             print("  " + line.strip())
     if targets:
