@@ -2,7 +2,7 @@
 // address, nothing else. The desktop benchmark (bench/desktop.py) measures
 // Corvala against it.
 //
-//   bench_minimal_window [--engine-floor] [--wait-for-server] [--warm] [URL]
+//   bench_minimal_window [--engine-floor] [--wait-for-server] [--warm] [--empty-script] [URL]
 //
 // Without options it is what a naive shell gets: WebKit's defaults.
 // --engine-floor   Corvala's own rendering choice (the same code, from
@@ -13,6 +13,9 @@
 //                  window started beside its server would.
 // --warm           loads about:blank, then each address read from standard
 //                  input: a view whose web process already runs.
+// --empty-script   gives the first view's content manager one empty user
+//                  script: the engine's own cost of a per-view script, which
+//                  Corvala's page scripts carry beside their work.
 // window.open() gets a window of its own whose view shares the opener's web
 // process, as in Corvala; Ctrl+Q quits. With CORVALA_TIMELINE=<file> it notes
 // its start-up steps as Corvala does (ui/base/Timeline.h).
@@ -102,6 +105,7 @@ int main(int argc, char** argv)
     corvala::ui::Timeline::mark("main");
     bool waitForServer = false;
     bool warm = false;
+    bool emptyScript = false;
     const char* url = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--engine-floor"))
@@ -110,6 +114,8 @@ int main(int argc, char** argv)
             waitForServer = true;
         else if (!std::strcmp(argv[i], "--warm"))
             warm = true;
+        else if (!std::strcmp(argv[i], "--empty-script"))
+            emptyScript = true;
         else
             url = argv[i];
     }
@@ -127,6 +133,12 @@ int main(int argc, char** argv)
 
     GtkWidget* view = webkit_web_view_new();
     corvala::ui::Timeline::mark("web view made");
+    if (emptyScript) {
+        WebKitUserScript* script
+            = webkit_user_script_new("", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+        webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)), script);
+        webkit_user_script_unref(script);
+    }
     connectView(view);
     GtkWidget* window = newWindow(view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

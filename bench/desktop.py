@@ -800,9 +800,10 @@ class LongUse:
     process for the polling page. Growth is taken between a checkpoint after
     a settling start and the end, so that caches filled once do not count."""
 
-    def __init__(self, root, base, recorder, corvala_c, engine, cycles, navigations, minutes, downloads):
+    def __init__(self, root, base, recorder, corvala_c, engine, scripted, cycles, navigations, minutes, downloads):
         self.root, self.base, self.recorder = root, base, recorder
         self.contenders = (corvala_c, engine)
+        self.scripted = scripted  # the engine floor with one empty page script
         self.cycles, self.navigations, self.minutes, self.downloads = cycles, navigations, minutes, downloads
 
     @staticmethod
@@ -917,7 +918,7 @@ class LongUse:
         for contender in (c, e):
             self.navigate(contender, "lu-nav-%s" % contender.name.split()[0], figures)
         self.download_bar(c, "lu-dl", figures)
-        self.poll([(x, "lu-poll-%s" % x.name.split()[0]) for x in (c, e)], figures)
+        self.poll([(x, "lu-poll-%d" % i) for i, x in enumerate((c, e, self.scripted))], figures)
 
 
 # ---------------------------------------------------------------- the report
@@ -1144,7 +1145,8 @@ def main():
             local.measure(args.runs, figures)
         if "longuse" in sections:
             print("Measuring long use (about %d minutes) ..." % round(args.minutes + 3), flush=True)
-            LongUse(root, base, recorder, corvala_c, engine, args.cycles, args.navigations, args.minutes,
+            scripted = Contender("engine floor, one empty page script", minimal_window("--engine-floor", "--empty-script"))
+            LongUse(root, base, recorder, corvala_c, engine, scripted, args.cycles, args.navigations, args.minutes,
                     args.downloads).measure(figures)
         messages_lines = []
         if "messages" in sections:
@@ -1241,6 +1243,8 @@ def main():
                  ("long polling", "  web process, MB per minute of a polling page (%g min)" % args.minutes))
         for key, label in lines:
             print("%-*s %s %s" % (LABEL, label, cell((key, names[0][0])), cell((key, names[1][0]))))
+        print("%-*s %9s %s" % (LABEL, "    the engine floor with one empty page script", "",
+                               cell(("long polling", "engine floor, one empty page script"))))
         if ("long bar", "served") in figures:
             print("  Corvala's window with %d downloads from one page (%d served):" % (args.downloads, m(("long bar", "served"))))
             print("%-*s %9.0f px, %9.0f px at the least" % (LABEL, "    the page's height before", m(("long bar", "page before")),
