@@ -2,6 +2,7 @@
 
 #include "core/base/GObjectPtr.h"
 #include "core/base/Translation.h"
+#include "ui/base/WidgetAccessKeys.h"
 #include "ui/settings/AddressView.h"
 #include "ui/settings/SettingsView.h"
 
@@ -83,6 +84,8 @@ std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::sha
     if (const int height = workAreaHeight(); height > 0)
         view->fitHeight(height);
     gtk_container_add(GTK_CONTAINER(window), view->widget());
+    // Alt and a key reach each field and button, in English as in German.
+    giveAccessKeys(view->widget());
 
     gtk_window_set_default(GTK_WINDOW(window), view->defaultButton());
     gtk_widget_grab_focus(view->initialFocus());

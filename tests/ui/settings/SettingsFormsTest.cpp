@@ -1,3 +1,4 @@
+#include "core/base/AccessKeys.h"
 #include "core/base/Paths.h"
 #include "core/base/Product.h"
 #include "core/browser/TrustedCertificates.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,38 @@ protected:
     int saves = 0;
     int cancels = 0;
 };
+
+// Every button and every field's label has an access key, and no two share one.
+void collectKeys(GtkWidget* widget, std::vector<std::pair<std::string, guint>>& keys)
+{
+    GtkWidget* label = nullptr;
+    if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)))
+        label = gtk_bin_get_child(GTK_BIN(widget));
+    else if (GTK_IS_LABEL(widget) && gtk_label_get_mnemonic_widget(GTK_LABEL(widget)))
+        label = widget;
+    if (label && GTK_IS_LABEL(label)) {
+        keys.emplace_back(gtk_label_get_text(GTK_LABEL(label)), gdk_keyval_to_lower(gtk_label_get_mnemonic_keyval(GTK_LABEL(label))));
+        return;
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child; child = child->next)
+            collectKeys(GTK_WIDGET(child->data), keys);
+        g_list_free(children);
+    }
+}
+
+void expectAccessKeysOfTheirOwn(GtkWidget* top)
+{
+    std::vector<std::pair<std::string, guint>> keys;
+    collectKeys(top, keys);
+    EXPECT_GE(keys.size(), 4u);
+    std::set<guint> seen;
+    for (const auto& [text, key] : keys) {
+        EXPECT_NE(key, guint(GDK_KEY_VoidSymbol)) << text << " has no access key";
+        EXPECT_TRUE(seen.insert(key).second) << text << " shares its access key";
+    }
+}
 
 TEST_F(FormsTest, ServerFormShowsTheModelAndWritesEveryEditBack)
 {
@@ -258,8 +292,9 @@ TEST_F(FormsTest, ServerFormShowsTheProblemBetweenFormAndButtonsAndAnswersReturn
     GtkWidget* port = findNamed(top, "port");
     GtkWidget* key = findNamed(top, "key");
     ASSERT_TRUE(problem && save && cancel && port && key);
-    EXPECT_EQ(std::string(gtk_button_get_label(GTK_BUTTON(save))), "Save and Restart");
-    EXPECT_EQ(std::string(gtk_button_get_label(GTK_BUTTON(cancel))), "Cancel");
+    EXPECT_EQ(corvala::AccessKeys::withoutAccessKey(gtk_button_get_label(GTK_BUTTON(save))), "Save and Restart");
+    EXPECT_EQ(corvala::AccessKeys::withoutAccessKey(gtk_button_get_label(GTK_BUTTON(cancel))), "Cancel");
+    expectAccessKeysOfTheirOwn(top);
     waitUntilFocused(shown);
 
     // The window is 560 wide and the button row sits right under the form,
@@ -416,7 +451,7 @@ TEST_F(FormsTest, AddressFormEditsTheAddressAndShowsItsProblem)
     GtkWidget* save = findNamed(top, "save");
     GtkWidget* cancel = findNamed(top, "cancel");
     ASSERT_TRUE(address && note && problem && save && cancel);
-    EXPECT_EQ(std::string(gtk_button_get_label(GTK_BUTTON(save))), "Save");
+    EXPECT_EQ(corvala::AccessKeys::withoutAccessKey(gtk_button_get_label(GTK_BUTTON(save))), "Save");
     waitUntilFocused(shown);
     EXPECT_EQ(gtk_widget_get_allocated_width(top), 480);
 
