@@ -13,7 +13,7 @@ bool isEnabled(Command command, const WindowCommandState& state)
     case Command::OpenInBrowser:
         return state.hasURL;
     case Command::GoBack:
-        return state.canGoBack;
+        return state.canGoBack || (state.coverShown && state.failedLoadOverPage);
     case Command::GoForward:
         return state.canGoForward;
     case Command::GoHome:
@@ -25,6 +25,11 @@ bool isEnabled(Command command, const WindowCommandState& state)
     default:
         return true;
     }
+}
+
+BackStep backStep(const WindowCommandState& state)
+{
+    return state.coverShown && state.failedLoadOverPage ? BackStep::UncoverPage : BackStep::History;
 }
 
 std::optional<Command> commandForMouseButton(unsigned button)

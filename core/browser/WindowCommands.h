@@ -17,10 +17,22 @@ struct WindowCommandState {
     bool hasHome = false;
     // The cover hides the page: there is nothing to search in.
     bool coverShown = false;
+    // The cover tells of an address that failed to load while the page
+    // before it is still there beneath, unharmed.
+    bool failedLoadOverPage = false;
 };
 
 // Commands that are not the window's are always enabled here.
 bool isEnabled(Command command, const WindowCommandState& state);
+
+// What Back does. Over a failed load it returns to the page before, which
+// the cover hides and the view still holds, even when that page is the
+// first of the history; otherwise it goes back in the history.
+enum class BackStep {
+    History,
+    UncoverPage,
+};
+BackStep backStep(const WindowCommandState& state);
 
 // The command a mouse button runs in a window, by its X11 number: the side
 // buttons 8 and 9 go back and forward; the others belong to the page.

@@ -243,9 +243,23 @@ void BrowserWindowController::coverShownChanged(bool shown)
     // There is nothing to find in a page nobody can see.
     if (shown && m_findBar)
         m_findBar->close();
+    if (!shown && m_failedAddress) {
+        m_failedAddress.reset();
+        updateTitle();
+    }
     updateCommands();
     if (!shown && m_window && gtk_widget_get_visible(GTK_WIDGET(m_window.get())))
         gtk_widget_grab_focus(GTK_WIDGET(m_webView.get()));
+}
+
+void BrowserWindowController::noteFailedLoad(const std::optional<URL>& address)
+{
+    // The page before stays beneath the cover only when one was committed:
+    // a first load that fails leaves nothing to return to.
+    m_failedAddress.reset();
+    if (address && webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(m_webView.get())))
+        m_failedAddress = address;
+    updateTitle();
 }
 
 void BrowserWindowController::setHome(std::optional<URL> home)
@@ -403,6 +417,10 @@ void BrowserWindowController::reloadFromOrigin()
 
 void BrowserWindowController::goBack()
 {
+    if (backStep(commandState()) == BackStep::UncoverPage) {
+        m_cover->hide();
+        return;
+    }
     webkit_web_view_go_back(m_webView.get());
 }
 
@@ -519,7 +537,7 @@ GActionGroup* BrowserWindowController::actions() const
     return m_actionGroup.get();
 }
 
-void BrowserWindowController::updateCommands()
+WindowCommandState BrowserWindowController::commandState() const
 {
     WindowCommandState state;
     state.hasURL = currentURL().has_value();
@@ -527,6 +545,13 @@ void BrowserWindowController::updateCommands()
     state.canGoForward = webkit_web_view_can_go_forward(m_webView.get());
     state.hasHome = m_home.has_value();
     state.coverShown = m_cover && m_cover->isShown();
+    state.failedLoadOverPage = m_failedAddress.has_value();
+    return state;
+}
+
+void BrowserWindowController::updateCommands()
+{
+    const WindowCommandState state = commandState();
     for (auto& [command, action] : m_actions)
         g_simple_action_set_enabled(action.get(), corvala::isEnabled(command, state) && !isClosed());
 }
@@ -561,6 +586,12 @@ void BrowserWindowController::updateTitle()
     if (isClosed())
         return;
     const char* title = webkit_web_view_get_title(m_webView.get());
+    // Over a failed load the window is titled by what the cover tells of, not
+    // by the page beneath it.
+    if (m_failedAddress && m_cover && m_cover->isShown() && m_failedAddress->lowerHost()) {
+        gtk_window_set_title(m_window.get(), m_failedAddress->lowerHost()->c_str());
+        return;
+    }
     gtk_window_set_title(m_window.get(), title && *title ? title : untitled);
     namePageForScreenReaders(m_webView.get(), title && *title ? title : untitled);
 }
@@ -899,13 +930,19 @@ gboolean BrowserWindowController::loadFailed(WebKitWebView*, WebKitLoadEvent eve
         return TRUE;
     const auto address = failingAddress(parseURI(failingURI), self->currentURL(), self->m_home);
     self->showProblem(failedLoadText(address, error ? error->message : ""), self->retryLoading(address));
+    self->noteFailedLoad(parseURI(failingURI));
     return TRUE;
 }
 
 gboolean BrowserWindowController::certificateRefused(
     WebKitWebView*, char* failingURI, GTlsCertificate* certificate, GTlsCertificateFlags errors, gpointer data)
 {
-    return CertificateTrust::refused(*static_cast<BrowserWindowController*>(data), failingURI, certificate, errors);
+    auto* self = static_cast<BrowserWindowController*>(data);
+    if (!CertificateTrust::refused(*self, failingURI, certificate, errors))
+        return FALSE;
+    if (self->m_cover->isShown())
+        self->noteFailedLoad(parseURI(failingURI));
+    return TRUE;
 }
 
 void BrowserWindowController::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)

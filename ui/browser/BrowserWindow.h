@@ -118,6 +118,10 @@ private:
     void attach();
     bool isClosed() const { return !m_window; }
     void updateCommands();
+    WindowCommandState commandState() const;
+    // The cover now tells of the address's failed load; the page before, if
+    // any, is still beneath it.
+    void noteFailedLoad(const std::optional<URL>& address);
     void updateTitle();
     void openOutside(const URL& url);
     // A page's request to hand an address to another application, within the
@@ -183,6 +187,9 @@ private:
     std::map<Command, GObjectPtr<GSimpleAction>> m_actions;
     GObjectPtr<GtkGesture> m_sideButtons;
     std::optional<URL> m_home;
+    // The address whose failed load the cover tells of, while the page before
+    // it is still there beneath.
+    std::optional<URL> m_failedAddress;
     HomeLoad m_homeLoad;
     // A window a page asked for, and whether it has shown a page of its own
     // yet (a window whose first load is a download closes after it).

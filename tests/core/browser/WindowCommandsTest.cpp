@@ -89,9 +89,10 @@ std::set<Command> with(std::set<Command> commands, std::initializer_list<Command
     return commands;
 }
 
-WindowCommandState state(bool hasURL, bool canGoBack, bool canGoForward, bool hasHome, bool coverShown = false)
+WindowCommandState state(
+    bool hasURL, bool canGoBack, bool canGoForward, bool hasHome, bool coverShown = false, bool failedLoadOverPage = false)
 {
-    return { hasURL, canGoBack, canGoForward, hasHome, coverShown };
+    return { hasURL, canGoBack, canGoForward, hasHome, coverShown, failedLoadOverPage };
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WindowCommandEnabling,
@@ -106,8 +107,27 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowCommandEnabling,
         EnablingCase { "EverythingUnderTheCover", state(true, true, true, true, true), findCommands },
         EnablingCase {
             "PageUnderTheCover", state(true, false, false, false, true), with(findCommands, { C::GoBack, C::GoForward, C::GoHome }) },
-        EnablingCase { "CoverWithoutAPage", state(false, false, false, true, true), with(pageCommands, { C::GoBack, C::GoForward }) }),
+        EnablingCase { "CoverWithoutAPage", state(false, false, false, true, true), with(pageCommands, { C::GoBack, C::GoForward }) },
+        // A failed load over the first page of the history still goes back to it.
+        EnablingCase {
+            "FailedLoadOverTheFirstPage", state(true, false, false, false, true, true), with(findCommands, { C::GoForward, C::GoHome }) }),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST(WindowCommandBack, ReturnsToThePageUnderAFailedLoadElseGoesBackInTheHistory)
+{
+    struct Case {
+        const char* name;
+        WindowCommandState state;
+        BackStep step;
+    };
+    for (const Case& c : { Case { "APage", state(true, true, false, false), BackStep::History },
+             Case { "AFailedLoadOverAPage", state(true, true, false, false, true, true), BackStep::UncoverPage },
+             Case { "AFailedLoadOverTheFirstPage", state(true, false, false, false, true, true), BackStep::UncoverPage },
+             // A crash or the server's start hides no page worth returning to.
+             Case { "ACoverOverNoFailedLoad", state(true, true, false, false, true, false), BackStep::History },
+             Case { "AnUncoveredPageRemembersNoFailure", state(true, true, false, false, false, true), BackStep::History } })
+        EXPECT_EQ(backStep(c.state), c.step) << c.name;
+}
 
 TEST(WindowCommandMouseButtons, OnlyTheSideButtonsGoBackAndForward)
 {

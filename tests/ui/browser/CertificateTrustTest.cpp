@@ -162,6 +162,20 @@ TEST_F(CertificateTrust, AStoredCertificateIsAcceptedAtStartAndAnotherForTheSame
     EXPECT_TRUE(details.ends_with(secondFingerprint)) << details;
     EXPECT_EQ(secure->hits("/again"), 0);
     EXPECT_EQ(TrustedCertificates::load().entries().size(), 1u);
+
+    // The window is titled by what the cover tells of; after Cancel at the
+    // trust question Back returns to the page before, which was the first.
+    EXPECT_STREQ(gtk_window_get_title(window->window()), "127.0.0.1");
+    window->cover().trust();
+    answer("Trust the certificate of 127.0.0.1?", GTK_RESPONSE_CANCEL);
+    ASSERT_TRUE(coverIsUntrusted(*window));
+    EXPECT_TRUE(window->isEnabled(Command::GoBack));
+    window->goBack();
+    EXPECT_FALSE(window->cover().isShown());
+    EXPECT_STREQ(gtk_window_get_title(window->window()), "Private Server");
+    EXPECT_FALSE(window->isEnabled(Command::GoBack)) << "the page before is the first of the history";
+    EXPECT_EQ(secure->hits("/again"), 0);
+    EXPECT_EQ(TrustedCertificates::load().entries().size(), 1u);
 }
 
 TEST_F(CertificateTrust, AnotherSitesCertificateIsNeverOfferedForTrust)
