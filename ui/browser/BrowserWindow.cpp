@@ -959,7 +959,9 @@ void BrowserWindowController::processTerminated(WebKitWebView*, WebKitWebProcess
             return;
     }
     // Ended on purpose (the user's Reload of a page that hangs): no crash.
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    // Other ends through the engine's API count as crashes, as tests and a
+    // memory-pressure end do.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && self->m_hangWatch && self->m_hangWatch->takeEndedOnPurpose()) {
         webkit_web_view_reload(self->m_webView.get());
         return;
     }

@@ -53,6 +53,7 @@ void HangWatch::tell()
             m_cover.hide();
             // The engine's end of the process reloads the page (see the
             // window's web-process-terminated handler).
+            m_endedOnPurpose = true;
             webkit_web_view_terminate_web_process(m_webView);
         });
 }

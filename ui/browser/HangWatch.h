@@ -6,6 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <utility>
 #include <vector>
 
 namespace corvala::ui {
@@ -22,6 +23,11 @@ public:
     HangWatch(const HangWatch&) = delete;
     HangWatch& operator=(const HangWatch&) = delete;
 
+    // Whether the last end of the page's process was the user's Reload of a
+    // page that hung, told once: the window reloads such a page at once,
+    // whereas a crash counts towards the crash loop.
+    bool takeEndedOnPurpose() { return std::exchange(m_endedOnPurpose, false); }
+
 private:
     void changed();
     void tell();
@@ -30,6 +36,7 @@ private:
     WebKitWebView* m_webView;
     CoverView& m_cover;
     Timeout m_grace;
+    bool m_endedOnPurpose = false;
     std::vector<SignalConnection> m_connections;
 };
 
