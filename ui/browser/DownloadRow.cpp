@@ -82,11 +82,8 @@ DownloadRow::DownloadRow(DownloadEntry::Number number, Style style)
         gtk_label_set_max_width_chars(GTK_LABEL(m_problem), 60);
         gtk_widget_set_size_request(m_progress, 160, -1);
         GtkWidget* icon = gtk_image_new_from_icon_name("folder-download-symbolic", GTK_ICON_SIZE_BUTTON);
-        gtk_box_pack_start(GTK_BOX(m_row), icon, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(m_row), m_name, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(m_row), m_status, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(m_row), m_problem, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(m_row), m_clicks, FALSE, FALSE, 0);
+        for (GtkWidget* part : { icon, m_name, m_status, m_problem, m_clicks })
+            gtk_box_pack_start(GTK_BOX(m_row), part, FALSE, FALSE, 0);
         gtk_box_pack_end(GTK_BOX(m_row), m_buttons, FALSE, FALSE, 0);
         gtk_box_pack_end(GTK_BOX(m_row), m_progress, FALSE, FALSE, 0);
     } else {
@@ -97,11 +94,8 @@ DownloadRow::DownloadRow(DownloadEntry::Number number, Style style)
             gtk_label_set_max_width_chars(GTK_LABEL(label), 50);
         }
         GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-        gtk_box_pack_start(GTK_BOX(text), m_name, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(text), m_progress, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(text), m_status, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(text), m_problem, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(text), m_clicks, FALSE, FALSE, 0);
+        for (GtkWidget* part : { m_name, m_progress, m_status, m_problem, m_clicks })
+            gtk_box_pack_start(GTK_BOX(text), part, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(m_row), text, TRUE, TRUE, 0);
         gtk_box_pack_end(GTK_BOX(m_row), m_buttons, FALSE, FALSE, 0);
     }
