@@ -170,11 +170,13 @@ TEST_F(Navigation, AttachmentsDownloadInlineShows)
     EXPECT_FALSE(window->cover().isShown());
 
     // Tables, calendars and cards are files, though the engine could show them as text.
-    for (const auto& [path, type] : { std::pair { "/export.csv", "text/csv" }, std::pair { "/meeting.ics", "text/calendar" },
+    for (const auto& file : { std::pair { "/export.csv", "text/csv" }, std::pair { "/meeting.ics", "text/calendar" },
              std::pair { "/card.vcf", "text/vcard" } }) {
-        server.route(path, LocalServer::Response { std::string("file of ") + type, type });
+        const std::string path = file.first;
+        const std::string body = std::string("file of ") + file.second;
+        server.route(path, LocalServer::Response { body, file.second });
         window->load(address(path));
-        ASSERT_TRUE(runUntil([&] { return readFile(downloads / (path + 1)) == std::string("file of ") + type; })) << path;
+        ASSERT_TRUE(runUntil([&] { return readFile(downloads / path.substr(1)) == body; })) << path;
     }
     EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/"));
 
