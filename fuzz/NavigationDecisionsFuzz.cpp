@@ -41,13 +41,15 @@ bool isKnownHost(const OwnOrigins& origins, const URL& url)
     if (origins.mode() == OwnOrigins::Mode::Hosted)
         told.insert(told.end(), origins.signInHosts().begin(), origins.signInHosts().end());
     told.insert(told.end(), origins.adopted().begin(), origins.adopted().end());
+    const bool loopback = OwnOrigins::isLoopbackHost(*host);
+    if (loopback && origins.mode() == OwnOrigins::Mode::Local)
+        return true;
     for (const URL& known : told) {
         const auto knownHost = known.lowerHost();
-        if (knownHost && *knownHost == *host)
+        if (knownHost && (*knownHost == *host || (loopback && OwnOrigins::isLoopbackHost(*knownHost))))
             return true;
     }
-    return OwnOrigins::isLoopbackHost(*host)
-        && (origins.mode() == OwnOrigins::Mode::Local || OwnOrigins::isLoopbackHost(told.front().lowerHost().value_or("")));
+    return false;
 }
 
 void checkOpenOutside(const ActionVerdict& verdict, const std::optional<URL>& url)
@@ -79,12 +81,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             signInHosts.push_back(*host);
     }
     origins.setSignInHosts(signInHosts);
-    if (auto arrived = parsed(input.ConsumeRandomLengthString(40))) {
-        const bool wasOurs = origins.isOurs(*arrived);
-        const bool adopted = origins.adoptRedirect(*arrived);
+    // A redirect chain of home's load, from the base through the input's steps.
+    if (origins.base()) {
+        std::vector<URL> chain { *origins.base() };
+        for (int i = input.ConsumeIntegralInRange<int>(0, 3); i > 0; --i) {
+            if (auto step = parsed(input.ConsumeRandomLengthString(40)))
+                chain.push_back(*step);
+        }
+        const auto verdict = origins.judgeHomeRedirect(chain);
+        check(verdict == origins.judgeHomeRedirect(chain));
+        const bool wasOurs = origins.isOurs(chain.back());
+        const bool adopted = origins.adoptHomeRedirect(chain);
+        check(adopted == (verdict == OwnOrigins::HomeRedirect::SameSite));
         check(!(adopted && wasOurs));
-        if (adopted)
-            check(origins.isOurs(*arrived));
+        if (adopted) {
+            check(origins.isOurs(chain.back()));
+            // Only the stored address's own site is ever taken on, never by
+            // a move to plain http, and never through a sign-in host.
+            for (std::size_t step = 1; step < chain.size(); ++step) {
+                check(OwnOrigins::sameSite(*origins.base(), chain[step]));
+                check(!(chain[step - 1].lowerScheme() == "https" && chain[step].lowerScheme() == "http"));
+                check(!origins.isSignInHost(chain[step]));
+            }
+            const std::string arrivedHost = *chain.back().lowerHost();
+            const std::string baseHost = origins.base()->lowerHost().value_or("");
+            check(arrivedHost == baseHost || OwnOrigins::siteOf(arrivedHost) == OwnOrigins::siteOf(baseHost)
+                || (OwnOrigins::isLoopbackHost(arrivedHost) && OwnOrigins::isLoopbackHost(baseHost)));
+        }
     }
     const auto ours = [&origins](const URL& address) { return origins.isOurs(address); };
 

@@ -61,6 +61,7 @@ AppDelegate::AppDelegate(Parts parts)
     , m_launcher(parts.launcher ? std::move(parts.launcher) : std::make_shared<NoLauncher>())
     , m_computerName(std::move(parts.computerName))
     , m_storedAddress(std::move(parts.storedAddress))
+    , m_addSignInHost(std::move(parts.addSignInHost))
     , m_log(std::move(parts.log))
     , m_holdDataFolder(std::move(parts.holdDataFolder))
     , m_origins(parts.mode == Mode::Local ? OwnOrigins::Mode::Local : OwnOrigins::Mode::Hosted)
@@ -290,10 +291,21 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
             self->m_pageWindows.push_back(window.get());
         return window;
     };
-    hooks.onHomeRedirected = [weak](const URL& url) {
-        if (auto self = weak.lock())
-            self->m_origins.adoptRedirect(url);
+    hooks.homeRedirected = [weak](const std::vector<URL>& chain, bool arrived) {
+        auto self = weak.lock();
+        if (!self)
+            return OwnOrigins::HomeRedirect::AnotherSite;
+        const auto verdict = self->m_origins.judgeHomeRedirect(chain);
+        if (arrived)
+            self->m_origins.adoptHomeRedirect(chain);
+        return verdict;
     };
+    if (m_origins.mode() == OwnOrigins::Mode::Hosted && m_addSignInHost) {
+        hooks.addSignInHost = [weak](const URL& origin) {
+            if (auto self = weak.lock())
+                self->addSignInHost(origin);
+        };
+    }
     hooks.onClose = [weak](AppWindow& closing) {
         auto self = weak.lock();
         if (!self)
@@ -319,6 +331,14 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
 
     m_windows.push_back(window);
     return window;
+}
+
+void AppDelegate::addSignInHost(const URL& origin)
+{
+    if (m_origins.mode() != OwnOrigins::Mode::Hosted || !m_addSignInHost)
+        return;
+    m_addSignInHost(origin);
+    m_origins.setSignInHosts(storedAddress().signInHosts);
 }
 
 std::shared_ptr<AppWindow> AppDelegate::openNewWindow(const AppWindow* current)

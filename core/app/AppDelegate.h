@@ -56,6 +56,11 @@ public:
         std::function<bool()> holdDataFolder;
         // Read at the launch and again after each save of the hosted form.
         std::function<StoredAddress()> storedAddress;
+        // Stores an https origin among the sign-in hosts, as a save of the
+        // hosted form with it listed would; the list is then read again
+        // through storedAddress. Hosted mode only; without it no window
+        // offers to sign in on another site.
+        std::function<void(const URL& origin)> addSignInHost;
         // Where the controller tells what the user should know but no window
         // shows (an address it will not open); standard error when empty.
         std::function<void(const std::string&)> log;
@@ -136,6 +141,9 @@ public:
     // Which addresses are the application's own: the base, the network
     // address, the hosted sign-in hosts and where home was redirected to.
     const OwnOrigins& origins() const { return m_origins; }
+    // The user agreed on a window's cover to sign in on that https origin:
+    // it joins the stored sign-in hosts and the ones in force.
+    void addSignInHost(const URL& origin);
 
     // The computer's name on the local network as the server form shows it:
     // the host of the server's network address once it has reported one,
@@ -230,6 +238,7 @@ private:
     const std::shared_ptr<Launcher> m_launcher;
     const std::shared_ptr<const ComputerName> m_computerName;
     const std::function<StoredAddress()> m_storedAddress;
+    const std::function<void(const URL&)> m_addSignInHost;
     const std::function<void(const std::string&)> m_log;
     const std::function<bool()> m_holdDataFolder;
     // The launcher's events while the launch builds the first window.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/base/URL.h"
+#include "core/browser/OwnOrigins.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvala {
 
@@ -25,9 +27,17 @@ struct WindowHooks {
     // A new window, not shown, for a page that asks for one; null when no
     // window can be made. Without it a page's new window is refused.
     std::function<std::shared_ptr<AppWindow>(std::shared_ptr<WindowConfiguration>)> makeWindow;
-    // Told when the window's load of its home address was redirected by the
-    // server and arrived at the address; the window asks isOurs again after it.
-    std::function<void(const URL&)> onHomeRedirected;
+    // Asked at each server redirect of the window's load of home, with the
+    // chain from home to the redirect's address, and once more when the load
+    // has arrived (arrived true): what the redirect means by the owner's
+    // OwnOrigins. On arrival a redirect that stayed on the stored address's
+    // site makes its origin the owner's own; the window asks isOurs again
+    // after it. Without it every redirect of home counts as another site.
+    std::function<OwnOrigins::HomeRedirect(const std::vector<URL>& chain, bool arrived)> homeRedirected;
+    // Stores an https origin among the sign-in hosts, as the hosted settings
+    // form would, once the user agreed to sign in there from the window's
+    // cover. Absent where there are no sign-in hosts (local mode).
+    std::function<void(const URL& origin)> addSignInHost;
     // Told once, from inside the window's close handler, when it has closed.
     // The owner keeps its reference until the handler has returned (to the
     // next turn of the main loop) and then lets the window go.

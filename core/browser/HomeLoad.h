@@ -3,6 +3,7 @@
 #include "core/base/URL.h"
 
 #include <optional>
+#include <vector>
 
 namespace corvala {
 
@@ -17,18 +18,21 @@ public:
     // The window is about to load the address; it is home's load when the
     // address is home.
     void starting(const URL& address, const std::optional<URL>& home);
-    // A main-frame navigation (or one that may be the main frame's). Answers
-    // whether it is a server redirect within home's load; such a redirect is
-    // decided at its response, whatever its address.
-    bool navigation(bool isRedirect);
-    // A response: for the main frame's, the address whose origin the
-    // application takes as its own when home's load was redirected to it;
-    // the load is over then either way. Other frames' responses change nothing.
-    std::optional<URL> response(const std::optional<URL>& url, bool isMainFrame);
+    // A main-frame navigation (or one that may be the main frame's) to the
+    // address. Answers whether it is a server redirect within home's load;
+    // the redirect joins the chain, and its address is judged by the chain.
+    bool navigation(const std::optional<URL>& url, bool isRedirect);
+    // A response: for the main frame's, when home's load was redirected, the
+    // whole chain from home to where it arrived (the response's address
+    // last), by which the application may take that origin as its own; the
+    // load is over then either way. Other frames' responses change nothing.
+    std::optional<std::vector<URL>> response(const std::optional<URL>& url, bool isMainFrame);
     // The load failed or stopped.
     void ended() { m_state = State::None; }
 
     bool isLoadingHome() const { return m_state != State::None; }
+    // The addresses of home's load so far: where it started, then each redirect.
+    const std::vector<URL>& chain() const { return m_chain; }
 
 private:
     enum class State {
@@ -39,6 +43,7 @@ private:
         Redirected,
     };
     State m_state = State::None;
+    std::vector<URL> m_chain;
 };
 
 } // namespace corvala

@@ -45,10 +45,23 @@ public:
     // for nothing beyond showing themselves.
     bool isSignInHost(const URL& url) const;
 
-    // A window's load of home was redirected by the server and arrived at the
-    // address: its origin is ours until the base changes. Answers whether it
-    // was taken on (an address already ours, or no web address, is not).
-    bool adoptRedirect(const URL& arrived);
+    // What a redirect of home's load means. The chain runs from the address
+    // home's load started at to where the server has sent it so far.
+    enum class HomeRedirect {
+        // It is at an address of ours already.
+        Ours,
+        // Every step stayed on the stored address's site (see sameSite) and
+        // none passed through a sign-in host: where it ends may become ours.
+        SameSite,
+        // Anything else: another site, a move from https to http, or a chain
+        // that went through a sign-in host or another site on its way.
+        AnotherSite,
+    };
+    HomeRedirect judgeHomeRedirect(const std::vector<URL>& chain) const;
+    // The chain of a home load that has arrived: where it ended is ours until
+    // the base changes when the chain is SameSite. Answers whether it was
+    // taken on.
+    bool adoptHomeRedirect(const std::vector<URL>& chain);
 
     // The explicit port, else 443 for https and 80 for anything else.
     static long port(const URL& url);
@@ -58,6 +71,15 @@ public:
     static bool sameOrigin(const URL& url, const URL& origin);
     // "scheme://host[:port]/" of an http or https address with a host; none otherwise.
     static std::optional<URL> originOf(const URL& url);
+    // The site of a lower-cased host: its registrable domain by the public
+    // suffix list ("www.example.co.uk" gives "example.co.uk"), else the host
+    // itself (an IP address, a single name, or a public suffix such as
+    // "github.io" that is no one's site but its own).
+    static std::string siteOf(const std::string& lowerHost);
+    // Whether a redirect from one web address to the other stays on one site:
+    // never from https to http; on loopback names, the same port; otherwise
+    // the same host, or two hosts of one registrable domain.
+    static bool sameSite(const URL& from, const URL& to);
 
 private:
     bool isAdopted(const URL& url) const;

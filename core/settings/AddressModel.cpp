@@ -128,6 +128,18 @@ Result<std::vector<URL>> AddressModel::parseSignInHosts(std::string_view text)
     return hosts;
 }
 
+bool AddressModel::addSignInHost(const URL& origin)
+{
+    const auto read = parseSignInHosts(origin.authority());
+    if (!read || read.value().size() != 1 || origin.lowerScheme() != "https")
+        return false;
+    std::vector<URL> hosts = currentSignInHosts();
+    if (std::find(hosts.begin(), hosts.end(), read.value().front()) == hosts.end())
+        hosts.push_back(read.value().front());
+    storeSignInHosts(hosts);
+    return true;
+}
+
 AddressModel::AddressModel()
     : m_address(current().absoluteString())
     , m_signInHosts(formatSignInHosts(currentSignInHosts()))

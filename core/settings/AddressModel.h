@@ -35,6 +35,9 @@ public:
     // taken as https, a port must be one from 1 to 65535) and must be https;
     // its path, query and user name go.
     static Result<std::vector<URL>> parseSignInHosts(std::string_view text);
+    // Adds the https origin to the stored sign-in hosts, as a save of the form
+    // with it listed would store it. False when it is no sign-in host.
+    static bool addSignInHost(const URL& origin);
 
     AddressModel();
 

@@ -234,6 +234,7 @@ void Application::startup()
             = [lock = std::make_shared<DataFolderLock>()] { return lock->take(Paths::data()) != DataFolderLock::Outcome::HeldElsewhere; };
     }
     parts.storedAddress = [] { return AppDelegate::StoredAddress { AddressModel::current(), AddressModel::currentSignInHosts() }; };
+    parts.addSignInHost = [](const URL& origin) { AddressModel::addSignInHost(origin); };
     parts.log = [](const std::string& text) { g_printerr("%s\n", text.c_str()); };
     m_delegate = AppDelegate::create(std::move(parts));
     m_delegate->onValidationChanged = [this] { updateValidation(); };

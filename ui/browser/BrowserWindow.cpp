@@ -1,7 +1,10 @@
 #include "ui/browser/BrowserWindow.h"
 
 #include "core/app/Commands.h"
+#include "core/base/Translation.h"
 #include "core/browser/PageWindows.h"
+#include "core/browser/SignInElsewhere.h"
+#include "ui/base/Alert.h"
 #include "ui/base/Appearance.h"
 #include "ui/base/Compat.h"
 #include "ui/base/DefaultApplication.h"
@@ -648,6 +651,50 @@ void BrowserWindowController::downloadHandedOver()
     close();
 }
 
+OwnOrigins::HomeRedirect BrowserWindowController::homeRedirected(const std::vector<URL>& chain, bool arrived)
+{
+    if (!m_hooks.homeRedirected)
+        return OwnOrigins::HomeRedirect::AnotherSite;
+    return m_hooks.homeRedirected(chain, arrived);
+}
+
+void BrowserWindowController::showSignInElsewhere(const URL& address)
+{
+    m_homeLoad.ended();
+    const std::weak_ptr<BrowserWindowController> weak = weak_from_this();
+    auto openInBrowser = [weak, address] {
+        if (auto self = weak.lock())
+            self->openOutside(address);
+    };
+    const bool canSignInHere = SignInElsewhere::offersSignInHere(address, static_cast<bool>(m_hooks.addSignInHost));
+    std::function<void()> signInHere;
+    if (canSignInHere) {
+        signInHere = [weak, address] {
+            auto self = weak.lock();
+            if (!self || self->isClosed())
+                return;
+            // Asked once more, naming the host: from the answer on, its pages
+            // are Corvala's own in every window.
+            AlertContent content;
+            content.message = SignInElsewhere::question(address);
+            content.detail = SignInElsewhere::explanation(address);
+            content.title = content.message;
+            content.buttons = { { tr("Cancel"), GTK_RESPONSE_CANCEL }, { tr("Sign In Here"), GTK_RESPONSE_ACCEPT } };
+            content.defaultResponse = GTK_RESPONSE_CANCEL;
+            showAlert(self->window(), content, [weak, address](int response) {
+                auto window = weak.lock();
+                if (response != GTK_RESPONSE_ACCEPT || !window || window->isClosed() || !window->m_hooks.addSignInHost)
+                    return;
+                if (auto origin = OwnOrigins::originOf(address))
+                    window->m_hooks.addSignInHost(*origin);
+                window->load(address);
+            });
+        };
+    }
+    m_cover->signIn(SignInElsewhere::coverText(m_home, address), SignInElsewhere::coverDetail(address, canSignInHere),
+        std::move(openInBrowser), std::move(signInHere));
+}
+
 void BrowserWindowController::openInNewWindow(const URL& url)
 {
     // As a browser opens a tab: a window of its own on the address, with no
@@ -781,10 +828,18 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
             : navigationTarget(kind, webkit_navigation_action_is_user_gesture(action));
         navigation.shouldPerformDownload = self->m_downloadLink.take(kind, navigation.url);
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-            // A server redirect of home's own load is decided at its response,
-            // where a foreign end becomes the application's own.
-            if (self->m_homeLoad.navigation(webkit_navigation_action_is_redirect(action)))
+            // A server redirect of home's own load that stays on the stored
+            // address's site is decided at its response, where it becomes the
+            // application's own; one to another site stops here, before the
+            // request reaches that site, and the cover says where it went.
+            if (self->m_homeLoad.navigation(navigation.url, webkit_navigation_action_is_redirect(action))) {
+                if (self->homeRedirected(self->m_homeLoad.chain(), false) == OwnOrigins::HomeRedirect::AnotherSite) {
+                    webkit_policy_decision_ignore(decision);
+                    self->showSignInElsewhere(*navigation.url);
+                    return TRUE;
+                }
                 navigation.target = NavigationTarget::Unknown;
+            }
             const auto disposition = PageWindows::clickDisposition(kind, webkit_navigation_action_is_user_gesture(action),
                 webkit_navigation_action_get_mouse_button(action), webkit_navigation_action_get_modifiers(action) & GDK_CONTROL_MASK);
             if (!navigation.shouldPerformDownload && self->m_hooks.makeWindow
@@ -821,9 +876,12 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
         info.isMainFrame = compat::isMainFrameResponse(responseDecision);
         if (const char* mimeType = response ? webkit_uri_response_get_mime_type(response) : nullptr)
             info.mimeType = mimeType;
-        if (auto arrived = self->m_homeLoad.response(info.url, info.isMainFrame)) {
-            if (!isOurs(*arrived) && self->m_hooks.onHomeRedirected)
-                self->m_hooks.onHomeRedirected(*arrived);
+        if (auto chain = self->m_homeLoad.response(info.url, info.isMainFrame); chain && !isOurs(chain->back())) {
+            if (self->homeRedirected(*chain, true) == OwnOrigins::HomeRedirect::AnotherSite) {
+                webkit_policy_decision_ignore(decision);
+                self->showSignInElsewhere(chain->back());
+                return TRUE;
+            }
         }
         const ActionVerdict verdict = decideResponse(info, isOurs);
         if (info.isMainFrame && verdict.decision == PolicyDecision::Allow)

@@ -138,6 +138,11 @@ private:
     void startEngine();
     void openInNewWindow(const URL& url);
     void downloadStarted(WebKitDownload* download, DownloadEntry::Number number);
+    OwnOrigins::HomeRedirect homeRedirected(const std::vector<URL>& chain, bool arrived);
+    // Home's load was sent to another site: the cover tells where, with
+    // Open in Browser and, where the owner keeps sign-in hosts and the site
+    // is https, Sign In Here.
+    void showSignInElsewhere(const URL& address);
     void downloadHandedOver();
     void applyPageColor();
 

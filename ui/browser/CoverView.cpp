@@ -331,6 +331,27 @@ void CoverView::notResponding(const std::string& text, std::function<void()> wai
     show();
 }
 
+void CoverView::signIn(
+    const std::string& text, const std::string& detail, std::function<void()> openInBrowser, std::function<void()> signInHere)
+{
+    gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
+    describe(detail.empty() ? text : text + "\n" + detail);
+    gtk_label_set_text(GTK_LABEL(m_detail), detail.c_str());
+    gtk_widget_set_visible(m_detail, !detail.empty());
+    // Return opens the browser: letting another site into the window is
+    // never a key press away.
+    m_retry = std::move(openInBrowser);
+    m_trust = std::move(signInHere);
+    gtk_button_set_label(GTK_BUTTON(m_button), tr("Open in Browser").c_str());
+    gtk_button_set_label(GTK_BUTTON(m_trustButton), tr("Sign In Here").c_str());
+    gtk_spinner_stop(GTK_SPINNER(m_spinner));
+    gtk_widget_hide(m_spinner);
+    gtk_widget_show(m_button);
+    gtk_widget_set_visible(m_trustButton, static_cast<bool>(m_trust));
+    m_state = State::SignIn;
+    show();
+}
+
 void CoverView::show()
 {
     const bool wasShown = isShown();

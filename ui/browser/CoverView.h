@@ -17,6 +17,9 @@ namespace corvala::ui {
 // server's certificate is refused, not responding (text, Wait and Reload)
 // while the page's process hangs. While it is shown nothing reaches the page
 // beneath.
+// server's certificate is refused, sign-in (text, Open in Browser and Sign In
+// Here) when home's load is sent to another site. While it is shown nothing
+// reaches the page beneath.
 class CoverView {
 public:
     enum class State {
@@ -24,6 +27,7 @@ public:
         Problem,
         Untrusted,
         NotResponding,
+        SignIn,
     };
 
     CoverView();
@@ -39,6 +43,10 @@ public:
     void untrusted(const std::string& text, std::function<void()> showCertificate, std::function<void()> trust);
     // The page's process answers nothing: Wait (Return's) and Reload.
     void notResponding(const std::string& text, std::function<void()> wait, std::function<void()> reload);
+    // Home's load was sent to another site to sign in: the first button
+    // (Return's) opens it in the browser; the second, shown when there is a
+    // way to sign in here, lets the site into the window.
+    void signIn(const std::string& text, const std::string& detail, std::function<void()> openInBrowser, std::function<void()> signInHere);
     void show();
     void hide();
 
@@ -50,7 +58,7 @@ public:
     bool isSpinning() const;
     bool isButtonShown() const;
     GtkWidget* button() const { return m_button; }
-    // The second button, shown in the untrusted state alone.
+    // The second button, shown in the untrusted and sign-in states alone.
     GtkWidget* trustButton() const { return m_trustButton; }
     // The line that tells what is happening, spoken as it changes.
     GtkWidget* statusLabel() const { return m_label; }

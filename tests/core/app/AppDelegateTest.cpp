@@ -83,6 +83,7 @@ protected:
             parts.launcher = Server::create();
         parts.computerName = computerName;
         parts.storedAddress = [] { return AppDelegate::StoredAddress { AddressModel::current(), AddressModel::currentSignInHosts() }; };
+        parts.addSignInHost = [](const URL& origin) { AddressModel::addSignInHost(origin); };
         parts.log = [this](const std::string& text) { logged.push_back(text); };
         parts.holdDataFolder = holdDataFolder;
         parts.slowStartDelay = slowStartDelay;
@@ -741,27 +742,34 @@ TEST_F(AppDelegateTest, HostedOriginsComeFromTheSavedAddress)
 
 TEST_F(AppDelegateTest, HomesRedirectedOriginIsOursUntilBaseChanges)
 {
+    using HomeRedirect = OwnOrigins::HomeRedirect;
     make(std::nullopt);
-    UserDefaults::setString("address", "http://localhost:18143/");
+    UserDefaults::setString("address", "http://books.example/");
     delegate->applicationDidFinishLaunching();
     auto main = fake(delegate->main());
-    ASSERT_TRUE(main->onHomeRedirected);
+    ASSERT_TRUE(main->homeRedirected);
     EXPECT_FALSE(delegate->origins().isOurs(url("https://www.books.example/app")));
 
-    main->onHomeRedirected(url("https://WWW.Books.example/app/start?x=1"));
-    for (const char* own : { "https://www.books.example/", "https://www.books.example:443/other", "http://127.0.0.1:18143/" })
+    // Asked on the way, nothing is taken on; at the arrival it is.
+    const std::vector<URL> chain { url("http://books.example/"), url("https://WWW.Books.example/app/start?x=1") };
+    EXPECT_EQ(main->homeRedirected(chain, false), HomeRedirect::SameSite);
+    EXPECT_TRUE(delegate->origins().adopted().empty());
+    EXPECT_EQ(main->homeRedirected(chain, true), HomeRedirect::SameSite);
+    for (const char* own : { "https://www.books.example/", "https://www.books.example:443/other", "http://books.example/" })
         EXPECT_TRUE(main->isOurs(url(own))) << own;
     for (const char* foreign : { "http://www.books.example/", "https://www.books.example:8443/", "https://books.example/" })
         EXPECT_FALSE(main->isOurs(url(foreign))) << foreign;
     // Home and the saved address stay as the user typed them.
-    EXPECT_EQ(main->home()->absoluteString(), "http://localhost:18143/");
-    EXPECT_EQ(AddressModel::current().absoluteString(), "http://localhost:18143/");
+    EXPECT_EQ(main->home()->absoluteString(), "http://books.example/");
+    EXPECT_EQ(AddressModel::current().absoluteString(), "http://books.example/");
     EXPECT_EQ(delegate->origins().adopted().size(), 1u);
 
-    // Every window reports through its hooks.
+    // Every window reports through its hooks; another site is not taken on.
     auto other = fake(delegate->newWindow(nullptr));
-    other->onHomeRedirected(url("https://[2001:db8::1]:8443/x"));
-    EXPECT_TRUE(delegate->origins().isOurs(url("https://[2001:db8::1]:8443/")));
+    const std::vector<URL> away { url("http://books.example/"), url("https://login.elsewhere.example/") };
+    EXPECT_EQ(other->homeRedirected(away, true), HomeRedirect::AnotherSite);
+    EXPECT_FALSE(delegate->origins().isOurs(url("https://login.elsewhere.example/")));
+    EXPECT_EQ(delegate->origins().adopted().size(), 1u);
 
     // A new address is a new base: what its predecessor redirected to is forgotten.
     UserDefaults::setString("address", "https://books.example/");
@@ -770,16 +778,31 @@ TEST_F(AppDelegateTest, HomesRedirectedOriginIsOursUntilBaseChanges)
     EXPECT_FALSE(main->isOurs(url("https://www.books.example/")));
 }
 
-TEST_F(AppDelegateTest, LocalHomeRedirectIsOursToo)
+TEST_F(AppDelegateTest, LocalHomeRedirectElsewhereIsNotOurs)
 {
     make(std::string(quietLauncher));
     delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/"));
     auto main = fake(delegate->main());
-    main->onHomeRedirected(url("http://studio.example:9000/app"));
-    EXPECT_TRUE(main->isOurs(url("http://studio.example:9000/")));
-    EXPECT_FALSE(main->isOurs(url("http://studio.example:9001/")));
-    delegate->serverSaid(ready("http://127.0.0.1:8124/", "http://127.0.0.1:8124/"));
+    EXPECT_FALSE(main->addSignInHost) << "local mode has no sign-in hosts to add to";
+    EXPECT_EQ(main->homeRedirected({ url("http://127.0.0.1:8123/"), url("http://studio.example:9000/app") }, true),
+        OwnOrigins::HomeRedirect::AnotherSite);
     EXPECT_FALSE(main->isOurs(url("http://studio.example:9000/")));
+}
+
+TEST_F(AppDelegateTest, ASignInHostAgreedToOnACoverIsStoredAndInForce)
+{
+    make(std::nullopt);
+    UserDefaults::setString("address", "https://books.example/");
+    delegate->applicationDidFinishLaunching();
+    auto main = fake(delegate->main());
+    ASSERT_TRUE(main->addSignInHost);
+    EXPECT_FALSE(main->isOurs(url("https://login.example.com/authorize")));
+    main->addSignInHost(url("https://login.example.com/"));
+    EXPECT_TRUE(main->isOurs(url("https://login.example.com/authorize")));
+    // Stored as the hosted form stores the list, which shows it next time.
+    EXPECT_EQ(UserDefaults::string("signInHosts"), "https://login.example.com/");
+    EXPECT_EQ(AddressModel().signInHosts(), "login.example.com");
+    UserDefaults::remove("signInHosts");
 }
 
 TEST_F(AppDelegateTest, SignInHostsAreOursInHostedMode)

@@ -89,7 +89,8 @@ public:
     std::optional<URL> m_home;
     std::function<bool(const URL&)> isOurs;
     std::function<std::shared_ptr<AppWindow>(std::shared_ptr<WindowConfiguration>)> makeWindow;
-    std::function<void(const URL&)> onHomeRedirected;
+    std::function<OwnOrigins::HomeRedirect(const std::vector<URL>&, bool)> homeRedirected;
+    std::function<void(const URL&)> addSignInHost;
     std::function<void(AppWindow&)> onClose;
     std::vector<std::string> loads;
     std::vector<std::string> statuses;
@@ -149,7 +150,8 @@ public:
         auto window = std::make_shared<FakeWindow>();
         window->configuration = std::move(configuration);
         window->isOurs = std::move(hooks.isOurs);
-        window->onHomeRedirected = std::move(hooks.onHomeRedirected);
+        window->homeRedirected = std::move(hooks.homeRedirected);
+        window->addSignInHost = std::move(hooks.addSignInHost);
         window->makeWindow = std::move(hooks.makeWindow);
         window->onClose = std::move(hooks.onClose);
         made.push_back(window);

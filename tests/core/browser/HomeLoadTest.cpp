@@ -77,15 +77,15 @@ TEST(HomeLoad, AdoptsOnlyWhereHomesOwnLoadWasRedirected)
             const std::string where = std::string(c.label) + " step " + std::to_string(i);
             switch (step.kind) {
             case Step::Navigation:
-                EXPECT_FALSE(load.navigation(false)) << where;
+                EXPECT_FALSE(load.navigation(url(step.address), false)) << where;
                 break;
             case Step::Redirect:
-                EXPECT_EQ(load.navigation(true), step.redirectExpected) << where;
+                EXPECT_EQ(load.navigation(url(step.address), true), step.redirectExpected) << where;
                 break;
             case Step::MainResponse:
             case Step::FrameResponse: {
                 const auto adopted = load.response(url(step.address), step.kind == Step::MainResponse);
-                EXPECT_EQ(adopted ? std::optional<std::string>(adopted->absoluteString()) : std::nullopt, step.expected) << where;
+                EXPECT_EQ(adopted ? std::optional<std::string>(adopted->back().absoluteString()) : std::nullopt, step.expected) << where;
                 break;
             }
             case Step::Failure:
@@ -104,14 +104,37 @@ TEST(HomeLoad, EachLoadOfHomeStartsAfresh)
     for (int round = 0; round < 2; ++round) {
         load.starting(start, start);
         EXPECT_TRUE(load.isLoadingHome());
-        EXPECT_FALSE(load.navigation(false));
-        EXPECT_TRUE(load.navigation(true));
-        EXPECT_EQ(load.response(url("http://127.0.0.1:8143/"), true), url("http://127.0.0.1:8143/")) << round;
+        EXPECT_FALSE(load.navigation(start, false));
+        EXPECT_TRUE(load.navigation(url("http://127.0.0.1:8143/"), true));
+        EXPECT_EQ(load.response(url("http://127.0.0.1:8143/"), true), (std::vector<URL> { start, url("http://127.0.0.1:8143/") })) << round;
     }
     // Asked to load something else, the window forgets home's load.
     load.starting(start, start);
     load.starting(url("http://localhost:8143/other"), start);
     EXPECT_FALSE(load.isLoadingHome());
+}
+
+TEST(HomeLoad, ItsChainRunsFromHomeThroughEachRedirect)
+{
+    HomeLoad load;
+    const URL start = url(home);
+    load.starting(start, start);
+    EXPECT_EQ(load.chain(), std::vector<URL> { start });
+    EXPECT_FALSE(load.navigation(url("http://LOCALHOST:8143/"), false)) << "home's own navigation, as the engine spells it";
+    EXPECT_TRUE(load.navigation(url("https://books.example/"), true));
+    EXPECT_TRUE(load.navigation(url("https://www.books.example/app/"), true));
+    EXPECT_EQ(load.chain(), (std::vector<URL> { start, url("https://books.example/"), url("https://www.books.example/app/") }));
+    // The response's address ends the chain when the engine spells it otherwise.
+    EXPECT_EQ(load.response(url("https://www.books.example/app/?from=home"), true),
+        (std::vector<URL> { start, url("https://books.example/"), url("https://www.books.example/app/"),
+            url("https://www.books.example/app/?from=home") }));
+
+    // A redirect whose address cannot be read ends home's load.
+    load.starting(start, start);
+    EXPECT_FALSE(load.navigation(start, false));
+    EXPECT_FALSE(load.navigation(std::nullopt, true));
+    EXPECT_FALSE(load.isLoadingHome());
+    EXPECT_EQ(load.response(url("https://a.example/"), true), std::nullopt);
 }
 
 } // namespace

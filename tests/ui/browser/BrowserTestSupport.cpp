@@ -56,14 +56,26 @@ std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<W
             return self ? self->makeWindow(std::move(pageConfiguration)) : nullptr;
         };
     }
-    hooks.onHomeRedirected = [weak](const URL& url) {
+    hooks.homeRedirected = [weak](const std::vector<URL>& chain, bool arrived) {
         auto self = weak.lock();
         if (!self)
-            return;
-        self->redirectedTo.push_back(url.absoluteString());
-        if (url.lowerHost() == "127.0.0.1" && url.port())
-            self->adoptedPorts.push_back(static_cast<unsigned>(*url.port()));
+            return OwnOrigins::HomeRedirect::AnotherSite;
+        const auto verdict = self->origins.judgeHomeRedirect(chain);
+        if (arrived && self->origins.adoptHomeRedirect(chain))
+            self->redirectedTo.push_back(chain.back().absoluteString());
+        return verdict;
     };
+    if (withSignInHosts) {
+        hooks.addSignInHost = [weak](const URL& origin) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->signInHostsAdded.push_back(origin.absoluteString());
+            auto hosts = self->origins.signInHosts();
+            hosts.push_back(origin);
+            self->origins.setSignInHosts(hosts);
+        };
+    }
     hooks.onClose = [weak](AppWindow& closedWindow) {
         auto self = weak.lock();
         if (!self)
@@ -104,10 +116,13 @@ std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<W
 
 bool Owner::isOurs(const URL& url) const
 {
-    if (url.lowerScheme() != m_scheme || url.lowerHost() != "127.0.0.1" || !url.port())
-        return false;
-    const auto port = static_cast<unsigned>(*url.port());
-    return port == m_port || std::find(adoptedPorts.begin(), adoptedPorts.end(), port) != adoptedPorts.end();
+    // Only the test server's own name and port: its other loopback names are
+    // foreign here, so that tests have a foreign address on 127.0.0.1.
+    if (url.lowerScheme() == m_scheme && url.lowerHost() == "127.0.0.1" && url.port() && static_cast<unsigned>(*url.port()) == m_port)
+        return true;
+    const auto& adopted = origins.adopted();
+    return origins.isSignInHost(url)
+        || std::any_of(adopted.begin(), adopted.end(), [&](const URL& origin) { return OwnOrigins::sameOrigin(url, origin); });
 }
 
 void BrowserTest::SetUp()

@@ -31,6 +31,7 @@ public:
         : m_port(ourPort)
         , m_scheme(std::move(ourScheme))
     {
+        origins.setBase(URL::parse(m_scheme + "://127.0.0.1:" + std::to_string(m_port) + "/"));
     }
     std::shared_ptr<ui::BrowserWindowController> makeWindow(std::shared_ptr<WindowConfiguration> configuration = nullptr);
     bool isOurs(const URL& url) const;
@@ -47,9 +48,14 @@ public:
     // The sign-in hosts' rule given to each window, if any.
     std::function<bool(const URL&)> isSignInHost;
     // As the application controller does with a redirected home load: the
-    // port it arrived on is the owner's too from then on.
+    // real rule judges it, and where it arrived on the stored address's site
+    // is the owner's too from then on.
+    OwnOrigins origins;
     std::vector<std::string> redirectedTo;
-    std::vector<unsigned> adoptedPorts;
+    // The sign-in hosts the user agreed to on a cover; without
+    // withSignInHosts no cover offers one.
+    bool withSignInHosts = true;
+    std::vector<std::string> signInHostsAdded;
 
 private:
     unsigned m_port;

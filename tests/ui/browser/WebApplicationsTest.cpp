@@ -1,8 +1,10 @@
 // The habits of real web applications that a browser window must keep: home
 // pages that redirect, windows opened blank, only to download or at a size of
 // their own, and links opened in a new window with the middle button or Ctrl.
+#include "core/browser/TrustedCertificates.h"
 #include "tests/support/gui/Screenshot.h"
 #include "tests/ui/browser/BrowserTestSupport.h"
+#include "ui/browser/WebContext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +30,45 @@ LocalServer::Response attachment(const std::string& name, const std::string& bod
     LocalServer::Response response { body, "application/gzip" };
     response.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + name + "\"");
     return response;
+}
+
+std::string certificateFixture()
+{
+    return (fs::path(CORVALA_TEST_SOURCE_DIR) / "tests/fixtures/tls/server-first.pem").string();
+}
+
+// The fixture's certificate is accepted for the host, as once the user has
+// trusted it.
+void trustFixtureFor(const std::string& host)
+{
+    const std::string pem = readFile(certificateFixture());
+    const std::string certificate = pem.substr(0, pem.find("-----BEGIN PRIVATE KEY"));
+    g_autoptr(GTlsCertificate) parsed = g_tls_certificate_new_from_pem(certificate.c_str(), -1, nullptr);
+    const auto details = Certificates::describe(certificate);
+    ASSERT_TRUE(parsed && details);
+    ASSERT_TRUE(ui::WebContext::allowCertificate(host, parsed, details->fingerprint));
+}
+
+// Waits for the dialog with the title and gives it the response.
+std::string answerDialog(const std::string& title, int response)
+{
+    const auto find = [&]() -> GtkDialog* {
+        GtkDialog* found = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* item = windows; item; item = item->next) {
+            if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))
+                && g_strcmp0(gtk_window_get_title(GTK_WINDOW(item->data)), title.c_str()) == 0)
+                found = GTK_DIALOG(item->data);
+        }
+        g_list_free(windows);
+        return found;
+    };
+    GtkDialog* dialog = nullptr;
+    if (!runUntil([&] { return (dialog = find()) != nullptr; }))
+        return "no dialog " + title;
+    gtk_dialog_response(dialog, response);
+    runUntil([&] { return !find(); });
+    return "ok";
 }
 
 fs::path downloadFolder()
@@ -109,8 +150,10 @@ protected:
 
 TEST_F(WebApplications, AHomePageThatRedirectsIsFollowedAndWhereItEndsIsOurs)
 {
-    // Home on this server sends the window to another (another port: another origin).
-    LocalServer elsewhere;
+    // Home on this server moves the window to https on the same host, as a
+    // server does for its own secure port (another port: another origin).
+    LocalServer elsewhere { 0, certificateFixture() };
+    trustFixtureFor("127.0.0.1");
     LocalServer farAway;
     const std::string arrived = elsewhere.url("/app");
     server.route("/", redirectTo(arrived));
@@ -151,6 +194,66 @@ TEST_F(WebApplications, AHomePageThatRedirectsIsFollowedAndWhereItEndsIsOurs)
     // The second load of home arrived where the first did, which is ours by now.
     EXPECT_EQ(owner->redirectedTo, std::vector<std::string> { arrived });
     EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/links"));
+}
+
+TEST_F(WebApplications, AHomePageSentToAnotherSiteToSignInAsksBeforeThatSiteIsLetIn)
+{
+    // Another server on this computer is another site (another loopback
+    // port), named localhost so that its host differs in the texts.
+    LocalServer plain;
+    LocalServer provider { 0, certificateFixture() };
+    trustFixtureFor("localhost");
+    const std::string plainSignIn = "http://localhost:" + std::to_string(plain.port()) + "/signin";
+    const std::string secureSignIn = "https://localhost:" + std::to_string(provider.port()) + "/authorize";
+    server.route("/", redirectTo(plainSignIn));
+    server.route("/secure", redirectTo(secureSignIn));
+    plain.route("/signin", "<title>Plain Sign-In</title>");
+    provider.route("/authorize", "<title>Identity Provider</title>");
+
+    // An http site: the cover says where the application sends the user,
+    // and offers the browser alone.
+    auto window = shownWindow();
+    window->setHome(address("/"));
+    window->load(address("/"));
+    ASSERT_TRUE(runUntil([&] { return window->cover().isShown() && window->cover().state() == ui::CoverView::State::SignIn; }));
+    EXPECT_EQ(window->cover().text(), "127.0.0.1 sends you to localhost to sign in.");
+    EXPECT_EQ(window->cover().detail(), "localhost opens in your browser.");
+    EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(window->cover().button())), std::string("Open in Browser"));
+    EXPECT_FALSE(gtk_widget_get_visible(window->cover().trustButton()));
+    EXPECT_EQ(plain.hits("/signin"), 0) << "the other site was not asked";
+    EXPECT_TRUE(owner->redirectedTo.empty()) << "nor made the application's own";
+    gtk_button_clicked(GTK_BUTTON(window->cover().button()));
+    ASSERT_TRUE(recorder.waitFor(plainSignIn));
+
+    // An https site may be let in as a sign-in host, after one more question
+    // that names it; nothing is added without the answer.
+    window->setHome(address("/secure"));
+    window->load(address("/secure"));
+    ASSERT_TRUE(runUntil([&] { return window->cover().isShown() && gtk_widget_get_visible(window->cover().trustButton()); }));
+    EXPECT_EQ(window->cover().state(), ui::CoverView::State::SignIn);
+    EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(window->cover().trustButton())), std::string("Sign In Here"));
+    corvala::testing::screenshot("home-sent-to-sign-in");
+    window->cover().trust();
+    EXPECT_EQ(answerDialog("Sign in at localhost in Corvala?", GTK_RESPONSE_CANCEL), "ok");
+    EXPECT_TRUE(owner->signInHostsAdded.empty()) << "cancelled: nothing added";
+    EXPECT_EQ(provider.hits("/authorize"), 0);
+
+    window->cover().trust();
+    EXPECT_EQ(answerDialog("Sign in at localhost in Corvala?", GTK_RESPONSE_ACCEPT), "ok");
+    EXPECT_EQ(owner->signInHostsAdded, std::vector<std::string> { "https://localhost:" + std::to_string(provider.port()) + "/" });
+    ASSERT_TRUE(waitForPage(window->webView(), secureSignIn)) << "and the sign-in goes on in the window";
+    EXPECT_FALSE(window->cover().isShown());
+    EXPECT_EQ(evaluate(window->webView(), "document.title"), "Identity Provider");
+    EXPECT_EQ(recorder.opened(), std::vector<std::string> { plainSignIn });
+
+    // An owner that keeps no sign-in hosts (local mode) offers the browser alone.
+    owner->withSignInHosts = false;
+    auto local = shownWindow();
+    local->setHome(address("/secure"));
+    owner->origins.setSignInHosts({});
+    local->load(address("/secure"));
+    ASSERT_TRUE(runUntil([&] { return local->cover().isShown() && local->cover().state() == ui::CoverView::State::SignIn; }));
+    EXPECT_FALSE(gtk_widget_get_visible(local->cover().trustButton()));
 }
 
 TEST_F(WebApplications, BlankWindowOpenGivesARelatedWindowWhoseNavigationsAreDecidedAsEver)
