@@ -23,7 +23,7 @@ void dimLabel(GtkWidget* widget, const char* text)
         g_autofree char* escaped = g_markup_escape_text(text, -1);
         g_autofree char* markup = g_strdup_printf("<small>%s</small>", escaped);
         gtk_label_set_markup(GTK_LABEL(widget), markup);
-        gtk_style_context_add_class(gtk_widget_get_style_context(widget), GTK_STYLE_CLASS_DIM_LABEL);
+        markSecondaryText(widget);
         // The path of the data folder is one long word: the text wraps
         // within the dialog's width rather than widening it.
         gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);

@@ -115,9 +115,16 @@ bool prefersHighContrast()
 
 void markSecondaryText(GtkWidget* label)
 {
+    // Still GTK's dim label, so that themes and tests know it for one; the
+    // application's own sheet outranks the theme's opacity for it. A
+    // high-contrast theme dims its labels below 4:1, so there the text
+    // keeps the theme's full colour.
+    if (prefersHighContrast())
+        return;
     installStyleOnce("corvala-secondary-text", ".corvala-secondary-text { opacity: 0.75; }");
-    if (!prefersHighContrast())
-        gtk_style_context_add_class(gtk_widget_get_style_context(label), "corvala-secondary-text");
+    GtkStyleContext* style = gtk_widget_get_style_context(label);
+    gtk_style_context_add_class(style, GTK_STYLE_CLASS_DIM_LABEL);
+    gtk_style_context_add_class(style, "corvala-secondary-text");
 }
 
 GdkRGBA pageColor(bool dark)

@@ -21,8 +21,8 @@ bool prefersHighContrast();
 
 // Marks a label as secondary text: quieter than the text around it, yet
 // readable (at least 4.5:1 against its background in the light and the dark
-// style), where GTK's dim-label class gives 3:1; a high-contrast theme keeps
-// its own colours.
+// style), where GTK's dim-label class gives 3:1; under a high-contrast theme
+// it keeps the theme's full text colour.
 void markSecondaryText(GtkWidget* label);
 
 // The application's page colour, for the cover and the area around a page.

@@ -2,6 +2,7 @@
 
 #include "core/browser/DownloadText.h"
 #include "ui/base/Accessibility.h"
+#include "ui/base/Appearance.h"
 #include "ui/browser/Downloads.h"
 
 #include <set>
@@ -36,7 +37,7 @@ DownloadBar::DownloadBar(std::uintptr_t origin)
     m_announcement = liveLabelNew();
     gtk_label_set_ellipsize(GTK_LABEL(m_announcement), PANGO_ELLIPSIZE_MIDDLE);
     gtk_label_set_xalign(GTK_LABEL(m_announcement), 1);
-    gtk_style_context_add_class(gtk_widget_get_style_context(m_announcement), GTK_STYLE_CLASS_DIM_LABEL);
+    markSecondaryText(m_announcement);
     gtk_box_pack_start(GTK_BOX(footer), m_more, FALSE, FALSE, 0);
     gtk_box_pack_end(GTK_BOX(footer), m_announcement, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(bar), m_box, FALSE, FALSE, 0);

@@ -3,6 +3,7 @@
 #include "core/base/Translation.h"
 #include "core/browser/DownloadText.h"
 #include "ui/base/Accessibility.h"
+#include "ui/base/Appearance.h"
 #include "ui/base/ProcessState.h"
 #include "ui/browser/Downloads.h"
 
@@ -46,7 +47,8 @@ GtkWidget* textLabel(const char* styleClass)
 {
     GtkWidget* label = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_style_context_add_class(gtk_widget_get_style_context(label), styleClass);
+    if (styleClass)
+        gtk_style_context_add_class(gtk_widget_get_style_context(label), styleClass);
     return label;
 }
 
@@ -63,9 +65,11 @@ DownloadRow::DownloadRow(DownloadEntry::Number number, Style style)
 {
     installDownloadStyle();
     m_name = textLabel("corvala-download-name");
-    m_status = textLabel(GTK_STYLE_CLASS_DIM_LABEL);
+    m_status = textLabel(nullptr);
+    markSecondaryText(m_status);
     m_problem = textLabel("corvala-download-problem");
-    m_clicks = textLabel(GTK_STYLE_CLASS_DIM_LABEL);
+    m_clicks = textLabel(nullptr);
+    markSecondaryText(m_clicks);
     m_progress = gtk_progress_bar_new();
     gtk_widget_set_valign(m_progress, GTK_ALIGN_CENTER);
     gtk_progress_bar_set_pulse_step(GTK_PROGRESS_BAR(m_progress), 0.1);

@@ -1,6 +1,7 @@
 #include "ui/browser/DownloadsWindow.h"
 
 #include "core/base/Translation.h"
+#include "ui/base/Appearance.h"
 #include "ui/browser/Downloads.h"
 
 namespace corvala::ui {
@@ -66,7 +67,7 @@ void DownloadsWindow::show(GtkWindow* parent)
         gtk_list_box_set_selection_mode(GTK_LIST_BOX(m_rowsBox), GTK_SELECTION_NONE);
         gtk_style_context_add_class(gtk_widget_get_style_context(m_rowsBox), "corvala-downloads-list");
         GtkWidget* empty = gtk_label_new(tr("No downloads yet").c_str());
-        gtk_style_context_add_class(gtk_widget_get_style_context(empty), GTK_STYLE_CLASS_DIM_LABEL);
+        markSecondaryText(empty);
         gtk_widget_show(empty);
         gtk_list_box_set_placeholder(GTK_LIST_BOX(m_rowsBox), empty);
         gtk_container_add(GTK_CONTAINER(scrolled), m_rowsBox);

@@ -138,7 +138,7 @@ GtkWidget* addFieldProblem(GtkWidget* section, const char* name)
 GtkWidget* addNote(GtkWidget* section, const char* name)
 {
     GtkWidget* label = smallLabel(name);
-    addClass(label, GTK_STYLE_CLASS_DIM_LABEL);
+    markSecondaryText(label);
     // A preferences row, so that the note is the section's last row inside
     // its boxed list rather than a footer under it.
     labelRow(section, label, "corvala-note");
