@@ -45,7 +45,7 @@ struct WindowHooks {
 };
 
 // One browser window, as the application controller sees it. The display
-// layer's BrowserWindowController implements it; tests fake it.
+// layer's BrowserWindow implements it; tests fake it.
 class AppWindow {
 public:
     virtual ~AppWindow() = default;

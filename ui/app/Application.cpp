@@ -456,7 +456,7 @@ void Application::performControllerCommand(Command command)
     case Command::About:
         return m_delegate->showAbout();
     case Command::NewWindow:
-        m_delegate->openNewWindow(BrowserWindowController::fromWindow(gtk_application_get_active_window(m_application.get())));
+        m_delegate->openNewWindow(BrowserWindow::fromWindow(gtk_application_get_active_window(m_application.get())));
         return;
     case Command::Preferences:
         return m_delegate->showSettings();

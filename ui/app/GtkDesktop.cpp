@@ -59,7 +59,7 @@ GtkWindow* GtkDesktop::activeWindow() const
 
 std::shared_ptr<AppWindow> GtkDesktop::makeWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks)
 {
-    return BrowserWindowController::create(std::move(configuration), std::move(hooks));
+    return BrowserWindow::create(std::move(configuration), std::move(hooks));
 }
 
 void GtkDesktop::showAlert(

@@ -37,25 +37,24 @@ std::optional<URL> parseURI(const char* uri)
 
 } // namespace
 
-std::shared_ptr<BrowserWindowController> BrowserWindowController::create(
-    std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks)
+std::shared_ptr<BrowserWindow> BrowserWindow::create(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks)
 {
-    auto controller = std::shared_ptr<BrowserWindowController>(new BrowserWindowController(std::move(configuration), std::move(hooks)));
+    auto controller = std::shared_ptr<BrowserWindow>(new BrowserWindow(std::move(configuration), std::move(hooks)));
     controller->attach();
     return controller;
 }
 
-BrowserWindowController* BrowserWindowController::fromWindow(GtkWindow* window)
+BrowserWindow* BrowserWindow::fromWindow(GtkWindow* window)
 {
-    return window ? static_cast<BrowserWindowController*>(g_object_get_data(G_OBJECT(window), controllerKey)) : nullptr;
+    return window ? static_cast<BrowserWindow*>(g_object_get_data(G_OBJECT(window), controllerKey)) : nullptr;
 }
 
-template <typename Callback> void BrowserWindowController::connect(gpointer instance, const char* signal, Callback callback)
+template <typename Callback> void BrowserWindow::connect(gpointer instance, const char* signal, Callback callback)
 {
     m_connections.push_back(connectSignal(instance, signal, callback, this));
 }
 
-BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks)
+BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks)
     : m_hooks(std::move(hooks))
 {
     const bool fromPage = configuration && configuration->webView;
@@ -170,7 +169,7 @@ BrowserWindowController::BrowserWindowController(std::shared_ptr<WindowConfigura
     updateCommands();
 }
 
-void BrowserWindowController::attach()
+void BrowserWindow::attach()
 {
     m_downloads = std::make_unique<WindowDownloads>();
     m_downloads->onStarted = [weak = weak_from_this()](WebKitDownload* download, DownloadEntry::Number number) {
@@ -196,7 +195,7 @@ void BrowserWindowController::attach()
           });
 }
 
-std::function<GtkWindow*()> BrowserWindowController::windowGetter()
+std::function<GtkWindow*()> BrowserWindow::windowGetter()
 {
     return [weak = weak_from_this()]() -> GtkWindow* {
         auto self = weak.lock();
@@ -204,7 +203,7 @@ std::function<GtkWindow*()> BrowserWindowController::windowGetter()
     };
 }
 
-BrowserWindowController::~BrowserWindowController()
+BrowserWindow::~BrowserWindow()
 {
     m_connections.clear();
     if (m_cover) {
@@ -221,10 +220,10 @@ BrowserWindowController::~BrowserWindowController()
     }
 }
 
-gboolean BrowserWindowController::coverPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer data)
+gboolean BrowserWindow::coverPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer data)
 {
     // The load progress line keeps its own place along the top edge.
-    if (child != static_cast<BrowserWindowController*>(data)->m_cover->widget())
+    if (child != static_cast<BrowserWindow*>(data)->m_cover->widget())
         return FALSE;
     allocation->x = 0;
     allocation->y = 0;
@@ -233,13 +232,13 @@ gboolean BrowserWindowController::coverPosition(GtkOverlay* overlay, GtkWidget* 
     return TRUE;
 }
 
-void BrowserWindowController::applyPageColor()
+void BrowserWindow::applyPageColor()
 {
     const GdkRGBA color = pageColor();
     webkit_web_view_set_background_color(m_webView.get(), &color);
 }
 
-void BrowserWindowController::coverShownChanged(bool shown)
+void BrowserWindow::coverShownChanged(bool shown)
 {
     // An insensitive view takes no click, scroll or key, whatever has focus.
     gtk_widget_set_sensitive(GTK_WIDGET(m_webView.get()), !shown);
@@ -255,7 +254,7 @@ void BrowserWindowController::coverShownChanged(bool shown)
         gtk_widget_grab_focus(GTK_WIDGET(m_webView.get()));
 }
 
-void BrowserWindowController::noteFailedLoad(const std::optional<URL>& address)
+void BrowserWindow::noteFailedLoad(const std::optional<URL>& address)
 {
     // The page before stays beneath the cover only when one was committed:
     // a first load that fails leaves nothing to return to.
@@ -265,13 +264,13 @@ void BrowserWindowController::noteFailedLoad(const std::optional<URL>& address)
     updateTitle();
 }
 
-void BrowserWindowController::setHome(std::optional<URL> home)
+void BrowserWindow::setHome(std::optional<URL> home)
 {
     m_home = std::move(home);
     updateCommands();
 }
 
-void BrowserWindowController::loadAddress(const URL& url)
+void BrowserWindow::loadAddress(const URL& url)
 {
     m_homeLoad.starting(url, m_home);
     // WebKitGTK gives a page request no cache policy or time-out of its own:
@@ -281,13 +280,13 @@ void BrowserWindowController::loadAddress(const URL& url)
     webkit_web_view_load_uri(m_webView.get(), url.absoluteString().c_str());
 }
 
-void BrowserWindowController::load(const URL& url)
+void BrowserWindow::load(const URL& url)
 {
     m_cover->hide();
     loadAddress(url);
 }
 
-void BrowserWindowController::startEngine()
+void BrowserWindow::startEngine()
 {
     // A window that shows or covers itself before its first page is known
     // (the local server still starts) starts the engine now, so that the page
@@ -298,18 +297,18 @@ void BrowserWindowController::startEngine()
     startWebProcess(m_webView.get());
 }
 
-void BrowserWindowController::showStatus(const std::string& text, const std::string& detail)
+void BrowserWindow::showStatus(const std::string& text, const std::string& detail)
 {
     m_cover->busy(text, detail);
     startEngine();
 }
 
-void BrowserWindowController::showProblem(const std::string& text, std::function<void()> retry)
+void BrowserWindow::showProblem(const std::string& text, std::function<void()> retry)
 {
     m_cover->problem(text, std::move(retry));
 }
 
-void BrowserWindowController::showWindow()
+void BrowserWindow::showWindow()
 {
     if (isClosed())
         return;
@@ -325,29 +324,29 @@ void BrowserWindowController::showWindow()
     gtk_window_present(m_window.get());
 }
 
-bool BrowserWindowController::isVisible() const
+bool BrowserWindow::isVisible() const
 {
     return !isClosed() && gtk_widget_get_visible(GTK_WIDGET(m_window.get()));
 }
 
-void BrowserWindowController::center()
+void BrowserWindow::center()
 {
     m_frame->center();
 }
 
-void BrowserWindowController::placeBeside(const AppWindow& other)
+void BrowserWindow::placeBeside(const AppWindow& other)
 {
-    const auto* opener = dynamic_cast<const BrowserWindowController*>(&other);
+    const auto* opener = dynamic_cast<const BrowserWindow*>(&other);
     if (opener && opener->window())
         m_frame->placeBeside(opener->window());
 }
 
-void BrowserWindowController::rememberFrame(const std::string& name)
+void BrowserWindow::rememberFrame(const std::string& name)
 {
     m_frame->rememberAs(name);
 }
 
-void BrowserWindowController::close()
+void BrowserWindow::close()
 {
     if (isClosed())
         return;
@@ -355,7 +354,7 @@ void BrowserWindowController::close()
     gtk_window_close(m_window.get());
 }
 
-void BrowserWindowController::requestClose()
+void BrowserWindow::requestClose()
 {
     if (isClosed())
         return;
@@ -365,7 +364,7 @@ void BrowserWindowController::requestClose()
     });
 }
 
-void BrowserWindowController::askToLeave(std::function<void(bool leave)> answered)
+void BrowserWindow::askToLeave(std::function<void(bool leave)> answered)
 {
     if (isClosed()) {
         answered(true);
@@ -392,7 +391,7 @@ void BrowserWindowController::askToLeave(std::function<void(bool leave)> answere
     webkit_web_view_try_close(m_webView.get());
 }
 
-void BrowserWindowController::leaveAnswered(bool leave)
+void BrowserWindow::leaveAnswered(bool leave)
 {
     // Leaving is told by the view's "close", which follows.
     if (leave)
@@ -401,24 +400,24 @@ void BrowserWindowController::leaveAnswered(bool leave)
         answered(false);
 }
 
-std::optional<URL> BrowserWindowController::currentURL() const
+std::optional<URL> BrowserWindow::currentURL() const
 {
     return parseURI(webkit_web_view_get_uri(m_webView.get()));
 }
 
 // ---- commands
 
-void BrowserWindowController::reloadPage()
+void BrowserWindow::reloadPage()
 {
     webkit_web_view_reload(m_webView.get());
 }
 
-void BrowserWindowController::reloadFromOrigin()
+void BrowserWindow::reloadFromOrigin()
 {
     webkit_web_view_reload_bypass_cache(m_webView.get());
 }
 
-void BrowserWindowController::goBack()
+void BrowserWindow::goBack()
 {
     if (backStep(commandState()) == BackStep::UncoverPage) {
         m_cover->hide();
@@ -427,12 +426,12 @@ void BrowserWindowController::goBack()
     webkit_web_view_go_back(m_webView.get());
 }
 
-void BrowserWindowController::goForward()
+void BrowserWindow::goForward()
 {
     webkit_web_view_go_forward(m_webView.get());
 }
 
-void BrowserWindowController::goHome()
+void BrowserWindow::goHome()
 {
     if (!m_home)
         return;
@@ -440,48 +439,48 @@ void BrowserWindowController::goHome()
     loadAddress(*m_home);
 }
 
-void BrowserWindowController::resetZoom()
+void BrowserWindow::resetZoom()
 {
     webkit_web_view_set_zoom_level(m_webView.get(), Zoom::actual);
 }
 
-void BrowserWindowController::zoomIn()
+void BrowserWindow::zoomIn()
 {
     webkit_web_view_set_zoom_level(m_webView.get(), Zoom::in(webkit_web_view_get_zoom_level(m_webView.get())));
 }
 
-void BrowserWindowController::zoomOut()
+void BrowserWindow::zoomOut()
 {
     webkit_web_view_set_zoom_level(m_webView.get(), Zoom::out(webkit_web_view_get_zoom_level(m_webView.get())));
 }
 
-void BrowserWindowController::printPage()
+void BrowserWindow::printPage()
 {
     PrintHandler::print(m_webView.get());
 }
 
-void BrowserWindowController::openInBrowser()
+void BrowserWindow::openInBrowser()
 {
     if (auto url = currentURL())
         openOutside(*url);
 }
 
-void BrowserWindowController::find()
+void BrowserWindow::find()
 {
     m_findBar->open();
 }
 
-void BrowserWindowController::findNext()
+void BrowserWindow::findNext()
 {
     m_findBar->next();
 }
 
-void BrowserWindowController::findPrevious()
+void BrowserWindow::findPrevious()
 {
     m_findBar->previous();
 }
 
-void BrowserWindowController::perform(Command command)
+void BrowserWindow::perform(Command command)
 {
     if (isClosed())
         return;
@@ -529,18 +528,18 @@ void BrowserWindowController::perform(Command command)
     }
 }
 
-bool BrowserWindowController::isEnabled(Command command) const
+bool BrowserWindow::isEnabled(Command command) const
 {
     auto it = m_actions.find(command);
     return it != m_actions.end() && g_action_get_enabled(G_ACTION(it->second.get()));
 }
 
-GActionGroup* BrowserWindowController::actions() const
+GActionGroup* BrowserWindow::actions() const
 {
     return m_actionGroup.get();
 }
 
-WindowCommandState BrowserWindowController::commandState() const
+WindowCommandState BrowserWindow::commandState() const
 {
     WindowCommandState state;
     state.hasURL = currentURL().has_value();
@@ -552,16 +551,16 @@ WindowCommandState BrowserWindowController::commandState() const
     return state;
 }
 
-void BrowserWindowController::updateCommands()
+void BrowserWindow::updateCommands()
 {
     const WindowCommandState state = commandState();
     for (auto& [command, action] : m_actions)
         g_simple_action_set_enabled(action.get(), corvala::isEnabled(command, state) && !isClosed());
 }
 
-void BrowserWindowController::sideButtonPressed(GtkGestureMultiPress* gesture, int, double, double, gpointer data)
+void BrowserWindow::sideButtonPressed(GtkGestureMultiPress* gesture, int, double, double, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     // Every press of a button is a user activation, whichever button it is.
     self->m_windowRequests.userActivated();
     const auto command = commandForMouseButton(gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)));
@@ -576,15 +575,15 @@ void BrowserWindowController::sideButtonPressed(GtkGestureMultiPress* gesture, i
     g_action_group_activate_action(self->m_actionGroup.get(), name.c_str(), nullptr);
 }
 
-void BrowserWindowController::actionActivated(GSimpleAction* action, GVariant*, gpointer data)
+void BrowserWindow::actionActivated(GSimpleAction* action, GVariant*, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     const int tag = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(action), "corvala-command"));
     if (tag > 0)
         self->perform(static_cast<Command>(tag - 1));
 }
 
-void BrowserWindowController::updateTitle()
+void BrowserWindow::updateTitle()
 {
     if (isClosed())
         return;
@@ -599,24 +598,24 @@ void BrowserWindowController::updateTitle()
     namePageForScreenReaders(m_webView.get(), title && *title ? title : untitled);
 }
 
-void BrowserWindowController::titleChanged(GObject*, GParamSpec*, gpointer data)
+void BrowserWindow::titleChanged(GObject*, GParamSpec*, gpointer data)
 {
-    static_cast<BrowserWindowController*>(data)->updateTitle();
+    static_cast<BrowserWindow*>(data)->updateTitle();
 }
 
-void BrowserWindowController::pageChanged(GObject*, GParamSpec*, gpointer data)
+void BrowserWindow::pageChanged(GObject*, GParamSpec*, gpointer data)
 {
-    static_cast<BrowserWindowController*>(data)->updateCommands();
+    static_cast<BrowserWindow*>(data)->updateCommands();
 }
 
-void BrowserWindowController::historyChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer data)
+void BrowserWindow::historyChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer data)
 {
-    static_cast<BrowserWindowController*>(data)->updateCommands();
+    static_cast<BrowserWindow*>(data)->updateCommands();
 }
 
-void BrowserWindowController::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+void BrowserWindow::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->m_hasShownPage = true;
         // Another page: its own limit, and nothing blocked yet.
@@ -628,7 +627,7 @@ void BrowserWindowController::loadChanged(WebKitWebView*, WebKitLoadEvent event,
         self->m_findBar->pageLoaded();
 }
 
-void BrowserWindowController::downloadStarted(WebKitDownload* download, DownloadEntry::Number number)
+void BrowserWindow::downloadStarted(WebKitDownload* download, DownloadEntry::Number number)
 {
     WebKitURIRequest* request = webkit_download_get_request(download);
     if (const auto url = parseURI(request ? webkit_uri_request_get_uri(request) : nullptr)) {
@@ -638,7 +637,7 @@ void BrowserWindowController::downloadStarted(WebKitDownload* download, Download
     downloadHandedOver();
 }
 
-void BrowserWindowController::downloadHandedOver()
+void BrowserWindow::downloadHandedOver()
 {
     // The downloads carry on without the window; a window a page opened only
     // to download would otherwise stay empty.
@@ -651,17 +650,17 @@ void BrowserWindowController::downloadHandedOver()
     close();
 }
 
-OwnOrigins::HomeRedirect BrowserWindowController::homeRedirected(const std::vector<URL>& chain, bool arrived)
+OwnOrigins::HomeRedirect BrowserWindow::homeRedirected(const std::vector<URL>& chain, bool arrived)
 {
     if (!m_hooks.homeRedirected)
         return OwnOrigins::HomeRedirect::AnotherSite;
     return m_hooks.homeRedirected(chain, arrived);
 }
 
-void BrowserWindowController::showSignInElsewhere(const URL& address)
+void BrowserWindow::showSignInElsewhere(const URL& address)
 {
     m_homeLoad.ended();
-    const std::weak_ptr<BrowserWindowController> weak = weak_from_this();
+    const std::weak_ptr<BrowserWindow> weak = weak_from_this();
     auto openInBrowser = [weak, address] {
         if (auto self = weak.lock())
             self->openOutside(address);
@@ -695,7 +694,7 @@ void BrowserWindowController::showSignInElsewhere(const URL& address)
         std::move(openInBrowser), std::move(signInHere));
 }
 
-void BrowserWindowController::openInNewWindow(const URL& url)
+void BrowserWindow::openInNewWindow(const URL& url)
 {
     // As a browser opens a tab: a window of its own on the address, with no
     // opener relation to this page, standing beside this one as a new
@@ -711,7 +710,7 @@ void BrowserWindowController::openInNewWindow(const URL& url)
 
 // ---- navigation
 
-void BrowserWindowController::openOutside(const URL& url)
+void BrowserWindow::openOutside(const URL& url)
 {
     // A page must not start local programs: only web, mail and telephone
     // addresses leave the window.
@@ -720,7 +719,7 @@ void BrowserWindowController::openOutside(const URL& url)
     openInDefaultApplication(url.absoluteString(), m_window ? GTK_WIDGET(m_window.get()) : nullptr);
 }
 
-void BrowserWindowController::handOut(const URL& url, bool withUserActivation)
+void BrowserWindow::handOut(const URL& url, bool withUserActivation)
 {
     if (!mayOpenExternally(url))
         return;
@@ -731,7 +730,7 @@ void BrowserWindowController::handOut(const URL& url, bool withUserActivation)
     openOutside(url);
 }
 
-bool BrowserWindowController::mayOpenWindow(bool isUserGesture)
+bool BrowserWindow::mayOpenWindow(bool isUserGesture)
 {
     if (m_windowRequests.mayOpen(isUserGesture))
         return true;
@@ -739,23 +738,23 @@ bool BrowserWindowController::mayOpenWindow(bool isUserGesture)
     return false;
 }
 
-void BrowserWindowController::showBlocked(PageRequests::Blocked what)
+void BrowserWindow::showBlocked(PageRequests::Blocked what)
 {
     if (!isClosed())
         m_blockedNotice->show(PageRequests::blockedNotice(what));
 }
 
-gboolean BrowserWindowController::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
+gboolean BrowserWindow::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
 {
     // Modifiers alone and Escape are no activation, as in browsers.
     if (!event->is_modifier && event->keyval != GDK_KEY_Escape)
-        static_cast<BrowserWindowController*>(data)->m_windowRequests.userActivated();
+        static_cast<BrowserWindow*>(data)->m_windowRequests.userActivated();
     return FALSE;
 }
 
-void BrowserWindowController::downloadLinkClicked(WebKitUserContentManager*, gpointer message, gpointer data)
+void BrowserWindow::downloadLinkClicked(WebKitUserContentManager*, gpointer message, gpointer data)
 {
-    static_cast<BrowserWindowController*>(data)->m_downloadLink.reported(compat::scriptMessageText(message));
+    static_cast<BrowserWindow*>(data)->m_downloadLink.reported(compat::scriptMessageText(message));
 }
 
 namespace {
@@ -810,9 +809,9 @@ void apply(WebKitPolicyDecision* decision, PolicyDecision verdict)
 
 } // namespace
 
-gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
+gboolean BrowserWindow::decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     const auto isOurs = [self](const URL& url) { return self->isOurs(url); };
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
@@ -900,9 +899,9 @@ gboolean BrowserWindowController::decidePolicy(WebKitWebView*, WebKitPolicyDecis
     }
 }
 
-GtkWidget* BrowserWindowController::createWebView(WebKitWebView* webView, WebKitNavigationAction* action, gpointer data)
+GtkWidget* BrowserWindow::createWebView(WebKitWebView* webView, WebKitNavigationAction* action, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* requested = request ? webkit_uri_request_get_uri(request) : nullptr;
     const auto url = parseURI(requested);
@@ -935,9 +934,9 @@ GtkWidget* BrowserWindowController::createWebView(WebKitWebView* webView, WebKit
     return made;
 }
 
-void BrowserWindowController::readyToShow(WebKitWebView* webView, gpointer data)
+void BrowserWindow::readyToShow(WebKitWebView* webView, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     // The page's window.open features are known by now; a size it asked for
     // replaces the opener's.
     GdkRectangle geometry {};
@@ -946,9 +945,9 @@ void BrowserWindowController::readyToShow(WebKitWebView* webView, gpointer data)
     self->showWindow();
 }
 
-void BrowserWindowController::pageClosed(WebKitWebView*, gpointer data)
+void BrowserWindow::pageClosed(WebKitWebView*, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     // The page agreed to be left; whoever asked decides what follows.
     if (!self->m_leaveAnswers.empty()) {
         // An answer may close the window and let the controller go.
@@ -961,7 +960,7 @@ void BrowserWindowController::pageClosed(WebKitWebView*, gpointer data)
     self->close();
 }
 
-std::function<void()> BrowserWindowController::retryLoading(std::optional<URL> address)
+std::function<void()> BrowserWindow::retryLoading(std::optional<URL> address)
 {
     return [weak = weak_from_this(), address = std::move(address)] {
         auto self = weak.lock();
@@ -976,9 +975,9 @@ std::function<void()> BrowserWindowController::retryLoading(std::optional<URL> a
     };
 }
 
-gboolean BrowserWindowController::loadFailed(WebKitWebView*, WebKitLoadEvent event, char* failingURI, GError* error, gpointer data)
+gboolean BrowserWindow::loadFailed(WebKitWebView*, WebKitLoadEvent event, char* failingURI, GError* error, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     self->m_homeLoad.ended();
     // Once the page has begun to arrive a failure shows nothing; WebKit's own
     // error page is not wanted either way.
@@ -992,10 +991,10 @@ gboolean BrowserWindowController::loadFailed(WebKitWebView*, WebKitLoadEvent eve
     return TRUE;
 }
 
-gboolean BrowserWindowController::certificateRefused(
+gboolean BrowserWindow::certificateRefused(
     WebKitWebView*, char* failingURI, GTlsCertificate* certificate, GTlsCertificateFlags errors, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     if (!CertificateTrust::refused(*self, failingURI, certificate, errors))
         return FALSE;
     if (self->m_cover->isShown())
@@ -1003,9 +1002,9 @@ gboolean BrowserWindowController::certificateRefused(
     return TRUE;
 }
 
-void BrowserWindowController::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
+void BrowserWindow::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     if (self->isClosed())
         return;
     // A page whose process has ended asks nothing more.
@@ -1035,7 +1034,7 @@ void BrowserWindowController::processTerminated(WebKitWebView*, WebKitWebProcess
     }
 }
 
-gboolean BrowserWindowController::printRequested(WebKitWebView*, WebKitPrintOperation*, gpointer)
+gboolean BrowserWindow::printRequested(WebKitWebView*, WebKitPrintOperation*, gpointer)
 {
     // The page's own window.print is replaced in the main frame; an embedded
     // frame's print prints nothing.
@@ -1044,9 +1043,9 @@ gboolean BrowserWindowController::printRequested(WebKitWebView*, WebKitPrintOper
 
 // ---- closing
 
-gboolean BrowserWindowController::deleteRequested(GtkWidget*, GdkEvent*, gpointer data)
+gboolean BrowserWindow::deleteRequested(GtkWidget*, GdkEvent*, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     // The close button: the page is asked first. A close of Corvala's own goes on.
     if (self->m_closing)
         return FALSE;
@@ -1054,9 +1053,9 @@ gboolean BrowserWindowController::deleteRequested(GtkWidget*, GdkEvent*, gpointe
     return TRUE;
 }
 
-void BrowserWindowController::windowDestroyed(GtkWidget*, gpointer data)
+void BrowserWindow::windowDestroyed(GtkWidget*, gpointer data)
 {
-    auto* self = static_cast<BrowserWindowController*>(data);
+    auto* self = static_cast<BrowserWindow*>(data);
     if (self->isClosed())
         return;
     // The window is gone for every purpose but the owner's report; the owner

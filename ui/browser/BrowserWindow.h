@@ -50,18 +50,17 @@ namespace corvala::ui {
 // answers to everything its page asks (navigation, new windows, downloads,
 // dialogs, printing). Its owner holds it; once the window has closed and told
 // the owner, the owner lets it go.
-class BrowserWindowController final : public AppWindow, public std::enable_shared_from_this<BrowserWindowController> {
+class BrowserWindow final : public AppWindow, public std::enable_shared_from_this<BrowserWindow> {
 public:
     // configuration: given when a page asked for the window; the window then
     // starts with its cover hidden and WebKit loads the page into it.
-    static std::shared_ptr<BrowserWindowController> create(
-        std::shared_ptr<WindowConfiguration> configuration = nullptr, WindowHooks hooks = {});
+    static std::shared_ptr<BrowserWindow> create(std::shared_ptr<WindowConfiguration> configuration = nullptr, WindowHooks hooks = {});
     // The controller of a window it made, or null.
-    static BrowserWindowController* fromWindow(GtkWindow* window);
+    static BrowserWindow* fromWindow(GtkWindow* window);
 
-    ~BrowserWindowController() override;
-    BrowserWindowController(const BrowserWindowController&) = delete;
-    BrowserWindowController& operator=(const BrowserWindowController&) = delete;
+    ~BrowserWindow() override;
+    BrowserWindow(const BrowserWindow&) = delete;
+    BrowserWindow& operator=(const BrowserWindow&) = delete;
 
     WebKitWebView* webView() const { return m_webView.get(); }
     // Null once the window has closed.
@@ -113,7 +112,7 @@ public:
     GActionGroup* actions() const;
 
 private:
-    BrowserWindowController(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks);
+    BrowserWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks);
     // The part of the set-up that hands out weak references to the controller.
     void attach();
     bool isClosed() const { return !m_window; }
@@ -201,7 +200,7 @@ private:
     bool m_openedByPage = false;
     bool m_hasShownPage = false;
     // The window whose page opened this one, while it lasts.
-    std::weak_ptr<BrowserWindowController> m_opener;
+    std::weak_ptr<BrowserWindow> m_opener;
     CrashLoopGuard m_crashLoopGuard;
     bool m_engineStarted = false;
     DownloadLinkReport m_downloadLink;

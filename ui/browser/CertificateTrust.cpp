@@ -60,7 +60,7 @@ void ask(GtkWindow* parent, GtkMessageType type, const std::string& message, con
 
 constexpr const char* retriedKey = "corvala-certificate-retried";
 
-void forgetRetry(BrowserWindowController& window)
+void forgetRetry(BrowserWindow& window)
 {
     g_object_set_data(G_OBJECT(window.webView()), retriedKey, nullptr);
 }
@@ -75,7 +75,7 @@ const TrustedCertificates& trustedCertificates()
 }
 
 struct Refusal {
-    std::weak_ptr<BrowserWindowController> window;
+    std::weak_ptr<BrowserWindow> window;
     URL address;
     std::string host;
     GObjectPtr<GTlsCertificate> certificate;
@@ -109,7 +109,7 @@ void allowTrusted(const URL& url, bool isOurs)
     }
 }
 
-bool retriedRefusal(BrowserWindowController& window, const char* failingURI, const GError* error)
+bool retriedRefusal(BrowserWindow& window, const char* failingURI, const GError* error)
 {
     const auto address = failingURI ? URL::parse(failingURI) : std::nullopt;
     if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) || !mayTrustCertificate(address, address && window.isOurs(*address))
@@ -122,7 +122,7 @@ bool retriedRefusal(BrowserWindowController& window, const char* failingURI, con
     return true;
 }
 
-bool refused(BrowserWindowController& window, const char* failingURI, GTlsCertificate* certificate, GTlsCertificateFlags errors)
+bool refused(BrowserWindow& window, const char* failingURI, GTlsCertificate* certificate, GTlsCertificateFlags errors)
 {
     forgetRetry(window);
     const auto address = failingURI ? URL::parse(failingURI) : std::nullopt;

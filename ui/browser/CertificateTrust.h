@@ -6,7 +6,7 @@
 
 namespace corvala::ui {
 
-class BrowserWindowController;
+class BrowserWindow;
 
 // Certificates from a private authority on the application's own server: the
 // cover that tells of a refused one, its details, the question before
@@ -20,13 +20,13 @@ void allowTrusted(const URL& url, bool isOurs);
 // The window's answer to a load whose certificate the engine refused. False
 // when trusting is not on offer (another site's address); the load then fails
 // as any other does.
-bool refused(BrowserWindowController& window, const char* failingURI, GTlsCertificate* certificate, GTlsCertificateFlags errors);
+bool refused(BrowserWindow& window, const char* failingURI, GTlsCertificate* certificate, GTlsCertificateFlags errors);
 
 // WebKit reports the first refusal of a certificate on a host for which it
 // accepts another one as a cancelled operation, not as a refused certificate;
 // a second try reports it as it is. Loads the address once more, and answers
 // true, for the first such failure of one of our secure addresses in a row.
-bool retriedRefusal(BrowserWindowController& window, const char* failingURI, const GError* error);
+bool retriedRefusal(BrowserWindow& window, const char* failingURI, const GError* error);
 
 } // namespace CertificateTrust
 

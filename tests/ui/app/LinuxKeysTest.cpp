@@ -19,7 +19,7 @@
 
 using namespace corvala;
 using namespace corvala::testing;
-using corvala::ui::BrowserWindowController;
+using corvala::ui::BrowserWindow;
 
 namespace {
 
@@ -29,7 +29,7 @@ void xdotool(const std::string& arguments)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-std::string currentURI(BrowserWindowController& window)
+std::string currentURI(BrowserWindow& window)
 {
     const char* uri = webkit_web_view_get_uri(window.webView());
     return uri ? uri : "";
@@ -72,7 +72,7 @@ protected:
         WindowHooks hooks;
         const unsigned port = server.port();
         hooks.isOurs = [port](const URL& url) { return url.lowerHost() == "127.0.0.1" && url.port() == static_cast<long>(port); };
-        window = BrowserWindowController::create(nullptr, hooks);
+        window = BrowserWindow::create(nullptr, hooks);
         ASSERT_TRUE(GTK_IS_APPLICATION_WINDOW(window->window()));
         window->setHome(*URL::parse(server.url("/home")));
         window->showWindow();
@@ -105,7 +105,7 @@ protected:
     void press(const char* keys) { xdotool("key --clearmodifiers " + std::string(keys)); }
 
     LocalServer server;
-    std::shared_ptr<BrowserWindowController> window;
+    std::shared_ptr<BrowserWindow> window;
     unsigned long xid = 0;
     Menu m_menu;
     GObjectPtr<GtkApplication> m_application;

@@ -20,7 +20,7 @@
 
 using namespace corvala;
 using namespace corvala::testing;
-using corvala::ui::BrowserWindowController;
+using corvala::ui::BrowserWindow;
 
 namespace {
 
@@ -77,7 +77,7 @@ bool describedBy(GtkWidget* widget, GtkWidget* message)
 class Accessibility : public BrowserTest {
 protected:
     // A shown window with the X focus, so that key presses reach it.
-    std::shared_ptr<BrowserWindowController> focusedWindow(const std::string& path)
+    std::shared_ptr<BrowserWindow> focusedWindow(const std::string& path)
     {
         auto window = openPage(path);
         const auto xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window->window())));

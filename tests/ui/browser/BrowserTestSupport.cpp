@@ -41,7 +41,7 @@ bool waitForPage(WebKitWebView* webView, const std::string& url)
     });
 }
 
-std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<WindowConfiguration> configuration)
+std::shared_ptr<ui::BrowserWindow> Owner::makeWindow(std::shared_ptr<WindowConfiguration> configuration)
 {
     std::weak_ptr<Owner> weak = weak_from_this();
     WindowHooks hooks;
@@ -84,7 +84,7 @@ std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<W
         self->closed.push_back(&closedWindow);
         // As the application controller does: the window goes once its close
         // handler has returned.
-        auto* released = new std::vector<std::shared_ptr<ui::BrowserWindowController>>;
+        auto* released = new std::vector<std::shared_ptr<ui::BrowserWindow>>;
         std::erase_if(self->windows, [&](auto& w) {
             if (w.get() != &closedWindow)
                 return false;
@@ -93,9 +93,9 @@ std::shared_ptr<ui::BrowserWindowController> Owner::makeWindow(std::shared_ptr<W
         });
         g_idle_add_full(
             G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, released,
-            [](gpointer data) { delete static_cast<std::vector<std::shared_ptr<ui::BrowserWindowController>>*>(data); });
+            [](gpointer data) { delete static_cast<std::vector<std::shared_ptr<ui::BrowserWindow>>*>(data); });
     };
-    auto window = ui::BrowserWindowController::create(std::move(configuration), std::move(hooks));
+    auto window = ui::BrowserWindow::create(std::move(configuration), std::move(hooks));
     if (barHeight > 0) {
         GtkWidget* content = gtk_bin_get_child(GTK_BIN(window->window()));
         auto held = GObjectPtr<GtkWidget>::ref(content);
@@ -139,14 +139,14 @@ void BrowserTest::TearDown()
     })) << "a window outlived its owner";
 }
 
-std::shared_ptr<ui::BrowserWindowController> BrowserTest::shownWindow()
+std::shared_ptr<ui::BrowserWindow> BrowserTest::shownWindow()
 {
     auto window = owner->makeWindow();
     window->showWindow();
     return window;
 }
 
-std::shared_ptr<ui::BrowserWindowController> BrowserTest::openPage(const std::string& path)
+std::shared_ptr<ui::BrowserWindow> BrowserTest::openPage(const std::string& path)
 {
     auto window = shownWindow();
     window->load(address(path));
@@ -154,7 +154,7 @@ std::shared_ptr<ui::BrowserWindowController> BrowserTest::openPage(const std::st
     return window;
 }
 
-void userActivation(ui::BrowserWindowController& window)
+void userActivation(ui::BrowserWindow& window)
 {
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window.window()));
     ASSERT_NE(surface, nullptr) << "the window is not shown";
@@ -178,7 +178,7 @@ bool near(const std::array<int, 3>& a, const std::array<int, 3>& b)
     return true;
 }
 
-std::array<int, 3> pixelAtPage(ui::BrowserWindowController& window)
+std::array<int, 3> pixelAtPage(ui::BrowserWindow& window)
 {
     GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window.window()));
     GtkAllocation allocation;

@@ -33,12 +33,12 @@ public:
     {
         origins.setBase(URL::parse(m_scheme + "://127.0.0.1:" + std::to_string(m_port) + "/"));
     }
-    std::shared_ptr<ui::BrowserWindowController> makeWindow(std::shared_ptr<WindowConfiguration> configuration = nullptr);
+    std::shared_ptr<ui::BrowserWindow> makeWindow(std::shared_ptr<WindowConfiguration> configuration = nullptr);
     bool isOurs(const URL& url) const;
 
-    std::vector<std::shared_ptr<ui::BrowserWindowController>> windows;
+    std::vector<std::shared_ptr<ui::BrowserWindow>> windows;
     // Every window it made, to see that each is let go.
-    std::vector<std::weak_ptr<ui::BrowserWindowController>> made;
+    std::vector<std::weak_ptr<ui::BrowserWindow>> made;
     int closes = 0;
     std::vector<AppWindow*> closed;
     bool withMakeWindow = true;
@@ -68,9 +68,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::shared_ptr<ui::BrowserWindowController> shownWindow();
+    std::shared_ptr<ui::BrowserWindow> shownWindow();
     // A shown window that has loaded the path from the test server.
-    std::shared_ptr<ui::BrowserWindowController> openPage(const std::string& path);
+    std::shared_ptr<ui::BrowserWindow> openPage(const std::string& path);
     URL address(const std::string& path) const { return *URL::parse(server.url(path)); }
     // The same server under another name: foreign by the owner's rule, and still on 127.0.0.1.
     std::string foreign(const std::string& path) const { return "http://localhost:" + std::to_string(server.port()) + path; }
@@ -82,11 +82,11 @@ protected:
 // A key press in the window, as the user's: a user activation, after which
 // the page may open one window. (A script run through the engine's API
 // counts as the user's for the page, but the window sees no input of it.)
-void userActivation(ui::BrowserWindowController& window);
+void userActivation(ui::BrowserWindow& window);
 
 // Whether two 8-bit colours agree within the rounding of a double colour to 8 bits.
 bool near(const std::array<int, 3>& a, const std::array<int, 3>& b);
 // The colour of the window's pixel near the top left of the page area.
-std::array<int, 3> pixelAtPage(ui::BrowserWindowController& window);
+std::array<int, 3> pixelAtPage(ui::BrowserWindow& window);
 
 } // namespace corvala::testing

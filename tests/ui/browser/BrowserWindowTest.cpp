@@ -14,12 +14,12 @@
 
 using namespace corvala;
 using namespace corvala::testing;
-using corvala::ui::BrowserWindowController;
+using corvala::ui::BrowserWindow;
 using corvala::ui::CoverView;
 
 namespace {
 
-class BrowserWindow : public BrowserTest {
+class BrowserWindowTest : public BrowserTest {
 protected:
     void SetUp() override
     {
@@ -35,7 +35,7 @@ protected:
     std::vector<GtkWindow*> printed;
 };
 
-TEST_F(BrowserWindow, NewWindowStartsCoveredBusyAndTitled)
+TEST_F(BrowserWindowTest, NewWindowStartsCoveredBusyAndTitled)
 {
     auto window = owner->makeWindow();
     CoverView& cover = window->cover();
@@ -49,14 +49,14 @@ TEST_F(BrowserWindow, NewWindowStartsCoveredBusyAndTitled)
     gtk_window_get_default_size(window->window(), &width, &height);
     EXPECT_EQ(width, 1280);
     EXPECT_EQ(height, 860);
-    EXPECT_EQ(BrowserWindowController::fromWindow(window->window()), window.get());
+    EXPECT_EQ(BrowserWindow::fromWindow(window->window()), window.get());
     EXPECT_FALSE(window->isVisible());
     // The cover lies over the page in one overlay.
     EXPECT_EQ(gtk_widget_get_parent(cover.widget()), gtk_widget_get_parent(GTK_WIDGET(window->webView())));
     EXPECT_TRUE(GTK_IS_OVERLAY(gtk_widget_get_parent(cover.widget())));
 }
 
-TEST_F(BrowserWindow, CoverStatesAndRetry)
+TEST_F(BrowserWindowTest, CoverStatesAndRetry)
 {
     auto window = owner->makeWindow();
     CoverView& cover = window->cover();
@@ -108,7 +108,7 @@ TEST_F(BrowserWindow, CoverStatesAndRetry)
     EXPECT_FALSE(cover.isShown());
 }
 
-TEST_F(BrowserWindow, TitleFollowsThePage)
+TEST_F(BrowserWindowTest, TitleFollowsThePage)
 {
     server.route("/", "<html><head><title>Ledger</title></head><body></body></html>");
     auto window = shownWindow();
@@ -120,7 +120,7 @@ TEST_F(BrowserWindow, TitleFollowsThePage)
     ASSERT_TRUE(runUntil([&] { return std::string(gtk_window_get_title(window->window())) == "Corvala"; }));
 }
 
-TEST_F(BrowserWindow, ZoomCommandsTakeThePageThroughTheZoomStepsToTheirBounds)
+TEST_F(BrowserWindowTest, ZoomCommandsTakeThePageThroughTheZoomStepsToTheirBounds)
 {
     auto window = owner->makeWindow();
     GActionGroup* actions = window->actions();
@@ -147,7 +147,7 @@ TEST_F(BrowserWindow, ZoomCommandsTakeThePageThroughTheZoomStepsToTheirBounds)
     EXPECT_EQ(zoom(), Zoom::in(Zoom::in(Zoom::actual)));
 }
 
-TEST_F(BrowserWindow, CommandEnablingFollowsThePage)
+TEST_F(BrowserWindowTest, CommandEnablingFollowsThePage)
 {
     server.route("/one", "<title>One</title>");
     server.route("/two", "<title>Two</title>");
@@ -190,7 +190,7 @@ TEST_F(BrowserWindow, CommandEnablingFollowsThePage)
     ASSERT_TRUE(runUntil([&] { return server.hits("/two") > before; }));
 }
 
-TEST_F(BrowserWindow, PrintReachesThePrintPathWithTheWindow)
+TEST_F(BrowserWindowTest, PrintReachesThePrintPathWithTheWindow)
 {
     server.route("/", "<title>Print</title><iframe id='f' srcdoc='<p>inner</p>'></iframe>");
     auto window = shownWindow();
@@ -228,7 +228,7 @@ void xdotool(const std::string& arguments)
 }
 
 // A point inside the page, in screen coordinates.
-std::pair<int, int> pagePoint(BrowserWindowController& window)
+std::pair<int, int> pagePoint(BrowserWindow& window)
 {
     int x = 0, y = 0;
     gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window.webView())), &x, &y);
@@ -243,9 +243,9 @@ void focus(GtkWindow* window, unsigned long xid)
     ASSERT_TRUE(runUntil([&] { return gtk_window_has_toplevel_focus(window); }));
 }
 
-class BrowserWindowInput : public BrowserWindow {
+class BrowserWindowInput : public BrowserWindowTest {
 protected:
-    void sendInput(BrowserWindowController& window)
+    void sendInput(BrowserWindow& window)
     {
         const auto [x, y] = pagePoint(window);
         const auto xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window.window())));
@@ -253,7 +253,7 @@ protected:
         // (No --sync on mousemove: it waits forever when the pointer is already there.)
         xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 click 5 key a");
     }
-    std::string counts(BrowserWindowController& window)
+    std::string counts(BrowserWindow& window)
     {
         return evaluate(window.webView(), "[window.clicks, window.wheels, window.keys].join(',')");
     }
@@ -305,7 +305,7 @@ TEST_F(BrowserWindowInput, ReturnActivatesTryAgain)
     ASSERT_TRUE(runUntil([&] { return retried == 1; }));
 }
 
-TEST_F(BrowserWindow, CoverIsOpaqueInThePageColourLightAndDark)
+TEST_F(BrowserWindowTest, CoverIsOpaqueInThePageColourLightAndDark)
 {
     server.route("/", "<html><body style='background:#ff0000'></body></html>");
     auto window = shownWindow();
@@ -358,7 +358,7 @@ TEST_F(BrowserWindow, CoverIsOpaqueInThePageColourLightAndDark)
     EXPECT_NEAR(background.blue, 0.941, 1.0 / 255);
 }
 
-TEST_F(BrowserWindow, FrameIsSavedAndRestoredUnderItsName)
+TEST_F(BrowserWindowTest, FrameIsSavedAndRestoredUnderItsName)
 {
     {
         auto window = shownWindow();
@@ -386,7 +386,7 @@ TEST_F(BrowserWindow, FrameIsSavedAndRestoredUnderItsName)
 
 // A frame saved on a larger screen, and a window placed beside one at the
 // screen's corner, come up inside this screen (1920x1200 here).
-TEST_F(BrowserWindow, RestoredAndNewWindowsStayOnTheScreen)
+TEST_F(BrowserWindowTest, RestoredAndNewWindowsStayOnTheScreen)
 {
     const auto frameOf = [](GtkWindow* window) {
         int x = 0, y = 0, width = 0, height = 0;
@@ -415,7 +415,7 @@ TEST_F(BrowserWindow, RestoredAndNewWindowsStayOnTheScreen)
         << "," << frameOf(beside->window())[1];
 }
 
-TEST_F(BrowserWindow, BackAndForwardSwipesAreOffSoNoPageSnapshotsAreKept)
+TEST_F(BrowserWindowTest, BackAndForwardSwipesAreOffSoNoPageSnapshotsAreKept)
 {
     auto window = shownWindow();
     WebKitSettings* settings = webkit_web_view_get_settings(window->webView());
@@ -426,10 +426,10 @@ TEST_F(BrowserWindow, BackAndForwardSwipesAreOffSoNoPageSnapshotsAreKept)
 
 namespace {
 
-TEST_F(BrowserWindow, ClosedWindowReleasesItsControllerAfterward)
+TEST_F(BrowserWindowTest, ClosedWindowReleasesItsControllerAfterward)
 {
     server.route("/", "<title>Page</title>");
-    std::weak_ptr<BrowserWindowController> weak;
+    std::weak_ptr<BrowserWindow> weak;
     {
         auto window = shownWindow();
         weak = window;
@@ -447,9 +447,9 @@ TEST_F(BrowserWindow, ClosedWindowReleasesItsControllerAfterward)
     EXPECT_EQ(owner->closes, 1);
 }
 
-TEST_F(BrowserWindow, DroppedBeforeShowingGoesAtOnce)
+TEST_F(BrowserWindowTest, DroppedBeforeShowingGoesAtOnce)
 {
-    std::weak_ptr<BrowserWindowController> weak;
+    std::weak_ptr<BrowserWindow> weak;
     {
         auto window = owner->makeWindow();
         weak = window;
@@ -464,7 +464,7 @@ TEST_F(BrowserWindow, DroppedBeforeShowingGoesAtOnce)
 
 namespace {
 
-TEST_F(BrowserWindow, LoginFormKeepsTheUserSignedInInTheMainFrameOnly)
+TEST_F(BrowserWindowTest, LoginFormKeepsTheUserSignedInInTheMainFrameOnly)
 {
     const std::string form = "<form action='/login' method='post'><input type='checkbox' name='keep' id='keep'></form>"
                              "<form action='/other'><input type='checkbox' name='keep' id='otherKeep'></form>";
@@ -511,7 +511,7 @@ std::string messageOf(GtkMessageDialog* dialog)
 
 // Print to File writes where the user can find it, named after the page, and
 // a job that fails says so instead of leaving the user waiting for a file.
-TEST_F(BrowserWindow, PrintToFileOffersThePageTitleInTheDocumentsFolderAndReportsAFailure)
+TEST_F(BrowserWindowTest, PrintToFileOffersThePageTitleInTheDocumentsFolderAndReportsAFailure)
 {
     std::string offered;
     ui::PrintHandler::setRunDialogForTesting([&](WebKitPrintOperation* operation, GtkWindow*) {

@@ -12,7 +12,7 @@
 
 using namespace corvala;
 using namespace corvala::testing;
-using corvala::ui::BrowserWindowController;
+using corvala::ui::BrowserWindow;
 using corvala::ui::CoverView;
 
 namespace {
@@ -62,7 +62,7 @@ std::string answer(const std::string& title, int response, const std::string& sh
     return text;
 }
 
-bool coverIsUntrusted(BrowserWindowController& window)
+bool coverIsUntrusted(BrowserWindow& window)
 {
     return window.cover().isShown() && window.cover().state() == CoverView::State::Untrusted;
 }
@@ -81,7 +81,7 @@ protected:
         EXPECT_TRUE(runUntil(
             [&] { return std::all_of(owner->made.begin(), owner->made.end(), [](const auto& window) { return window.expired(); }); }));
     }
-    std::shared_ptr<BrowserWindowController> windowLoading(const std::string& address)
+    std::shared_ptr<BrowserWindow> windowLoading(const std::string& address)
     {
         auto window = owner->makeWindow();
         window->showWindow();

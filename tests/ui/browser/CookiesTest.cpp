@@ -21,7 +21,7 @@ TEST(Cookies, PersistentCookiesAreStoredInTheDataFolder)
 
     const auto store = std::filesystem::path(g_get_user_data_dir()) / "Corvala/web/cookies.sqlite";
     EXPECT_TRUE(runUntil([&] { return readFile(store).find("corvala_kept") != std::string::npos; }, std::chrono::seconds(10))) << store;
-    const std::weak_ptr<ui::BrowserWindowController> made = window;
+    const std::weak_ptr<ui::BrowserWindow> made = window;
     window.reset();
     owner->windows.clear();
     EXPECT_TRUE(runUntil([&] { return made.expired(); }));

@@ -12,7 +12,7 @@
 
 using namespace corvala;
 using namespace corvala::testing;
-using corvala::ui::BrowserWindowController;
+using corvala::ui::BrowserWindow;
 
 namespace {
 
@@ -33,14 +33,14 @@ bool gtkPrefersDark()
     return dark;
 }
 
-bool coverHasClass(BrowserWindowController& window, const char* name)
+bool coverHasClass(BrowserWindow& window, const char* name)
 {
     return gtk_style_context_has_class(gtk_widget_get_style_context(window.cover().widget()), name);
 }
 
 class DarkStyle : public BrowserTest {
 protected:
-    std::string pageScheme(BrowserWindowController& window)
+    std::string pageScheme(BrowserWindow& window)
     {
         return evaluate(window.webView(), "matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light'");
     }

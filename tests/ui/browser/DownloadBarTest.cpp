@@ -18,7 +18,7 @@
 
 using namespace corvala;
 using namespace corvala::testing;
-using corvala::ui::BrowserWindowController;
+using corvala::ui::BrowserWindow;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 using namespace corvala;
 using namespace corvala::testing;
-using corvala::ui::BrowserWindowController;
+using corvala::ui::BrowserWindow;
 
 namespace {
 
@@ -49,7 +49,7 @@ protected:
         m_application.reset();
     }
 
-    std::shared_ptr<BrowserWindowController> focusedPage(const std::string& path)
+    std::shared_ptr<BrowserWindow> focusedPage(const std::string& path)
     {
         auto window = openPage(path);
         EXPECT_TRUE(GTK_IS_APPLICATION_WINDOW(window->window()));
@@ -62,7 +62,7 @@ protected:
 
     // The id of the element holding the page's selection, which the engine
     // moves to the match it finds.
-    static std::string selected(BrowserWindowController& window)
+    static std::string selected(BrowserWindow& window)
     {
         return evaluate(window.webView(),
             "(function () { const s = getSelection(); return s.rangeCount && s.toString() ? "

@@ -79,7 +79,7 @@ protected:
     }
 
     // A window on the editor with text typed into it, as the user types.
-    std::shared_ptr<ui::BrowserWindowController> editedWindow()
+    std::shared_ptr<ui::BrowserWindow> editedWindow()
     {
         auto window = openPage("/editor");
         EXPECT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window->window())); }));
@@ -104,11 +104,11 @@ protected:
     // The ways a user closes a window.
     struct Way {
         const char* name;
-        std::function<void(ui::BrowserWindowController&)> close;
+        std::function<void(ui::BrowserWindow&)> close;
     };
     const std::vector<Way> ways {
-        { "close button", [](ui::BrowserWindowController& window) { pressCloseButton(window.window()); } },
-        { "Close Window", [](ui::BrowserWindowController& window) { window.perform(Command::CloseWindow); } },
+        { "close button", [](ui::BrowserWindow& window) { pressCloseButton(window.window()); } },
+        { "Close Window", [](ui::BrowserWindow& window) { window.perform(Command::CloseWindow); } },
     };
 };
 
@@ -161,11 +161,11 @@ TEST_F(Leaving, ClosingAWindowAsksItsPageFirstAndStayKeepsIt)
 TEST_F(Leaving, APageInADialogLoopStillClosesByItsButtonAndItsKeys)
 {
     // Ctrl+W as Corvala's menu gives it: the window's Close Window.
-    const auto withCloseKey = [](ui::BrowserWindowController& window) {
+    const auto withCloseKey = [](ui::BrowserWindow& window) {
         GtkAccelGroup* keys = gtk_accel_group_new();
         gtk_accel_group_connect(keys, GDK_KEY_w, GDK_CONTROL_MASK, GtkAccelFlags(0),
             g_cclosure_new(G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) -> gboolean {
-                static_cast<ui::BrowserWindowController*>(data)->perform(Command::CloseWindow);
+                static_cast<ui::BrowserWindow*>(data)->perform(Command::CloseWindow);
                 return TRUE;
             }),
                 &window, nullptr));
@@ -174,12 +174,12 @@ TEST_F(Leaving, APageInADialogLoopStillClosesByItsButtonAndItsKeys)
     };
     struct Row {
         const char* name;
-        std::function<void(ui::BrowserWindowController&, GtkWidget* dialog)> close;
+        std::function<void(ui::BrowserWindow&, GtkWidget* dialog)> close;
     };
     for (const Row& row : std::initializer_list<Row> {
-             { "close button", [](ui::BrowserWindowController&window, GtkWidget*) { pressCloseButton(window.window()); } },
+             { "close button", [](ui::BrowserWindow&window, GtkWidget*) { pressCloseButton(window.window()); } },
              { "Ctrl+W in the dialog",
-                 [](ui::BrowserWindowController&, GtkWidget*dialog) {
+                 [](ui::BrowserWindow&, GtkWidget*dialog) {
                      ASSERT_TRUE(xdotool("windowfocus --sync " + xid(dialog)));
                      runFor(std::chrono::milliseconds(200));
                      ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+w"));

@@ -5,7 +5,7 @@
 
 using namespace corvala;
 using namespace corvala::testing;
-using corvala::ui::BrowserWindowController;
+using corvala::ui::BrowserWindow;
 using corvala::ui::CoverView;
 
 namespace {

@@ -17,7 +17,7 @@ constexpr const char* addressesNotice = "This page tried to open more addresses;
 class PageFloods : public BrowserTest {
 protected:
     // A real click of the mouse at a point of the page, through the X server.
-    static void clickPage(ui::BrowserWindowController& window, int x, int y)
+    static void clickPage(ui::BrowserWindow& window, int x, int y)
     {
         GtkWidget* view = GTK_WIDGET(window.webView());
         int left = 0, top = 0;

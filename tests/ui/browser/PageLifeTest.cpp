@@ -60,7 +60,7 @@ class PageLife : public testing::BrowserTest {
 protected:
     // Clicks the page's button, then types into the page, as a user would
     // while waiting: the engine notices a hang when its input goes unanswered.
-    static void clickAndType(BrowserWindowController& window)
+    static void clickAndType(BrowserWindow& window)
     {
         webkit_web_view_evaluate_javascript(
             window.webView(), "document.querySelector('button').click()", -1, nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -17,7 +17,7 @@ using testing::waitForPage;
 
 class PagePermissionsTest : public testing::BrowserTest {
 protected:
-    std::shared_ptr<BrowserWindowController> page(const std::string& path = "/")
+    std::shared_ptr<BrowserWindow> page(const std::string& path = "/")
     {
         server.route(path, "<title>Asks</title><p>A page that asks</p>");
         auto window = shownWindow();
@@ -30,13 +30,13 @@ protected:
 
     // Starts a script whose promise ends in window.result. It is not waited
     // for: a page that reads the clipboard stops until the user has answered.
-    static void start(BrowserWindowController& window, const std::string& promise)
+    static void start(BrowserWindow& window, const std::string& promise)
     {
         const std::string script = "window.result = 'pending'; (" + promise
             + ").then(r => window.result = 'ok ' + r, e => window.result = 'refused ' + e.name); 'started'";
         webkit_web_view_evaluate_javascript(window.webView(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
-    static std::string result(BrowserWindowController& window)
+    static std::string result(BrowserWindow& window)
     {
         std::string value;
         runUntil([&] {
@@ -45,7 +45,7 @@ protected:
         });
         return value;
     }
-    static bool asked(BrowserWindowController& window)
+    static bool asked(BrowserWindow& window)
     {
         return runUntil([&] { return window.permissions().bar() && window.permissions().bar()->isShown(); });
     }

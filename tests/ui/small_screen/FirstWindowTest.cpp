@@ -22,7 +22,7 @@ TEST(SmallScreen, TheFirstWindowFitsTheWorkArea)
     ASSERT_LT(area.width, SavedFrame::defaultSize.width);
     ASSERT_LT(area.height, SavedFrame::defaultSize.height);
 
-    auto window = ui::BrowserWindowController::create();
+    auto window = ui::BrowserWindow::create();
     window->center();
     window->showWindow();
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window->window())); }));
