@@ -1,10 +1,11 @@
 // Property: whatever is typed into the address and the sign-in hosts, a save
 // stores an http or https address with a host, a port a server can listen on
-// (when one is written) and the path "/", which is then the address in force,
-// and sign-in hosts that are https origins by the same port rule, which are
-// then the sign-in hosts in force; saving what was stored again stores it
+// and the engine loads from (when one is written) and the path "/", which is
+// then the address in force, and sign-in hosts that are https origins by the
+// same port rule, which are then the sign-in hosts in force; saving what was stored again stores it
 // unchanged; and a refused save keeps both entries as they were.
 #include "core/base/UserDefaults.h"
+#include "core/browser/BlockedPorts.h"
 #include "core/settings/AddressModel.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -30,6 +31,7 @@ void checkStored(const std::string& stored)
     check(url->scheme() == "http" || url->scheme() == "https");
     check(url->host() && !url->host()->empty());
     check(!url->port() || (*url->port() >= 1 && *url->port() <= 65535));
+    check(!corvala::BlockedPorts::blocks(*url));
     check(url->path() == "/" && !url->query() && !url->fragment());
     check(AddressModel::current().absoluteString() == stored);
 }
@@ -47,6 +49,7 @@ void checkSignInHosts(const std::optional<std::string>& stored)
         check(host.scheme() == "https");
         check(host.host() && !host.host()->empty());
         check(!host.port() || (*host.port() >= 1 && *host.port() <= 65535));
+        check(!corvala::BlockedPorts::blocks(host));
         check(host.path() == "/" && !host.query() && !host.fragment());
         joined += (joined.empty() ? "" : " ") + host.absoluteString();
     }

@@ -3,6 +3,7 @@
 #include "core/base/Product.h"
 #include "core/base/Translation.h"
 #include "core/base/UserDefaults.h"
+#include "core/browser/BlockedPorts.h"
 #include "core/settings/Text.h"
 
 #include <algorithm>
@@ -120,6 +121,8 @@ Result<std::vector<URL>> AddressModel::parseSignInHosts(std::string_view text)
                 authority += ":" + std::to_string(*parsed->port());
             origin = URL::parse("https://" + authority + "/");
         }
+        if (origin && BlockedPorts::blocks(*origin))
+            return Error { BlockedPorts::problemText(*origin) };
         if (!origin)
             return Error { fill(tr("“{1}” is not a sign-in host. Sign-in hosts use https, like https://login.example.com."), { item }) };
         if (std::find(hosts.begin(), hosts.end(), *origin) == hosts.end())
@@ -192,6 +195,11 @@ bool AddressModel::save()
             // The authority keeps the user name, password and port as typed;
             // the path becomes "/" and the query and fragment go.
             stored = URL::parse(parsed->lowerScheme() + "://" + parsed->authority() + "/");
+        }
+        // The engine would show an empty page there; the form says why instead.
+        if (stored && BlockedPorts::blocks(*stored)) {
+            setProblem(BlockedPorts::problemText(*stored), Field::address);
+            return false;
         }
         if (!stored || !isReachable(*stored)) {
             // Translators: {1} is the default address, as https://corvala.example.

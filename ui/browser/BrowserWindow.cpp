@@ -2,6 +2,7 @@
 
 #include "core/app/Commands.h"
 #include "core/base/Translation.h"
+#include "core/browser/BlockedPorts.h"
 #include "core/browser/PageWindows.h"
 #include "core/browser/SignInElsewhere.h"
 #include "ui/base/Alert.h"
@@ -272,6 +273,13 @@ void BrowserWindow::setHome(std::optional<URL> home)
 
 void BrowserWindow::loadAddress(const URL& url)
 {
+    // The engine answers a load on a port it blocks with an empty page and
+    // no failure; the cover says so, with Try Again, rather than stay blank.
+    if (BlockedPorts::blocks(url)) {
+        m_homeLoad.ended();
+        showProblem(BlockedPorts::problemText(url), retryLoading(url));
+        return;
+    }
     m_homeLoad.starting(url, m_home);
     // WebKitGTK gives a page request no cache policy or time-out of its own:
     // the protocol's cache rules and the network layer's time-outs apply.

@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Saving,
         SaveCase { "PortZeroRefused", "https://server.example:0/", std::nullopt, false },
         SaveCase { "PortZerosRefused", "https://server.example:0000/", std::nullopt, false },
         SaveCase { "PortBeyondAnyNumberRefused", "https://server.example:99999999999999999999999/", std::nullopt, false },
-        SaveCase { "LowestPortStays", "https://server.example:1/", "https://server.example:1/", true },
+        // Port 1 is in the range, but the engine blocks it (see the test of
+        // blocked ports below); 2 is the lowest it loads from.
+        SaveCase { "LowestPortStays", "https://server.example:2/", "https://server.example:2/", true },
         SaveCase { "HighestPortStays", "https://server.example:65535/", "https://server.example:65535/", true },
         SaveCase { "PortWithLeadingZerosStaysAsTyped", "https://server.example:08443/", "https://server.example:08443/", true },
         SaveCase { "EmptyPortStaysAsTyped", "https://server.example:/", "https://server.example:/", true }),
@@ -223,6 +225,25 @@ TEST_F(AddressModelTest, SignInHostsAreHttpsOriginsReadLikeTheAddress)
         EXPECT_EQ(hosts, *row.hosts) << row.label;
         EXPECT_EQ(AddressModel::formatSignInHosts(parsed.value()), row.shown) << row.label;
     }
+}
+
+TEST_F(AddressModelTest, APortTheEngineBlocksIsRefusedWithTheCoversReason)
+{
+    UserDefaults::setString("address", "https://before.example/");
+    AddressModel model;
+    for (const char* typed : { "books.example:6000", "http://books.example:1/", "https://books.example:10080/app" }) {
+        model.setAddress(typed);
+        EXPECT_FALSE(model.save()) << typed;
+        EXPECT_EQ(model.problem(), "books.example cannot be reached: the port is not allowed") << typed;
+        EXPECT_EQ(AddressModel::current().absoluteString(), "https://before.example/") << typed;
+    }
+    model.setAddress("books.example:6001");
+    EXPECT_TRUE(model.save()) << "a port beside one is another port";
+
+    // Sign-in hosts follow the address's rule here too.
+    model.setSignInHosts("login.example.com:6667");
+    EXPECT_FALSE(model.save());
+    EXPECT_EQ(model.problem(), "login.example.com cannot be reached: the port is not allowed");
 }
 
 TEST_F(AddressModelTest, SignInHostsAreStoredBesideTheAddressAndOnlyWithIt)

@@ -313,4 +313,22 @@ TEST_F(Navigation, KilledWebProcessReloadsOnceThenShowsTheProblem)
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
 }
 
+TEST_F(Navigation, AnAddressOnAPortTheEngineBlocksSaysSoWithTryAgain)
+{
+    // WebKit shows an empty page for such a port and reports nothing.
+    auto window = shownWindow();
+    window->load(*URL::parse("http://127.0.0.1:6000/"));
+    ASSERT_TRUE(window->cover().isShown());
+    EXPECT_EQ(window->cover().state(), CoverView::State::Problem);
+    EXPECT_EQ(window->cover().text(), "127.0.0.1 cannot be reached: the port is not allowed");
+    EXPECT_TRUE(window->cover().isButtonShown());
+    // Try Again asks again, and says the same.
+    window->cover().tryAgain();
+    EXPECT_TRUE(window->cover().isShown());
+    EXPECT_EQ(window->cover().text(), "127.0.0.1 cannot be reached: the port is not allowed");
+    // Any other port loads as ever.
+    window->load(address("/"));
+    EXPECT_FALSE(window->cover().isShown());
+}
+
 } // namespace
