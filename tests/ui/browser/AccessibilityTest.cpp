@@ -238,3 +238,36 @@ TEST_F(Accessibility, AShownWindowShowsWhereTheFocusIsAndThePageHasIt)
 }
 
 } // namespace
+
+namespace {
+
+// What Tab reaches after the page's last control, with the download bar
+// showing: every stop is a shown, named control (the page keeps Tab among
+// its own controls, and is named by its title).
+TEST_F(Accessibility, TabFromThePageGoesOnlyToShownNamedControls)
+{
+    server.route("/report.csv",
+        LocalServer::Response { "a,b\n1,2\n", "text/csv", { { "Content-Disposition", "attachment; filename=report.csv" } } });
+    server.route("/", "<!doctype html><title>Page</title><a id=link href='/report.csv'>report</a>");
+    auto window = focusedWindow("/");
+    evaluate(window->webView(), "document.getElementById('link').click()");
+    ASSERT_TRUE(runUntil([&] { return window->downloadBar().isShown() && window->downloadBar().rowCount() == 1; }));
+    runFor(std::chrono::milliseconds(500));
+    evaluate(window->webView(), "document.getElementById('link').focus()");
+    std::vector<std::string> stops;
+    for (int step = 0; step < 8; ++step) {
+        press("Tab");
+        GtkWidget* focus = gtk_window_get_focus(window->window());
+        if (!focus) {
+            stops.push_back("(none)");
+            continue;
+        }
+        const bool shown = gtk_widget_is_visible(focus) && gtk_widget_get_mapped(focus);
+        const std::string name = nameOf(focus);
+        stops.push_back(std::string(G_OBJECT_TYPE_NAME(focus)) + ":" + name + (shown ? "" : " (hidden)"));
+        EXPECT_TRUE(shown) << stops.back();
+        EXPECT_FALSE(name.empty()) << stops.back();
+    }
+}
+
+} // namespace
