@@ -1,5 +1,6 @@
 // The launcher's reading of settings.env, through the same PHP code it runs.
 #include "tests/core/app/NetworkNameCases.h"
+#include "tests/core/settings/PortCases.h"
 #include "tests/core/settings/SettingsReadingCases.h"
 #include "tests/demo/DemoSupport.h"
 
@@ -127,5 +128,18 @@ TEST(NetworkName, IsTheSameRuleAsCorvalas)
             g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, nullptr, &status, nullptr));
         const auto answer = nlohmann::json::parse(out ? out : "", nullptr, false);
         EXPECT_EQ(answer, row.label) << row.name << ": " << (out ? out : "");
+    }
+}
+
+// The launcher reads a port as Corvala's form does.
+TEST(SettingsPort, IsTheSameRuleAsCorvalas)
+{
+    for (const auto& row : portCases()) {
+        const auto read = readSettings("PORT=" + row.text + "\n");
+        ASSERT_TRUE(read.is_object()) << row.name << ": " << read.dump();
+        if (row.number)
+            EXPECT_EQ(read["number"], *row.number) << row.name;
+        else
+            EXPECT_TRUE(read["number"].is_null()) << row.name << ": " << read.dump();
     }
 }

@@ -1,5 +1,6 @@
 #include "core/settings/SettingsModel.h"
 #include "core/base/Paths.h"
+#include "tests/core/settings/PortCases.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -391,5 +392,17 @@ INSTANTIATE_TEST_SUITE_P(Table, Untouched,
             "PORT=9001\nSHARE_ON_NETWORK=TRUE\n" },
         UntouchedCase { "AClearedKeyGoes", "ANTHROPIC_API_KEY = k\nANTHROPIC_MODEL = m\n", { { "key", "" } }, "ANTHROPIC_MODEL = m\n" }),
     [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST(SettingsModelPort, ReadsThePortAsTheLauncherDoes)
+{
+    for (const auto& row : corvala::testing::portCases()) {
+        const auto number = corvala::SettingsModel::portNumber(row.text);
+        EXPECT_EQ(number ? std::optional<int>(static_cast<int>(*number)) : std::nullopt, row.number) << row.name;
+    }
+}
 
 } // namespace
