@@ -5,8 +5,8 @@
 // (tests/core/settings), which refuses a save, and the launcher's
 // Settings::portNumber (tests/demo), which refuses a start. Were they to
 // differ, the form would save a port that the launcher then refuses, or the
-// other way round. (An empty PORT is no port to either: the launcher reads
-// it as its default, and the form refuses it.)
+// other way round. An empty PORT is not in the table: the launcher reads it
+// as its default port before this rule, and the form refuses it.
 
 #include <optional>
 #include <string>
