@@ -95,6 +95,7 @@ BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration,
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), m_cover->widget());
     m_loadProgress = std::make_unique<LoadProgress>(m_webView.get());
     m_hangWatch = std::make_unique<HangWatch>(m_webView.get(), *m_cover);
+    m_pageFullScreen = std::make_unique<PageFullScreen>(m_webView.get());
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), m_loadProgress->widget());
     // The overlay would size the cover by what a long text asks for; it takes
     // exactly the page's area instead, and the text wraps within it.
@@ -520,6 +521,9 @@ void BrowserWindow::perform(Command command)
     case Command::Maximize:
         return m_frame->toggleMaximized();
     case Command::FullScreen:
+        // A page's element full screen ends as the page's, so the page hears of it.
+        if (m_pageFullScreen->leave())
+            return;
         return m_frame->toggleFullScreen();
     case Command::Find:
     case Command::FindNext:

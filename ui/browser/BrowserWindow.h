@@ -16,6 +16,7 @@
 #include "ui/browser/HangWatch.h"
 #include "ui/browser/LoadProgress.h"
 #include "ui/browser/PageDialogs.h"
+#include "ui/browser/PageFullScreen.h"
 #include "ui/browser/PageNotifications.h"
 #include "ui/browser/PagePermissions.h"
 #include "ui/browser/PrintHandler.h"
@@ -178,6 +179,7 @@ private:
     std::unique_ptr<CoverView> m_cover;
     std::unique_ptr<LoadProgress> m_loadProgress;
     std::unique_ptr<HangWatch> m_hangWatch;
+    std::unique_ptr<PageFullScreen> m_pageFullScreen;
     std::unique_ptr<PrintHandler> m_printHandler;
     std::unique_ptr<WindowDownloads> m_downloads;
     std::unique_ptr<FindBar> m_findBar;

@@ -1,0 +1,78 @@
+// A page's element.requestFullscreen() makes its window full screen, and
+// leaving it (Escape, F11, the menu) tells the page.
+#include "tests/ui/browser/BrowserTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gdk/gdkx.h>
+
+#include <signal.h>
+
+namespace corvala::ui {
+namespace {
+
+using testing::evaluate;
+using testing::runUntil;
+
+// Full screen needs a window manager to grant it: a small one runs on the
+// test's X server for these tests.
+class FullScreen : public testing::BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        const char* argv[] = { "matchbox-window-manager", "-use_titlebar", "no", nullptr };
+        g_autoptr(GError) error = nullptr;
+        ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &m_manager, &error))
+            << (error ? error->message : "");
+    }
+    void TearDown() override
+    {
+        BrowserTest::TearDown();
+        if (m_manager > 0) {
+            kill(m_manager, SIGTERM);
+            g_spawn_close_pid(m_manager);
+        }
+    }
+
+    GPid m_manager = 0;
+};
+
+bool isFullScreen(BrowserWindowController& window)
+{
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window.window()));
+    return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN);
+}
+
+TEST_F(FullScreen, APagesRequestMakesTheWindowFullScreenAndLeavingTellsThePage)
+{
+    server.route("/",
+        "<title>Slides</title><div id=slide>Slide</div><script>window.changes = [];"
+        "document.addEventListener('fullscreenchange', () => changes.push(document.fullscreenElement ? 'in' : 'out'));</script>");
+    auto window = openPage("/");
+    evaluate(window->webView(), "document.getElementById('slide').requestFullscreen(); 'asked'");
+    ASSERT_TRUE(runUntil([&] { return isFullScreen(*window); })) << "the window is full screen";
+    EXPECT_TRUE(runUntil([&] { return evaluate(window->webView(), "changes.join(',')") == "in"; }))
+        << evaluate(window->webView(), "changes.join(',')");
+
+    // The window's own command (F11, the menu) leaves it, and the page hears of it.
+    g_action_group_activate_action(window->actions(), "fullscreen", nullptr);
+    ASSERT_TRUE(runUntil([&] { return !isFullScreen(*window); }));
+    EXPECT_TRUE(runUntil([&] { return evaluate(window->webView(), "changes.join(',')") == "in,out"; }))
+        << evaluate(window->webView(), "changes.join(',')");
+    EXPECT_EQ(evaluate(window->webView(), "String(document.fullscreenElement)"), "null");
+
+    // Escape leaves it too.
+    evaluate(window->webView(), "document.getElementById('slide').requestFullscreen(); 'asked'");
+    ASSERT_TRUE(runUntil([&] { return isFullScreen(*window) && evaluate(window->webView(), "changes.join(',')") == "in,out,in"; }));
+    const auto xid = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window->window()))));
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid + " key Escape").c_str()), 0);
+    EXPECT_TRUE(runUntil([&] { return !isFullScreen(*window) && evaluate(window->webView(), "changes.join(',')") == "in,out,in,out"; }))
+        << evaluate(window->webView(), "changes.join(',')");
+}
+
+} // namespace
+} // namespace corvala::ui
