@@ -41,7 +41,7 @@ protected:
     GPid m_manager = 0;
 };
 
-bool isFullScreen(BrowserWindowController& window)
+bool isFullScreen(BrowserWindow& window)
 {
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window.window()));
     return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN);
