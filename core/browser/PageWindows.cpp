@@ -60,4 +60,9 @@ bool closesAfterDownload(bool openedByPage, bool hasShownPage)
     return openedByPage && !hasShownPage;
 }
 
+bool closesAfterHandOut(bool openedByPage, bool hasShownPage)
+{
+    return closesAfterDownload(openedByPage, hasShownPage);
+}
+
 } // namespace corvala::PageWindows

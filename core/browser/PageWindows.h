@@ -56,5 +56,10 @@ bool opensNewWindow(ClickDisposition disposition, const std::optional<URL>& url,
 // downloads: only a window a page asked for, and only while it has shown no
 // page of its own (the download was the whole of its first load).
 bool closesAfterDownload(bool openedByPage, bool hasShownPage);
+// Whether a window closes once its load is handed to another application
+// (the default browser, a mail program): by the same rule, only a window a
+// page asked for whose first load went out (a pop-up sent to a sign-in site
+// that is not among the sign-in hosts), which would otherwise stay empty.
+bool closesAfterHandOut(bool openedByPage, bool hasShownPage);
 
 } // namespace corvala::PageWindows

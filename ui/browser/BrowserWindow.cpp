@@ -740,6 +740,11 @@ void BrowserWindow::handOut(const URL& url, bool withUserActivation)
         return;
     }
     openOutside(url);
+    // A window a page opened whose first load went to another application
+    // would stay empty and titled "Corvala", as one whose first load became a
+    // download would.
+    if (PageWindows::closesAfterHandOut(m_openedByPage, m_hasShownPage))
+        close();
 }
 
 bool BrowserWindow::mayOpenWindow(bool isUserGesture)

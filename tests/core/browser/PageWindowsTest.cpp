@@ -143,6 +143,11 @@ TEST(PageWindows, OnlyAPageWindowThatShowedNothingClosesAfterItsDownload)
     EXPECT_TRUE(PageWindows::closesAfterDownload(true, false));
     EXPECT_FALSE(PageWindows::closesAfterDownload(true, true));
     EXPECT_FALSE(PageWindows::closesAfterDownload(false, false));
+    // A hand-out to another application follows the same rule.
+    for (const bool openedByPage : { false, true }) {
+        for (const bool hasShownPage : { false, true })
+            EXPECT_EQ(PageWindows::closesAfterHandOut(openedByPage, hasShownPage), openedByPage && !hasShownPage);
+    }
     EXPECT_FALSE(PageWindows::closesAfterDownload(false, true));
 }
 

@@ -290,6 +290,31 @@ TEST_F(WebApplications, BlankWindowOpenGivesARelatedWindowWhoseNavigationsAreDec
     EXPECT_EQ(webkit_web_view_get_uri(blank->webView()), server.url("/second"));
 }
 
+TEST_F(WebApplications, APopUpWhoseFirstLoadGoesToTheBrowserCloses)
+{
+    // An own page opens its sign-in pop-up, which the server sends to a
+    // sign-in site that is not among the sign-in hosts: it goes to the
+    // browser, and the empty window goes too.
+    server.route(
+        "/", "<a id='login' href='/login?popup=1' target='_blank'>sign in</a><a id='out' href='" + foreign("/after") + "'>out</a>");
+    server.route("/login", redirectTo(foreign("/authorize")));
+    auto window = openPage("/");
+    userActivation(*window);
+    click(window->webView(), "login");
+    ASSERT_TRUE(recorder.waitFor(foreign("/authorize")));
+    ASSERT_TRUE(runUntil([&] { return owner->closes == 1; }));
+    EXPECT_EQ(owner->windows.size(), 1u);
+    EXPECT_NE(owner->closed.front(), window.get());
+
+    // A window that has shown its page stays when a link of it goes out.
+    userActivation(*window);
+    click(window->webView(), "out");
+    ASSERT_TRUE(recorder.waitFor(foreign("/after")));
+    runFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(owner->closes, 1);
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(WebApplications, AWindowOpenedOnlyToDownloadClosesOnceTheDownloadIsHandedOver)
 {
     const std::string dump(4096, 'x');
