@@ -166,14 +166,33 @@ std::vector<const DownloadEntry*> DownloadList::inBar(std::uintptr_t origin) con
     return listed;
 }
 
+namespace {
+
+// The running downloads first, in the order they started; then the ended
+// ones, the latest news first, so that a failure that has just happened is
+// not hidden behind older finished downloads.
+void inListingOrder(std::vector<const DownloadEntry*>& listed)
+{
+    const auto ended
+        = std::stable_partition(listed.begin(), listed.end(), [](const DownloadEntry* e) { return e->state == DownloadState::Running; });
+    std::reverse(ended, listed.end());
+}
+
+} // namespace
+
+std::vector<const DownloadEntry*> DownloadList::windowListing() const
+{
+    std::vector<const DownloadEntry*> listed;
+    for (const auto& entry : m_entries)
+        listed.push_back(&entry);
+    inListingOrder(listed);
+    return listed;
+}
+
 BarListing DownloadList::barListing(std::uintptr_t origin, std::size_t limit) const
 {
     std::vector<const DownloadEntry*> listed = inBar(origin);
-    const auto ended
-        = std::stable_partition(listed.begin(), listed.end(), [](const DownloadEntry* e) { return e->state == DownloadState::Running; });
-    // The latest news first among the ended ones: a failure that has just
-    // happened is not hidden behind older finished downloads.
-    std::reverse(ended, listed.end());
+    inListingOrder(listed);
     BarListing listing;
     listing.more = listed.size() > limit ? listed.size() - limit : 0;
     listed.resize(std::min(listed.size(), limit));

@@ -116,6 +116,10 @@ public:
     // At most `limit` of them: the running ones first, in the order they
     // started, then the ended ones, the latest first.
     BarListing barListing(std::uintptr_t origin, std::size_t limit) const;
+    // Every download of the run, for the Downloads window, in the bars' order:
+    // the running ones first, in the order they started, then the ended
+    // ones, the latest first.
+    std::vector<const DownloadEntry*> windowListing() const;
     bool isRunningInBar(std::uintptr_t origin) const;
     // The bar has lingered after its last download ended, and empties.
     void clearBar(std::uintptr_t origin);

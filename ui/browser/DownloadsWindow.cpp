@@ -6,6 +6,23 @@
 
 namespace corvala::ui {
 
+namespace {
+
+constexpr const char* positionKey = "corvala-download-position";
+
+int positionOf(GtkListBoxRow* row)
+{
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(row));
+    return child ? GPOINTER_TO_INT(g_object_get_data(G_OBJECT(child), positionKey)) : 0;
+}
+
+int byPosition(GtkListBoxRow* first, GtkListBoxRow* second, gpointer)
+{
+    return positionOf(first) - positionOf(second);
+}
+
+} // namespace
+
 DownloadsWindow::DownloadsWindow(DownloadList& list)
     : m_list(list)
 {
@@ -31,15 +48,18 @@ GtkWindow* DownloadsWindow::current()
 
 void DownloadsWindow::update()
 {
-    for (const auto& entry : m_list.entries()) {
-        auto& row = m_rows[entry.number];
+    // In the order the windows' download bars list them.
+    int position = 0;
+    for (const DownloadEntry* entry : m_list.windowListing()) {
+        auto& row = m_rows[entry->number];
         if (!row) {
-            row = std::make_unique<DownloadRow>(entry.number, DownloadRow::Style::List);
-            // The newest first, as the desktop's browsers list them.
-            gtk_list_box_insert(GTK_LIST_BOX(m_rowsBox), row->widget(), 0);
+            row = std::make_unique<DownloadRow>(entry->number, DownloadRow::Style::List);
+            gtk_list_box_insert(GTK_LIST_BOX(m_rowsBox), row->widget(), -1);
         }
-        row->update(entry);
+        g_object_set_data(G_OBJECT(row->widget()), positionKey, GINT_TO_POINTER(position++));
+        row->update(*entry);
     }
+    gtk_list_box_invalidate_sort(GTK_LIST_BOX(m_rowsBox));
 }
 
 void DownloadsWindow::closed()
@@ -65,6 +85,7 @@ void DownloadsWindow::show(GtkWindow* parent)
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
         m_rowsBox = gtk_list_box_new();
         gtk_list_box_set_selection_mode(GTK_LIST_BOX(m_rowsBox), GTK_SELECTION_NONE);
+        gtk_list_box_set_sort_func(GTK_LIST_BOX(m_rowsBox), byPosition, nullptr, nullptr);
         gtk_style_context_add_class(gtk_widget_get_style_context(m_rowsBox), "corvala-downloads-list");
         GtkWidget* empty = gtk_label_new(tr("No downloads yet").c_str());
         markSecondaryText(empty);

@@ -429,6 +429,15 @@ TEST_P(BarRows, AFewRowsTheRunningOnesFirstThenTheLatestEnded)
     const BarListing listing = list.barListing(1, c.limit);
     EXPECT_EQ(numbers(listing.rows), c.rows);
     EXPECT_EQ(listing.more, c.more);
+    // The Downloads window lists them all in the same order, the other
+    // window's (running, and started last) among the running ones.
+    auto all = numbers(list.windowListing());
+    ASSERT_EQ(all.size(), c.downloads.size() + 1);
+    const auto runningHere = static_cast<std::size_t>(std::count(c.downloads.begin(), c.downloads.end(), 'r'));
+    EXPECT_EQ(all[runningHere], c.downloads.size() + 1) << "the other window's running download follows the running ones";
+    all.erase(all.begin() + static_cast<std::ptrdiff_t>(runningHere));
+    all.resize(std::min(all.size(), c.limit));
+    EXPECT_EQ(all, c.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BarRows,
