@@ -843,15 +843,25 @@ class LongUse:
             start = None
             # The opener's window, found while it is the only one.
             window = x_window(process.pid)
+            done = 0
             for i in range(1, self.cycles + 1):
-                subprocess.run(["xdotool", "mousemove", "--window", window, "400", "500", "click", "1"], check=True)
-                self.need("%s-closed-%d" % (run, i))
+                # A click that a loaded machine lost is given again, once.
+                for _ in range(2):
+                    subprocess.run(["xdotool", "mousemove", "--window", window, "400", "500", "click", "1"], check=True)
+                    if self.recorder.wait("%s-closed-%d" % (run, i), 15) is not None:
+                        break
+                else:
+                    break
+                done = i
                 if i == settle:
                     time.sleep(1)
                     start = self.dirty(process.pid)
+            if done <= settle:
+                raise RuntimeError("%s closed only %d windows" % (contender.name, done))
             time.sleep(1)
             end = self.dirty(process.pid)
-            figures.add(("long windows", contender.name), (end - start) * 1024 / (self.cycles - settle))
+            figures.add(("long windows", contender.name), (end - start) * 1024 / (done - settle))
+            figures.add(("long windows done", contender.name), done)
         finally:
             end_tree(process)
 
@@ -911,14 +921,21 @@ class LongUse:
         finally:
             end_tree(process)
 
-    def measure(self, figures):
+    def measure(self, figures, notes):
         c, e = self.contenders
-        for contender in (c, e):
-            self.windows(contender, "lu-win-%s" % contender.name.split()[0], figures)
-        for contender in (c, e):
-            self.navigate(contender, "lu-nav-%s" % contender.name.split()[0], figures)
-        self.download_bar(c, "lu-dl", figures)
-        self.poll([(x, "lu-poll-%d" % i) for i, x in enumerate((c, e, self.scripted))], figures)
+        parts = [(self.windows, x, "lu-win-%s" % x.name.split()[0]) for x in (c, e)]
+        parts += [(self.navigate, x, "lu-nav-%s" % x.name.split()[0]) for x in (c, e)]
+        parts.append((self.download_bar, c, "lu-dl"))
+        for part, contender, run in parts:
+            # One part that fails on a loaded machine costs its own figures only.
+            try:
+                part(contender, run, figures)
+            except (RuntimeError, subprocess.CalledProcessError, TypeError) as failure:
+                notes.append("long use, %s: %s" % (part.__name__, failure))
+        try:
+            self.poll([(x, "lu-poll-%d" % i) for i, x in enumerate((c, e, self.scripted))], figures)
+        except (RuntimeError, TypeError) as failure:
+            notes.append("long use, polling: %s" % failure)
 
 
 # ---------------------------------------------------------------- the report
@@ -1147,7 +1164,7 @@ def main():
             print("Measuring long use (about %d minutes) ..." % round(args.minutes + 3), flush=True)
             scripted = Contender("engine floor, one empty page script", minimal_window("--engine-floor", "--empty-script"))
             LongUse(root, base, recorder, corvala_c, engine, scripted, args.cycles, args.navigations, args.minutes,
-                    args.downloads).measure(figures)
+                    args.downloads).measure(figures, notes)
         messages_lines = []
         if "messages" in sections:
             out = subprocess.run([messages], stdout=subprocess.PIPE, text=True, check=True).stdout
