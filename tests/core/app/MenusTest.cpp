@@ -189,11 +189,12 @@ void expectUniqueAccessKeys(const Menu& menu)
 
 TEST(Menus, EveryTitleHasAnAccessKeyOfItsOwnInItsMenu)
 {
-    expectUniqueAccessKeys(Menus::build(false));
+    const Menu hosted = Menus::build(false);
+    expectUniqueAccessKeys(hosted);
     expectUniqueAccessKeys(Menus::build(true));
     // The maximize item's two titles stand in the same place.
     std::set<std::string> windowKeys;
-    for (const auto& item : submenu(Menus::build(false), "_Window").items) {
+    for (const auto& item : submenu(hosted, "_Window").items) {
         if (item.kind == MenuItem::Kind::Action && item.command != corvala::Command::Maximize)
             windowKeys.insert(corvala::AccessKeys::accessKey(item.title));
     }
