@@ -399,6 +399,7 @@ void AppDelegate::openAddress(const URL& address)
     switch (routeAddress(address, m_origins.isOurs(address))) {
     case AddressRoute::Window: {
         auto window = newWindow(nullptr);
+        window->closeWhenFirstLoadLeaves();
         window->load(address);
         window->showWindow();
         break;

@@ -71,6 +71,10 @@ public:
     virtual void rememberFrame(const std::string& name) = 0;
     // Closes the window at once, without asking its page.
     virtual void close() = 0;
+    // The window is made for one address (from the command line): when its
+    // first load becomes a download or goes to another application, it
+    // closes rather than stay empty.
+    virtual void closeWhenFirstLoadLeaves() { }
     // Asks the window's page whether it may be left: its own question before
     // leaving (a page with unsaved input has one), when it has one. Answers
     // true when there is none or the user chose to leave, false when the user

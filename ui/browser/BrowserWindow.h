@@ -84,6 +84,7 @@ public:
     void placeBeside(const AppWindow& other) override;
     void rememberFrame(const std::string& name) override;
     void close() override;
+    void closeWhenFirstLoadLeaves() override { m_madeForOneAddress = true; }
     void askToLeave(std::function<void(bool leave)> answered) override;
     // The user closes the window (its close button, Close Window): its page
     // is asked first, and the window stays when the user chooses to stay.
@@ -201,6 +202,9 @@ private:
     // yet (a window whose first load is a download closes after it).
     bool m_openedByPage = false;
     bool m_hasShownPage = false;
+    // A window made for one address from the command line, which closes by
+    // the same rule as a page's.
+    bool m_madeForOneAddress = false;
     // The window whose page opened this one, while it lasts.
     std::weak_ptr<BrowserWindow> m_opener;
     CrashLoopGuard m_crashLoopGuard;

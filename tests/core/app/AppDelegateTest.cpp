@@ -805,6 +805,20 @@ TEST_F(AppDelegateTest, ASignInHostAgreedToOnACoverIsStoredAndInForce)
     UserDefaults::remove("signInHosts");
 }
 
+TEST_F(AppDelegateTest, AWindowForACommandLineAddressClosesWhenItsLoadLeavesIt)
+{
+    make(std::nullopt);
+    UserDefaults::setString("address", "https://books.example/");
+    delegate->applicationDidFinishLaunching();
+    auto main = fake(delegate->main());
+    delegate->openAddresses({ url("https://books.example/export.csv") });
+    ASSERT_EQ(delegate->windows().size(), 2u);
+    auto opened = fake(delegate->windows().back());
+    EXPECT_EQ(opened->lastLoad(), "https://books.example/export.csv");
+    EXPECT_TRUE(opened->closesWhenFirstLoadLeaves) << "a download or a hand-out leaves no empty window";
+    EXPECT_FALSE(main->closesWhenFirstLoadLeaves);
+}
+
 TEST_F(AppDelegateTest, SignInHostsAreOursInHostedMode)
 {
     make(std::nullopt);

@@ -52,6 +52,8 @@ public:
         frameName = name;
         calls.push_back("rememberFrame");
     }
+    void closeWhenFirstLoadLeaves() override { closesWhenFirstLoadLeaves = true; }
+    bool closesWhenFirstLoadLeaves = false;
     void close() override
     {
         visible = false;

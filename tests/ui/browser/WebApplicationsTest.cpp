@@ -315,6 +315,26 @@ TEST_F(WebApplications, APopUpWhoseFirstLoadGoesToTheBrowserCloses)
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(WebApplications, AWindowForOneAddressClosesWhenItOnlyDownloadsOrGoesOut)
+{
+    // As for an address from the command line: a download, or a redirect to
+    // another site, leaves no empty window behind.
+    server.route("/export.csv", attachment("export.csv", "a,b\n"));
+    server.route("/away", redirectTo(foreign("/elsewhere")));
+    auto downloading = shownWindow();
+    downloading->closeWhenFirstLoadLeaves();
+    downloading->load(address("/export.csv"));
+    ASSERT_TRUE(runUntil([&] { return owner->closes == 1; }));
+    ASSERT_TRUE(runUntil([&] { return readFile(downloadFolder() / "export.csv") == "a,b\n"; }));
+
+    auto leaving = shownWindow();
+    leaving->closeWhenFirstLoadLeaves();
+    leaving->load(address("/away"));
+    ASSERT_TRUE(recorder.waitFor(foreign("/elsewhere")));
+    ASSERT_TRUE(runUntil([&] { return owner->closes == 2; }));
+    EXPECT_TRUE(owner->windows.empty());
+}
+
 TEST_F(WebApplications, AWindowOpenedOnlyToDownloadClosesOnceTheDownloadIsHandedOver)
 {
     const std::string dump(4096, 'x');
