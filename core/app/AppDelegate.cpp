@@ -140,7 +140,7 @@ void AppDelegate::applicationDidFinishLaunching()
         m_origins.setSignInHosts(std::move(stored.signInHosts));
         setBase(address);
         std::vector<URL> others;
-        window->load(firstPage(address, others));
+        loadFirstPage(*window, address, others);
         placeAndShow(*window);
         for (const auto& other : others)
             openAddress(other);
@@ -364,7 +364,7 @@ void AppDelegate::openOnline()
     m_origins.setSignInHosts(std::move(stored.signInHosts));
     setBase(address);
     auto window = mainOrNewWindow();
-    window->load(firstPage(address));
+    loadFirstPage(*window, address);
     window->showWindow();
 }
 
@@ -415,6 +415,22 @@ void AppDelegate::openAddress(const URL& address)
     }
 }
 
+void AppDelegate::loadFirstPage(AppWindow& window, const URL& standard, std::vector<URL>& others)
+{
+    const URL first = firstPage(standard, others);
+    if (first.absoluteString() != standard.absoluteString())
+        window.loadWhenFirstLoadLeaves(standard);
+    window.load(first);
+}
+
+void AppDelegate::loadFirstPage(AppWindow& window, const URL& standard)
+{
+    std::vector<URL> others;
+    loadFirstPage(window, standard, others);
+    for (const auto& address : others)
+        openAddress(address);
+}
+
 URL AppDelegate::firstPage(const URL& standard)
 {
     std::vector<URL> others;
@@ -449,7 +465,7 @@ void AppDelegate::serverSaid(const Launcher::Event& event)
         setNetwork(ready->network);
         setServerReady(true);
         auto window = mainOrNewWindow();
-        window->load(firstPage(ready->open));
+        loadFirstPage(*window, ready->open);
         window->showWindow();
     } else if (auto* failed = std::get_if<Launcher::Failed>(&event)) {
         setServerReady(false);

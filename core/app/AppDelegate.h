@@ -231,6 +231,10 @@ private:
     // opened, or, given `others`, handed back in their order to be opened later.
     URL firstPage(const URL& standard);
     URL firstPage(const URL& standard, std::vector<URL>& others);
+    // Loads the window's first page, or the command line's address in its
+    // place; the other addresses waiting are left in others.
+    void loadFirstPage(AppWindow& window, const URL& standard, std::vector<URL>& others);
+    void loadFirstPage(AppWindow& window, const URL& standard);
     void placeAndShow(AppWindow& window);
 
     Desktop& m_desktop;

@@ -75,6 +75,11 @@ public:
     // first load becomes a download or goes to another application, it
     // closes rather than stay empty.
     virtual void closeWhenFirstLoadLeaves() { }
+    // The window's first page gave way to an address of the command line:
+    // when that load becomes a download or goes to another application, the
+    // window loads its first page rather than stay empty (closing the only
+    // window would quit).
+    virtual void loadWhenFirstLoadLeaves(const URL& firstPage) { static_cast<void>(firstPage); }
     // Asks the window's page whether it may be left: its own question before
     // leaving (a page with unsaved input has one), when it has one. Answers
     // true when there is none or the user chose to leave, false when the user

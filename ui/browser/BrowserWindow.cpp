@@ -653,8 +653,12 @@ void BrowserWindow::downloadHandedOver()
 {
     // The downloads carry on without the window; a window a page opened only
     // to download would otherwise stay empty.
-    if (!PageWindows::closesAfterDownload(m_openedByPage || m_madeForOneAddress, m_hasShownPage))
+    if (!PageWindows::closesAfterDownload(m_openedByPage || m_madeForOneAddress || m_firstPageInstead, m_hasShownPage))
         return;
+    if (m_firstPageInstead) {
+        load(*std::exchange(m_firstPageInstead, std::nullopt));
+        return;
+    }
     // The download shows where the user asked for it: in the bar of the
     // window the page opened this one from, which also shows how it ends.
     const auto opener = m_opener.lock();
@@ -743,7 +747,11 @@ void BrowserWindow::handOut(const URL& url, bool withUserActivation)
     // A window a page opened whose first load went to another application
     // would stay empty and titled "Corvala", as one whose first load became a
     // download would.
-    if (PageWindows::closesAfterHandOut(m_openedByPage || m_madeForOneAddress, m_hasShownPage))
+    if (!PageWindows::closesAfterHandOut(m_openedByPage || m_madeForOneAddress || m_firstPageInstead, m_hasShownPage))
+        return;
+    if (m_firstPageInstead)
+        load(*std::exchange(m_firstPageInstead, std::nullopt));
+    else
         close();
 }
 

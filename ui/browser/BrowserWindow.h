@@ -85,6 +85,7 @@ public:
     void rememberFrame(const std::string& name) override;
     void close() override;
     void closeWhenFirstLoadLeaves() override { m_madeForOneAddress = true; }
+    void loadWhenFirstLoadLeaves(const URL& firstPage) override { m_firstPageInstead = firstPage; }
     void askToLeave(std::function<void(bool leave)> answered) override;
     // The user closes the window (its close button, Close Window): its page
     // is asked first, and the window stays when the user chooses to stay.
@@ -205,6 +206,9 @@ private:
     // A window made for one address from the command line, which closes by
     // the same rule as a page's.
     bool m_madeForOneAddress = false;
+    // The first page to show when the first load, an address of the command
+    // line, only downloads or goes out.
+    std::optional<URL> m_firstPageInstead;
     // The window whose page opened this one, while it lasts.
     std::weak_ptr<BrowserWindow> m_opener;
     CrashLoopGuard m_crashLoopGuard;

@@ -817,6 +817,21 @@ TEST_F(AppDelegateTest, AWindowForACommandLineAddressClosesWhenItsLoadLeavesIt)
     EXPECT_EQ(opened->lastLoad(), "https://books.example/export.csv");
     EXPECT_TRUE(opened->closesWhenFirstLoadLeaves) << "a download or a hand-out leaves no empty window";
     EXPECT_FALSE(main->closesWhenFirstLoadLeaves);
+    EXPECT_EQ(main->loadsWhenFirstLoadLeaves, "") << "the main window shows its own first page";
+}
+
+TEST_F(AppDelegateTest, AFirstWindowGivenACommandLineAddressFallsBackToItsFirstPage)
+{
+    make(std::nullopt);
+    UserDefaults::setString("address", "https://books.example/");
+    // Before the launch finished: the address takes the first page's place.
+    delegate->openAddresses({ url("https://books.example/export.csv") });
+    delegate->applicationDidFinishLaunching();
+    auto main = fake(delegate->main());
+    EXPECT_EQ(main->lastLoad(), "https://books.example/export.csv");
+    EXPECT_EQ(main->loadsWhenFirstLoadLeaves, "https://books.example/") << "a download or a hand-out brings the first page";
+    EXPECT_FALSE(main->closesWhenFirstLoadLeaves) << "closing the only window would quit";
+    EXPECT_EQ(delegate->windows().size(), 1u);
 }
 
 TEST_F(AppDelegateTest, SignInHostsAreOursInHostedMode)

@@ -54,6 +54,8 @@ public:
     }
     void closeWhenFirstLoadLeaves() override { closesWhenFirstLoadLeaves = true; }
     bool closesWhenFirstLoadLeaves = false;
+    void loadWhenFirstLoadLeaves(const URL& firstPage) override { loadsWhenFirstLoadLeaves = firstPage.absoluteString(); }
+    std::string loadsWhenFirstLoadLeaves;
     void close() override
     {
         visible = false;

@@ -333,6 +333,18 @@ TEST_F(WebApplications, AWindowForOneAddressClosesWhenItOnlyDownloadsOrGoesOut)
     ASSERT_TRUE(recorder.waitFor(foreign("/elsewhere")));
     ASSERT_TRUE(runUntil([&] { return owner->closes == 2; }));
     EXPECT_TRUE(owner->windows.empty());
+
+    // The first window, which the address took from its first page, shows
+    // that page instead of closing.
+    server.route("/home", "<title>Home</title>");
+    for (const char* path : { "/export.csv", "/away" }) {
+        auto first = shownWindow();
+        first->loadWhenFirstLoadLeaves(address("/home"));
+        first->load(address(path));
+        EXPECT_TRUE(waitForPage(first->webView(), server.url("/home"))) << path;
+        EXPECT_TRUE(first->isVisible()) << path;
+        EXPECT_EQ(owner->closes, 2) << path;
+    }
 }
 
 TEST_F(WebApplications, AWindowOpenedOnlyToDownloadClosesOnceTheDownloadIsHandedOver)
