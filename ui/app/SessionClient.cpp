@@ -36,6 +36,8 @@ SessionClient::~SessionClient()
     if (m_subscription)
         g_dbus_connection_signal_unsubscribe(m_bus.get(), m_subscription);
     if (!m_clientPath.empty()) {
+        // Corvala is ending: this waits on purpose, so that the session
+        // manager hears of it before the connection goes with the process.
         g_autoptr(GVariant) reply = g_dbus_connection_call_sync(m_bus.get(), managerName, managerPath, managerName, "UnregisterClient",
             g_variant_new("(o)", m_clientPath.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMilliseconds, nullptr,
             nullptr);
@@ -90,7 +92,8 @@ void SessionClient::respond(bool synchronously)
         return;
     GVariant* parameters = g_variant_new("(bs)", TRUE, "");
     if (synchronously) {
-        // The process ends right after; the answer must be on the bus by then.
+        // The process ends right after; the answer must be on the bus by
+        // then, so this waits on purpose.
         g_autoptr(GVariant) reply = g_dbus_connection_call_sync(m_bus.get(), managerName, m_clientPath.c_str(), clientInterface,
             "EndSessionResponse", parameters, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMilliseconds, nullptr, nullptr);
         return;
