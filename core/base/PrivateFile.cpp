@@ -111,4 +111,25 @@ Result<void> replace(const std::filesystem::path& file, const std::string& text)
     return syncFolder(folder, file);
 }
 
+int readAll(const std::filesystem::path& file, std::string& contents)
+{
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno;
+    char buffer[8192];
+    int error = 0;
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            error = errno;
+        if (count <= 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return error;
+}
+
 } // namespace corvala::PrivateFile

@@ -20,4 +20,9 @@ Result<void> makeFolder(const std::filesystem::path& folder);
 // must exist.
 Result<void> replace(const std::filesystem::path& file, const std::string& text);
 
+// Reads the whole file into contents, as its bytes stand; answers 0, or the
+// errno of the step that failed (a file that is missing, a folder in its
+// place, a read that failed halfway).
+int readAll(const std::filesystem::path& file, std::string& contents);
+
 } // namespace corvala::PrivateFile

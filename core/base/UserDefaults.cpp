@@ -20,28 +20,6 @@ namespace {
 
 constexpr const char* group = Product::folderName;
 
-// Reads the whole file; answers 0 or the errno of the step that failed.
-int readAll(const std::filesystem::path& file, std::string& contents)
-{
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return errno;
-    char buffer[8192];
-    int error = 0;
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            error = errno;
-        if (count <= 0)
-            break;
-        contents.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
-    return error;
-}
-
 // The user's file is read on every call, so a broken line would be reported
 // as often; the log says it once for the run.
 std::atomic<bool> reportedUnreadable = false;
@@ -72,7 +50,7 @@ struct Contents {
 Contents read(const std::filesystem::path& file, bool isUsers)
 {
     Contents contents;
-    if (const int error = readAll(file, contents.text); error != 0) {
+    if (const int error = PrivateFile::readAll(file, contents.text); error != 0) {
         contents.text.clear();
         if (error != ENOENT)
             contents.problem

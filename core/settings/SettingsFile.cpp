@@ -8,9 +8,7 @@
 #include <glib.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <set>
-#include <unistd.h>
 
 namespace corvala {
 
@@ -31,28 +29,6 @@ bool isValidUTF8(std::string_view text)
     return true;
 }
 
-// Reads the whole file; answers 0 or the errno of the step that failed.
-int readAll(const std::filesystem::path& file, std::string& contents)
-{
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return errno;
-    char buffer[8192];
-    int error = 0;
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            error = errno;
-        if (count <= 0)
-            break;
-        contents.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
-    return error;
-}
-
 bool holdsNewline(std::string_view text)
 {
     return Text::removeNewlines(text).size() != text.size();
@@ -70,7 +46,7 @@ SettingsFile SettingsFile::load()
     SettingsFile file;
     const std::filesystem::path path = Paths::settings();
     std::string contents;
-    if (const int error = readAll(path, contents); error != 0) {
+    if (const int error = PrivateFile::readAll(path, contents); error != 0) {
         // Only a file that is not there may be written from nothing.
         if (error != ENOENT)
             file.m_readProblem
