@@ -33,11 +33,34 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset LANGUAGE LC_MESSAGES
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
-# The server picks a free display itself and tells it on a pipe, so tests
-# started in parallel never race for one.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 "$screen" -nolisten tcp -noreset >"$home/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 -u "$display_fd" number || { echo "Xvfb did not start" >&2; cat "$home/xvfb.log" >&2; exit 1; }
+# A display number of its own, picked at random from a wide range: a number
+# handed on at once to the next test could lose its socket to the ending
+# server that had it, which only the web engine's sandboxed processes (that
+# see the socket file alone) would notice. A number taken meanwhile makes the
+# server end at once, and another is tried.
+number=
+for _ in $(seq 50); do
+  candidate=$((100 + RANDOM % 30000))
+  exec {display_fd}<> <(:)
+  Xvfb ":$candidate" -displayfd "$display_fd" -screen 0 "$screen" -nolisten tcp -noreset >"$home/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  # The server writes the number and its newline apart, and a read that
+  # times out keeps what it read so far, so the line is put together.
+  line=
+  for _ in $(seq 400); do
+    if read -r -t 0.05 -u "$display_fd" part; then
+      number=$line$part
+      break 2
+    fi
+    line+=$part
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+  done
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+  number=
+  exec {display_fd}>&-
+done
+[ -n "$number" ] || { echo "Xvfb did not start" >&2; cat "$home/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$number"
 dbus-run-session -- "$@"

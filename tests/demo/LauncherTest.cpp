@@ -403,6 +403,10 @@ TEST(Launcher, StopsCleanlyWhenAskedWhileItStarts)
     auto postmaster = postmasterPid(data);
     EXPECT_FALSE(postmaster && processAlive(*postmaster)) << "no database is left running";
     EXPECT_TRUE(listeningAddresses(port).empty());
+    // The stop came while the database was being made (which takes seconds
+    // on a busy computer): that was ended, not waited for, and left nothing.
+    EXPECT_FALSE(std::filesystem::exists(data / "postgres"));
+    EXPECT_FALSE(std::filesystem::exists(data / "postgres.new"));
     // What the interrupted run made is whole or absent: the next run starts.
     Launcher again(data);
     EXPECT_TRUE(again.waitForOutcome().contains("ready")) << again.errorLog();

@@ -144,6 +144,11 @@ start)
     name=${node%%:*}
     /usr/sbin/php-fpm8.2 --nodaemonize --fpm-config "$folder/$name/php-fpm.conf" >>"$folder/$name/run/php.log" 2>&1 </dev/null &
   done
+  # nginx counts a node that refuses it as failed for a while and sends
+  # everything to the other, so it starts once both pools listen.
+  for node in "${nodes[@]}"; do
+    php -r 'for ($i = 0; $i < 2000 && !@stream_socket_client("tcp://127.0.0.1:" . $argv[1]); $i++) { usleep(10000); }' "${node#*:}"
+  done
   date +%s.%N >"$folder/started"
   /usr/sbin/nginx -p "$folder/a/run" -c "$folder/a/nginx.conf" -e "$folder/a/run/web-errors.log" >>"$folder/a/run/web-errors.log" 2>&1 </dev/null &
   echo "$port" >"$folder/port"

@@ -163,23 +163,23 @@ deb)
     [ "$with_demo" = 1 ] && names+=(php8.2-cli php8.2-fpm php8.2-pgsql postgresql-15)
     for name in "${names[@]}"; do
       # A package named in Depends, alone or with a version.
-      echo "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -qE "^$name( |$)" || fail "Depends does not name $name: $depends"
+      grep -qE "(^|,) *$name( |,|$)" <<<"$depends" || fail "Depends does not name $name: $depends"
     done
     if [ "$with_demo" = 1 ]; then
-      echo "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -qE "^nginx-light \| nginx$" || fail "Depends does not name nginx: $depends"
+      grep -qE "(^|,) *nginx-light \| nginx(,|$)" <<<"$depends" || fail "Depends does not name nginx: $depends"
     fi
     contents=$(dpkg-deb -c "$deb")
     for path in ./usr/bin/corvala ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
       ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/icons/hicolor/symbolic/apps/$id-symbolic.svg \
       ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/corvala.1.gz ./usr/share/locale/de/LC_MESSAGES/corvala.mo; do
-      echo "$contents" | grep -qE " $path( |$)" || fail "the package lacks $path"
+      grep -qE " $path( |$)" <<<"$contents" || fail "the package lacks $path"
     done
     if [ "$with_demo" = 1 ]; then
       # Relative inside /usr, as Debian's policy asks.
-      echo "$contents" | grep -qE " \./usr/share/corvala/php/php -> \.\./\.\./\.\./bin/php8\.2$" || fail "the package's php/php link"
-      echo "$contents" | grep -qE " \./usr/share/corvala/postgres/bin -> \.\./\.\./\.\./lib/postgresql/15/bin$" || fail "the package's postgres/bin link"
-      echo "$contents" | grep -qE " \./usr/share/corvala/php/php-fpm -> \.\./\.\./\.\./sbin/php-fpm8\.2$" || fail "the package's php/php-fpm link"
-      echo "$contents" | grep -qE " \./usr/share/corvala/nginx/nginx -> \.\./\.\./\.\./sbin/nginx$" || fail "the package's nginx/nginx link"
+      grep -qE " \./usr/share/corvala/php/php -> \.\./\.\./\.\./bin/php8\.2$" <<<"$contents" || fail "the package's php/php link"
+      grep -qE " \./usr/share/corvala/postgres/bin -> \.\./\.\./\.\./lib/postgresql/15/bin$" <<<"$contents" || fail "the package's postgres/bin link"
+      grep -qE " \./usr/share/corvala/php/php-fpm -> \.\./\.\./\.\./sbin/php-fpm8\.2$" <<<"$contents" || fail "the package's php/php-fpm link"
+      grep -qE " \./usr/share/corvala/nginx/nginx -> \.\./\.\./\.\./sbin/nginx$" <<<"$contents" || fail "the package's nginx/nginx link"
     fi
     [ "$(dpkg-deb -f "$deb" Maintainer)" = "The Corvala developers <corvala@corvala.example>" ] ||
       fail "the package's Maintainer: $(dpkg-deb -f "$deb" Maintainer)"

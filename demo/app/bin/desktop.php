@@ -151,7 +151,7 @@ final class Launcher
         }
         $databaseLog = $this->databaseLog = new BoundedLog($this->logs . '/postgres.log');
         $this->cluster = new Cluster($this->data . '/postgres', $this->postgresBin, $this->timezone, $this->data . '/run', $databaseLog, $this->pipes);
-        if (!$this->cluster->exists() && !$this->cluster->create()) {
+        if (!$this->cluster->exists() && !$this->cluster->create(fn () => $this->checkpoint())) {
             return $this->fail('Corvala could not create its database. The details are in ' . $databaseLog->path . '.');
         }
         $version = $this->cluster->version();

@@ -62,15 +62,22 @@ final class Cluster
 
     // The cluster is made beside its final place and moved there only when
     // complete, so an interrupted first run never leaves a half-made cluster.
-    public function create(): bool
+    // A stop asked for meanwhile (the checkpoint throws) ends initdb then
+    // and there, which on a slow disk may be many seconds before its end.
+    public function create(?\Closure $checkpoint = null): bool
     {
         $fresh = $this->folder . '.new';
         self::removeTree($fresh);
         $user = Processes::user();
-        $status = Processes::run([
-            $this->program('initdb'), '--pgdata=' . $fresh, '--encoding=UTF8', '--no-locale',
-            '--username=' . $user, '--auth-local=peer', '--auth-host=reject', '--no-instructions',
-        ], $this->log, $this->pipes);
+        try {
+            $status = Processes::run([
+                $this->program('initdb'), '--pgdata=' . $fresh, '--encoding=UTF8', '--no-locale',
+                '--username=' . $user, '--auth-local=peer', '--auth-host=reject', '--no-instructions',
+            ], $this->log, $this->pipes, checkpoint: $checkpoint);
+        } catch (\Throwable $reason) {
+            self::removeTree($fresh);
+            throw $reason;
+        }
         if ($status !== 0) {
             self::removeTree($fresh);
             return false;

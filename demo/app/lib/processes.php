@@ -24,7 +24,9 @@ final class Processes
 
     // Runs a program without a shell, its output appended to a log, and waits
     // for it. Answers its exit status, or null when it had to be killed.
-    public static function run(array $command, BoundedLog $log, LogPipes $pipes, float $timeout = 120.0): ?int
+    // Whatever the checkpoint throws while it waits ends the program first
+    // (asked, then killed), so that a stop is not kept waiting by it.
+    public static function run(array $command, BoundedLog $log, LogPipes $pipes, float $timeout = 120.0, ?\Closure $checkpoint = null): ?int
     {
         // Through a pipe, so that the log's bound holds for this output too.
         $process = proc_open($command, [0 => ['file', '/dev/null', 'r'], 1 => ['pipe', 'w'], 2 => ['redirect', 1]], $streams, null, self::environment());
@@ -42,6 +44,22 @@ final class Processes
                 proc_terminate($process, SIGKILL);
                 $status = null;
                 break;
+            }
+            try {
+                if ($checkpoint !== null) {
+                    $checkpoint();
+                }
+            } catch (\Throwable $reason) {
+                proc_terminate($process, SIGTERM);
+                for ($waited = 0.0; proc_get_status($process)['running']; $waited += self::STEP) {
+                    if ($waited > 5.0) {
+                        proc_terminate($process, SIGKILL);
+                    }
+                    $pipes->wait(self::STEP);
+                }
+                $pipes->finish($streams[1]);
+                proc_close($process);
+                throw $reason;
             }
             $pipes->wait(self::STEP);
         }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,8 +57,9 @@ TEST(Timeline, NotesTheFirstPagesStepsInOrderOnlyWhenAsked)
     gtk_widget_show_all(window);
     webkit_web_view_load_uri(view.get(), server.url("/").c_str());
     ASSERT_TRUE(runUntil([&] {
+        // The first frame may be drawn before the load event or after it.
         const auto found = steps(file);
-        return !found.empty() && found.back() == "first frame drawn";
+        return std::ranges::find(found, "load event") != found.end() && std::ranges::find(found, "first frame drawn") != found.end();
     }));
     const std::vector<std::string> expected { "main", "web process launching", "load started", "load committed", "load event",
         "first frame drawn" };

@@ -61,6 +61,7 @@ TEST_F(PageFloods, OneClickOnAPageThatOpensWindowsInALoopOpensOne)
     gtk_window_present(window->window());
     clickPage(*window, 100, 100);
     ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 3; }));
+    ASSERT_TRUE(waitForPage(owner->windows[2]->webView(), server.url("/popup")));
     runFor(std::chrono::milliseconds(300));
     EXPECT_EQ(owner->windows.size(), 3u);
     EXPECT_TRUE(window->blockedNotice().isShown());
@@ -75,12 +76,16 @@ TEST_F(PageFloods, APageSendingItselfElsewhereInALoopHandsOutOneAddress)
             + "?n=' + n; if (++n < 30) setTimeout(go, 30); } setTimeout(go, 100);</script>");
     server.route("/away", "<title>Away</title>");
     auto window = openPage("/");
-    ASSERT_TRUE(recorder.waitFor(foreign("/away?n=0")));
+    // A busy engine may let a later try overtake the first before it is decided.
+    ASSERT_TRUE(runUntil([&] { return !recorder.opened().empty(); }));
+    EXPECT_EQ(recorder.opened()[0].rfind(foreign("/away?n="), 0), 0u) << recorder.opened()[0];
     ASSERT_TRUE(runUntil([&] { return window->blockedNotice().isShown(); }));
     EXPECT_EQ(window->blockedNotice().text(), addressesNotice);
-    // Every try has come and gone by now.
-    ASSERT_TRUE(runUntil([&] { return server.hits("/away") >= 30; }));
-    runFor(std::chrono::milliseconds(300));
+    // Every try has been made by now (a busy engine drops a try that the next
+    // one overtakes before its request leaves, so the server's count is no
+    // measure), and the last ones have had time to be decided.
+    ASSERT_TRUE(runUntil([&] { return evaluate(window->webView(), "String(n)") == "30"; }));
+    runFor(std::chrono::milliseconds(500));
     EXPECT_EQ(recorder.opened().size(), 1u);
     EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/"));
     screenshot("addresses-blocked");

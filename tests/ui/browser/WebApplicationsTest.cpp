@@ -193,7 +193,9 @@ TEST_F(WebApplications, AHomePageThatRedirectsIsFollowedAndWhereItEndsIsOurs)
     EXPECT_EQ(recorder.opened(), (std::vector<std::string> { farAway.url("/outside"), farAway.url("/outside") }));
     // The second load of home arrived where the first did, which is ours by now.
     EXPECT_EQ(owner->redirectedTo, std::vector<std::string> { arrived });
-    EXPECT_EQ(webkit_web_view_get_uri(window->webView()), server.url("/links"));
+    // The window shows the address of its load until the engine has stopped it.
+    EXPECT_TRUE(runUntil([&] { return webkit_web_view_get_uri(window->webView()) == server.url("/links"); }))
+        << webkit_web_view_get_uri(window->webView());
 }
 
 TEST_F(WebApplications, AHomePageSentToAnotherSiteToSignInAsksBeforeThatSiteIsLetIn)
