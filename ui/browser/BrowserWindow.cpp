@@ -396,17 +396,71 @@ void BrowserWindow::askToLeave(std::function<void(bool leave)> answered)
     m_leaveAnswers.push_back(std::move(answered));
     // WebKit runs the page's beforeunload: the page may then ask (PageDialogs
     // tells its answer), and the view's "close" follows unless the user stays.
-    // A view without a page answers "close" at once.
+    // A view without a page, or whose page cannot ask, answers "close" at
+    // once, inside this call.
+    ++m_leaveAttempt;
+    m_askingPage = true;
     webkit_web_view_try_close(m_webView.get());
+    m_askingPage = false;
 }
 
 void BrowserWindow::leaveAnswered(bool leave)
 {
-    // Leaving is told by the view's "close", which follows.
-    if (leave)
+    // The engine's "close" may have come before the question (see below),
+    // or may not come at all then: the page's process confirms instead.
+    if (leave) {
+        confirmLeaving();
         return;
+    }
+    m_leaveWait.cancel();
     for (auto& answered : std::exchange(m_leaveAnswers, {}))
         answered(false);
+}
+
+// The engine says "close" also when the page's process has not answered its
+// asking within 50 ms, and the page's question may still be on its way then:
+// a page busy for a moment (or a busy computer) would lose the user's input
+// without a word. The process handles what it is sent in order, so once it
+// has run a script sent now, it has run the page's beforeunload and whatever
+// it asked has been answered.
+void BrowserWindow::confirmLeaving()
+{
+    if (m_leaveWait.isPending())
+        return;
+    struct Pending {
+        std::weak_ptr<BrowserWindow> window;
+        unsigned attempt;
+    };
+    const unsigned attempt = m_leaveAttempt;
+    webkit_web_view_evaluate_javascript(
+        m_webView.get(), "0", -1, "corvala-leave", nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
+                g_object_unref(value);
+            if (auto self = pending->window.lock())
+                self->leavingConfirmed(pending->attempt);
+        },
+        new Pending { weak_from_this(), attempt });
+    // A page whose script never ends answers neither; it does not keep its
+    // window for longer than the engine gives a page before it calls it
+    // unresponsive.
+    m_leaveWait.start(3000, [this, attempt] { leavingConfirmed(attempt); });
+}
+
+void BrowserWindow::leavingConfirmed(unsigned attempt)
+{
+    // The question is up: its answer comes first, and the confirmation after it.
+    if (attempt != m_leaveAttempt || m_pageDialogs->isShowing())
+        return;
+    m_leaveWait.cancel();
+    // Empty when the user chose to stay.
+    if (m_leaveAnswers.empty())
+        return;
+    // An answer may close the window and let the controller go.
+    auto keep = shared_from_this();
+    for (auto& answered : std::exchange(m_leaveAnswers, {}))
+        answered(true);
 }
 
 std::optional<URL> BrowserWindow::currentURL() const
@@ -973,15 +1027,21 @@ void BrowserWindow::readyToShow(WebKitWebView* webView, gpointer data)
 void BrowserWindow::pageClosed(WebKitWebView*, gpointer data)
 {
     auto* self = static_cast<BrowserWindow*>(data);
-    // The page agreed to be left; whoever asked decides what follows.
+    // The page agreed to be left (or the engine stopped waiting for it);
+    // whoever asked decides what follows.
     if (!self->m_leaveAnswers.empty()) {
+        if (!self->m_askingPage) {
+            self->confirmLeaving();
+            return;
+        }
         // An answer may close the window and let the controller go.
         auto keep = self->shared_from_this();
         for (auto& answered : std::exchange(self->m_leaveAnswers, {}))
             answered(true);
         return;
     }
-    // The page's own window.close().
+    // The page's own window.close(), or the engine's late word on a window
+    // that has been let go already.
     self->close();
 }
 

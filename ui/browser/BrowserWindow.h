@@ -2,6 +2,7 @@
 
 #include "core/app/AppWindow.h"
 #include "core/base/GObjectPtr.h"
+#include "core/base/Timeout.h"
 #include "core/browser/CrashLoopGuard.h"
 #include "core/browser/DownloadClicks.h"
 #include "core/browser/HomeLoad.h"
@@ -167,6 +168,8 @@ private:
     static gboolean keyPressed(GtkWidget*, GdkEventKey*, gpointer);
     static gboolean deleteRequested(GtkWidget*, GdkEvent*, gpointer);
     void leaveAnswered(bool leave);
+    void confirmLeaving();
+    void leavingConfirmed(unsigned attempt);
     static void actionActivated(GSimpleAction*, GVariant*, gpointer);
     static void sideButtonPressed(GtkGestureMultiPress*, int, double, double, gpointer);
     static void downloadLinkClicked(WebKitUserContentManager*, gpointer, gpointer);
@@ -218,6 +221,12 @@ private:
     PageDialogs* m_pageDialogs = nullptr;
     // Whoever waits for the page's answer to its question before leaving.
     std::vector<std::function<void(bool)>> m_leaveAnswers;
+    // Each time the page is asked, so that a late confirmation of an earlier
+    // question is not taken for the next one's; and whether the engine's
+    // answer to the asking is still inside that call (no page to ask).
+    unsigned m_leaveAttempt = 0;
+    bool m_askingPage = false;
+    Timeout m_leaveWait;
     // close() was called: the window goes without asking its page.
     bool m_closing = false;
     std::vector<SignalConnection> m_connections;

@@ -487,9 +487,4 @@ void PageDialogs::setOnLeaveAnswered(std::function<void(bool leave)> answered)
     m_state->onLeaveAnswered = std::move(answered);
 }
 
-void attachPageDialogs(WebKitWebView* webView, std::function<GtkWindow*()> window)
-{
-    PageDialogs::attach(webView, std::move(window));
-}
-
 } // namespace corvala::ui

@@ -39,7 +39,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// The same, for a web view whose owner needs nothing of its dialogs.
-void attachPageDialogs(WebKitWebView* webView, std::function<GtkWindow*()> window);
-
 } // namespace corvala::ui

@@ -158,6 +158,36 @@ TEST_F(Leaving, ClosingAWindowAsksItsPageFirstAndStayKeepsIt)
     }
 }
 
+// The engine stops waiting for a page's answer after 50 ms and says "close"
+// anyway; a page busy for longer (a heavy application, a busy computer) still
+// asks, and Stay keeps its window.
+TEST_F(Leaving, APageBusyWhenItsWindowClosesStillAsksAndStayKeepsIt)
+{
+    for (const Way& way : ways) {
+        const int closes = owner->closes;
+        auto window = editedWindow();
+        for (const int response : { GTK_RESPONSE_CANCEL, GTK_RESPONSE_OK }) {
+            // The page's process runs this before it gets to the asking.
+            webkit_web_view_evaluate_javascript(window->webView(), "{ const end = Date.now() + 700; while (Date.now() < end); }", -1,
+                nullptr, nullptr, nullptr, nullptr, nullptr);
+            way.close(*window);
+            GtkWidget* dialog = waitForDialog();
+            ASSERT_NE(dialog, nullptr) << way.name;
+            EXPECT_EQ(owner->closes, closes) << way.name << ": the window waits for the question's answer";
+            gtk_dialog_response(GTK_DIALOG(dialog), response);
+            if (response == GTK_RESPONSE_OK) {
+                ASSERT_TRUE(runUntil([&] { return owner->closes == closes + 1; })) << way.name;
+                break;
+            }
+            ASSERT_TRUE(runUntil([] { return openDialogs().empty(); })) << way.name;
+            runFor(std::chrono::milliseconds(300));
+            EXPECT_EQ(owner->closes, closes) << way.name << ": Stay keeps the window";
+            EXPECT_TRUE(window->isVisible()) << way.name;
+            EXPECT_EQ(evaluate(window->webView(), "document.getElementById('text').value"), "draft") << way.name;
+        }
+    }
+}
+
 TEST_F(Leaving, APageInADialogLoopStillClosesByItsButtonAndItsKeys)
 {
     // Ctrl+W as Corvala's menu gives it: the window's Close Window.

@@ -20,7 +20,7 @@ using testing::LocalServer;
 using testing::runUntil;
 
 // A plain window around a web view whose page dialogs are answered by
-// attachPageDialogs, as a browser window's are.
+// PageDialogs, as a browser window's are.
 class PageWindow {
 public:
     // scripts: with the page scripts every window's view gets.
@@ -31,7 +31,7 @@ public:
         m_view = scripts ? WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(PageScripts::makeContentManager().get()))
                          : WEBKIT_WEB_VIEW(webkit_web_view_new());
         gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
-        attachPageDialogs(m_view, [this] { return m_window ? GTK_WINDOW(m_window) : nullptr; });
+        m_dialogs = &PageDialogs::attach(m_view, [this] { return m_window ? GTK_WINDOW(m_window) : nullptr; });
         gtk_widget_show_all(m_window);
     }
     ~PageWindow()
@@ -42,6 +42,7 @@ public:
 
     GtkWindow* window() const { return GTK_WINDOW(m_window); }
     WebKitWebView* view() const { return m_view; }
+    PageDialogs& dialogs() const { return *m_dialogs; }
 
     bool load(const std::string& url)
     {
@@ -67,6 +68,7 @@ public:
 private:
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
+    PageDialogs* m_dialogs = nullptr;
 };
 
 // A script running in the page; its result arrives once the page's dialog
@@ -501,13 +503,17 @@ TEST_F(PageDialogs, LeavingAPageThatAsksToStayIsConfirmed)
     ASSERT_TRUE(g_spawn_command_line_sync("xdotool mousemove 100 100 click 1", nullptr, nullptr, nullptr, nullptr));
     ASSERT_TRUE(runUntil([&] { return g_strcmp0(webkit_web_view_get_title(page.view()), "touched") == 0; }));
 
-    int closeRequests = 0;
-    g_signal_connect(page.view(), "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) { ++*static_cast<int*>(data); }), &closeRequests);
+    // What the engine does with the answer (its "close", which it may also
+    // say after Stay, or not at all after Leave, when the page took longer
+    // than it waits for) is the window's to handle: see the leaving tests.
+    std::vector<bool> answers;
+    page.dialogs().setOnLeaveAnswered([&](bool leave) { answers.push_back(leave); });
     struct Row {
         int response;
-        int closesAfter;
+        bool leave;
     };
-    for (const Row row : { Row { GTK_RESPONSE_CANCEL, 0 }, Row { GTK_RESPONSE_OK, 1 } }) {
+    for (const Row row : { Row { GTK_RESPONSE_CANCEL, false }, Row { GTK_RESPONSE_OK, true } }) {
+        answers.clear();
         webkit_web_view_try_close(page.view());
         GtkWidget* dialog = waitForDialog(GTK_TYPE_MESSAGE_DIALOG);
         ASSERT_NE(dialog, nullptr);
@@ -518,11 +524,7 @@ TEST_F(PageDialogs, LeavingAPageThatAsksToStayIsConfirmed)
         expectAPageDialog(dialog, "127.0.0.1:" + std::to_string(server.port()), page.window());
         gtk_dialog_response(GTK_DIALOG(dialog), row.response);
         EXPECT_TRUE(noDialogOpen());
-        if (row.closesAfter)
-            EXPECT_TRUE(runUntil([&] { return closeRequests == row.closesAfter; }));
-        else
-            testing::runFor(std::chrono::milliseconds(300));
-        EXPECT_EQ(closeRequests, row.closesAfter) << "response " << row.response;
+        EXPECT_EQ(answers, std::vector<bool> { row.leave }) << "response " << row.response;
     }
 }
 
