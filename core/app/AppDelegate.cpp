@@ -52,7 +52,14 @@ public:
 
 std::shared_ptr<AppDelegate> AppDelegate::create(Parts parts)
 {
-    return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(parts)));
+    auto delegate = std::shared_ptr<AppDelegate>(new AppDelegate(std::move(parts)));
+    // The controller hears every event of the launcher it is handed, whenever
+    // it was started: at the launch, or by Try Again before one.
+    delegate->m_launcher->onEvent = [weak = std::weak_ptr<AppDelegate>(delegate)](const Launcher::Event& event) {
+        if (auto self = weak.lock())
+            self->launcherSaid(event);
+    };
+    return delegate;
 }
 
 AppDelegate::AppDelegate(Parts parts)
@@ -122,10 +129,6 @@ void AppDelegate::applicationDidFinishLaunching()
     m_heldElsewhere = local() && m_holdDataFolder && !m_holdDataFolder();
     if (local() && !m_heldElsewhere) {
         m_heldEvents.emplace();
-        m_launcher->onEvent = [weak = weak_from_this()](const Launcher::Event& event) {
-            if (auto self = weak.lock())
-                self->launcherSaid(event);
-        };
         m_slowStart.startWaiting();
         m_launcher->start();
     }

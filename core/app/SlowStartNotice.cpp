@@ -31,15 +31,15 @@ void SlowStartNotice::stopWaiting()
     setDetail({});
 }
 
-void SlowStartNotice::serverSaid(const Server::Event& event)
+void SlowStartNotice::serverSaid(const Launcher::Event& event)
 {
     if (settlesStart(event))
         stopWaiting();
 }
 
-bool SlowStartNotice::settlesStart(const Server::Event& event)
+bool SlowStartNotice::settlesStart(const Launcher::Event& event)
 {
-    return !std::holds_alternative<Server::Status>(event) && !std::holds_alternative<Server::BackupFailed>(event);
+    return !std::holds_alternative<Launcher::Status>(event) && !std::holds_alternative<Launcher::BackupFailed>(event);
 }
 
 std::string SlowStartNotice::overdueText(const std::filesystem::path& logs)

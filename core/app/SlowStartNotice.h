@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/Timeout.h"
-#include "core/server/Server.h"
+#include "core/server/Launcher.h"
 
 #include <chrono>
 #include <filesystem>
@@ -31,14 +31,14 @@ public:
     void startWaiting();
     void stopWaiting();
     // Ends the wait on an event that settles the start.
-    void serverSaid(const Server::Event& event);
+    void serverSaid(const Launcher::Event& event);
 
     // The line under the cover's status: empty while nothing is overdue.
     const std::string& detail() const { return m_detail; }
 
     // Whether the event settles a start: a ready, a failure or an end does; a
     // progress status does not.
-    static bool settlesStart(const Server::Event& event);
+    static bool settlesStart(const Launcher::Event& event);
     // The line shown once a start is overdue, naming the logs folder.
     static std::string overdueText(const std::filesystem::path& logs);
 

@@ -4,7 +4,6 @@
 #include "core/base/Paths.h"
 #include "core/base/UserDefaults.h"
 #include "core/browser/PageRequests.h"
-#include "core/server/Server.h"
 #include "core/settings/AddressModel.h"
 #include "tests/core/app/Fakes.h"
 #include "tests/core/app/NetworkNameCases.h"
@@ -41,76 +40,43 @@ URL url(const char* text)
     return *parsed;
 }
 
-Server::Ready ready(const char* base, const char* open, std::optional<const char*> network = std::nullopt)
+Launcher::Ready ready(const char* base, const char* open, std::optional<const char*> network = std::nullopt)
 {
-    return Server::Ready { url(base), url(open), network ? std::optional<URL>(url(*network)) : std::nullopt };
+    return Launcher::Ready { url(base), url(open), network ? std::optional<URL>(url(*network)) : std::nullopt };
 }
 
-// A launcher that records each start and each SIGTERM in the data folder,
-// reports progress and readiness, and then runs until it is asked to stop.
-constexpr const char* readyLauncher = R"(echo start >> "$2/starts"
-trap 'echo TERM >> "$2/terms"; exit 0' TERM
-echo '{"status":"Preparing the database"}'
-echo '{"ready":true,"url":"http://127.0.0.1:8123/","open":"http://127.0.0.1:8123/start","network":"http://studio.local:8123/"}'
-while :; do sleep 0.05; done
-)";
-
-constexpr const char* quietLauncher = R"(echo start >> "$2/starts"
-trap 'echo TERM >> "$2/terms"; exit 0' TERM
-while :; do sleep 0.05; done
-)";
+using Mode = AppDelegate::Mode;
 
 class AppDelegateTest : public ::testing::Test {
 protected:
-    // A package in a temporary folder: local mode when it carries a launcher.
-    // The user's folders, the defaults among them, are the test's own too.
-    void makePackage(std::optional<std::string> launcher)
+    // A controller in the mode, with a fake launcher in local mode; the
+    // user's folders, the defaults among them, are the test's own.
+    void make(Mode mode, std::chrono::milliseconds slowStartDelay = SlowStartNotice::productDelay)
     {
-        const auto resources = folder.path() / ("package" + std::to_string(++packages)) / "share/corvala";
-        makeShellPackage(resources, launcher);
-        Paths::overrideRootsForTesting(resources, folder.path() / "home");
+        Paths::overrideRootsForTesting(folder.path() / "share/corvala", folder.path() / "home");
         UserDefaults::remove("address");
         UserDefaults::remove("signInHosts");
-    }
-
-    // A controller for the package made last: in local mode with a real
-    // launcher supervisor on it.
-    std::shared_ptr<AppDelegate> createDelegate(std::chrono::milliseconds slowStartDelay = SlowStartNotice::productDelay)
-    {
+        launcher = std::make_shared<FakeLauncher>();
         AppDelegate::Parts parts { desktop };
-        parts.mode = Paths::carriesApp() ? AppDelegate::Mode::Local : AppDelegate::Mode::Hosted;
-        if (parts.mode == AppDelegate::Mode::Local)
-            parts.launcher = Server::create();
+        parts.mode = mode;
+        if (mode == Mode::Local)
+            parts.launcher = launcher;
         parts.computerName = computerName;
         parts.storedAddress = [] { return AppDelegate::StoredAddress { AddressModel::current(), AddressModel::currentSignInHosts() }; };
         parts.addSignInHost = [](const URL& origin) { AddressModel::addSignInHost(origin); };
         parts.log = [this](const std::string& text) { logged.push_back(text); };
         parts.holdDataFolder = holdDataFolder;
         parts.slowStartDelay = slowStartDelay;
-        return AppDelegate::create(std::move(parts));
-    }
-
-    void make(std::optional<std::string> launcher, std::chrono::milliseconds slowStartDelay = SlowStartNotice::productDelay)
-    {
-        makePackage(std::move(launcher));
-        delegate = createDelegate(slowStartDelay);
+        delegate = AppDelegate::create(std::move(parts));
         delegate->onQuitRequested = [this] { ++terminations; };
         delegate->onTerminateReply = [this](bool shouldTerminate) { replies.push_back(shouldTerminate); };
     }
 
-    void TearDown() override
+    // What the launcher says as it comes up: its progress, then its addresses.
+    void launcherComesUp()
     {
-        if (delegate && delegate->launcher().isRunning()) {
-            bool stopped = false;
-            delegate->launcher().stop([&] { stopped = true; });
-            runUntil([&] { return stopped; });
-        }
-    }
-
-    int lines(const char* name) const
-    {
-        const std::string text = readFile(Paths::data() / name);
-        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        launcher->say(Launcher::Status { "Preparing the database" });
+        launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start", "http://studio.local:8123/"));
     }
 
     std::shared_ptr<FakeWindow> fake(const std::shared_ptr<AppWindow>& window) const
@@ -119,9 +85,9 @@ protected:
     }
 
     TemporaryFolder folder;
-    int packages = 0;
     FakeDesktop desktop;
     std::shared_ptr<FakeComputerName> computerName = std::make_shared<FakeComputerName>("studio.local");
+    std::shared_ptr<FakeLauncher> launcher;
     std::vector<std::string> logged;
     std::function<bool()> holdDataFolder;
     std::shared_ptr<AppDelegate> delegate;
@@ -131,7 +97,7 @@ protected:
 
 TEST_F(AppDelegateTest, HostedLaunchOpensTheAddressInForceAndQuitsAtOnce)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     UserDefaults::setString("address", "https://books.example/");
     EXPECT_FALSE(delegate->local());
     delegate->applicationDidFinishLaunching();
@@ -163,17 +129,17 @@ TEST_F(AppDelegateTest, LaunchStartsWhatItWaitsForBeforeTheWindowIsBuiltAndShown
 {
     struct Case {
         const char* name;
-        std::optional<std::string> launcher;
+        Mode mode;
         bool runningWhenWindowMade;
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases {
-        { "local", std::string(quietLauncher), true, { "status", "center", "rememberFrame", "show" } },
-        { "hosted", std::nullopt, false, { "load", "center", "rememberFrame", "show" } },
+        { "local", Mode::Local, true, { "status", "center", "rememberFrame", "show" } },
+        { "hosted", Mode::Hosted, false, { "load", "center", "rememberFrame", "show" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        make(c.launcher);
+        make(c.mode);
         std::vector<bool> running;
         desktop.beforeMake = [&] { running.push_back(delegate->launcher().isRunning()); };
         delegate->applicationDidFinishLaunching();
@@ -182,17 +148,13 @@ TEST_F(AppDelegateTest, LaunchStartsWhatItWaitsForBeforeTheWindowIsBuiltAndShown
         auto window = desktop.window(desktop.made.size() - 1);
         ASSERT_TRUE(window);
         EXPECT_EQ(window->calls, c.calls);
-        if (c.launcher) {
-            EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
-        }
-        TearDown();
+        EXPECT_EQ(launcher->starts, c.mode == Mode::Local ? 1 : 0);
     }
 
     // A launcher that cannot be started: its failure comes once the window
     // shows "Starting Corvala", not before it exists.
-    makePackage(std::string(quietLauncher));
-    std::filesystem::remove(Paths::php());
-    delegate = createDelegate();
+    make(Mode::Local);
+    launcher->startFailure = "Corvala could not start: No such file or directory";
     std::vector<std::string> callsDuringAlert;
     desktop.duringAlert = [&] {
         auto main = fake(delegate->main());
@@ -207,7 +169,7 @@ TEST_F(AppDelegateTest, LaunchStartsWhatItWaitsForBeforeTheWindowIsBuiltAndShown
 
 TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheLauncher)
 {
-    make(std::string(readyLauncher));
+    make(Mode::Local);
     EXPECT_TRUE(delegate->local());
     delegate->applicationDidFinishLaunching();
     auto first = desktop.window(0);
@@ -219,7 +181,7 @@ TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheL
     EXPECT_FALSE(delegate->validate(Command::CopyNetworkAddress));
     EXPECT_TRUE(hasAction(delegate->mainMenu(), Command::CopyNetworkAddress)) << "the local menu";
 
-    ASSERT_TRUE(runUntil([&] { return !first->loads.empty(); }));
+    launcherComesUp();
     EXPECT_EQ(first->statuses, (std::vector<std::string> { "Starting Corvala", "Preparing the database" }));
     EXPECT_EQ(first->loads, (std::vector<std::string> { "http://127.0.0.1:8123/start" }));
     EXPECT_EQ(first->home()->absoluteString(), "http://127.0.0.1:8123/");
@@ -232,9 +194,9 @@ TEST_F(AppDelegateTest, LocalLaunchShowsProgressLoadsTheOpenPageAndQuitStopsTheL
     EXPECT_TRUE(delegate->quitting());
     EXPECT_EQ(first->lastStatus(), "Stopping Corvala");
     EXPECT_TRUE(replies.empty());
-    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    launcher->finishStop();
     EXPECT_EQ(replies, (std::vector<bool> { true }));
-    EXPECT_EQ(lines("terms"), 1);
+    EXPECT_EQ(launcher->stops, 1);
     EXPECT_TRUE(desktop.alerts.empty()) << "a quit's end is no problem";
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Now);
 }
@@ -249,7 +211,7 @@ TEST_F(AppDelegateTest, DataFolderHeldElsewhereStartsNoLauncherAndOffersQuit)
         ++asked;
         return false;
     };
-    make(std::string(readyLauncher));
+    make(Mode::Local);
     delegate->applicationDidFinishLaunching();
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(delegate->launcher().isRunning());
@@ -267,27 +229,26 @@ TEST_F(AppDelegateTest, DataFolderHeldElsewhereStartsNoLauncherAndOffersQuit)
     EXPECT_FALSE(delegate->launcher().isRunning());
     EXPECT_EQ(desktop.alerts.size(), 2u);
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Now);
-    EXPECT_FALSE(std::filesystem::exists(Paths::data() / "starts"));
+    EXPECT_EQ(launcher->starts, 0);
 
     // The Corvala that holds it starts its launcher as before.
     holdDataFolder = [] { return true; };
-    make(std::string(readyLauncher));
+    make(Mode::Local);
     delegate->applicationDidFinishLaunching();
     EXPECT_TRUE(delegate->launcher().isRunning());
-    EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    EXPECT_EQ(launcher->starts, 1);
 }
 
 // A backup that fails at a quit is told in a notification, and the quit goes on.
 TEST_F(AppDelegateTest, BackupThatFailsAtAQuitIsToldAndTheQuitGoesOn)
 {
-    make(std::string(R"(echo start >> "$2/starts"
-trap 'echo "{\"backupFailed\":\"No space left on device\"}"; exit 0' TERM
-while :; do sleep 0.05; done
-)"));
+    make(Mode::Local);
     delegate->applicationDidFinishLaunching();
-    ASSERT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    ASSERT_EQ(launcher->starts, 1);
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
-    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    // The launcher tells it as it stops, before its end.
+    launcher->say(Launcher::BackupFailed { "No space left on device" });
+    launcher->finishStop();
     EXPECT_EQ(replies, std::vector<bool> { true });
     ASSERT_EQ(desktop.notifications.size(), 1u);
     EXPECT_EQ(desktop.notifications[0], AppDelegate::backupFailedNotification("No space left on device"));
@@ -298,7 +259,7 @@ while :; do sleep 0.05; done
 
 TEST_F(AppDelegateTest, HostedAddressesBeforeLaunchWaitAndTheFirstOwnOneIsOpenedFirst)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     UserDefaults::setString("address", "https://books.example/");
     delegate->openAddresses({ url("https://elsewhere.example/news"), url("https://books.example/ledger"), url("file:///etc/passwd"),
         url("https://books.example/shelf"), url("mailto:someone@example.com") });
@@ -331,51 +292,57 @@ TEST_F(AppDelegateTest, HostedAddressesBeforeLaunchWaitAndTheFirstOwnOneIsOpened
 
 TEST_F(AppDelegateTest, LocalAddressesWaitForReadyWhereTheFirstOwnOneReplacesTheOpenPage)
 {
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     delegate->applicationDidFinishLaunching();
     auto first = desktop.window(0);
     delegate->openAddresses({ url("http://127.0.0.1:8123/records/7"), url("https://elsewhere.example/"), url("http://127.0.0.1:9999/") });
     EXPECT_EQ(desktop.made.size(), 1u);
     EXPECT_TRUE(desktop.openedURLs.empty()) << "whether an address is ours is known only once the server is ready";
 
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
     EXPECT_EQ(first->loads, (std::vector<std::string> { "http://127.0.0.1:8123/records/7" }));
     EXPECT_EQ(desktop.made.size(), 1u);
     EXPECT_EQ(desktop.openedURLs, (std::vector<std::string> { "https://elsewhere.example/", "http://127.0.0.1:9999/" }));
 
     // A restart's ready opens the launcher's page again; the address was used up.
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
     EXPECT_EQ(first->lastLoad(), "http://127.0.0.1:8123/start");
 }
 
 TEST_F(AppDelegateTest, QuitDuringARestartsStopQuitsWithoutStartingAgain)
 {
-    make(std::string(readyLauncher));
+    make(Mode::Local);
     delegate->applicationDidFinishLaunching();
     auto first = desktop.window(0);
-    ASSERT_TRUE(runUntil([&] { return !first->loads.empty(); }));
+    launcherComesUp();
+    ASSERT_FALSE(first->loads.empty());
 
     delegate->restart();
     EXPECT_EQ(first->lastStatus(), "Starting Corvala again");
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
-    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
-    runFor(std::chrono::milliseconds(200));
+    // The quit's stop took the place of the restart's: the end starts nothing.
+    launcher->finishStop();
+    EXPECT_FALSE(replies.empty());
     EXPECT_FALSE(delegate->launcher().isRunning());
-    EXPECT_EQ(lines("starts"), 1);
+    EXPECT_EQ(launcher->starts, 1);
     EXPECT_EQ(first->lastStatus(), "Stopping Corvala");
     EXPECT_TRUE(desktop.alerts.empty());
 }
 
 TEST_F(AppDelegateTest, RestartStopsAndStartsTheLauncherAgain)
 {
-    make(std::string(readyLauncher));
+    make(Mode::Local);
     delegate->applicationDidFinishLaunching();
     auto first = desktop.window(0);
-    ASSERT_TRUE(runUntil([&] { return first->loads.size() == 1; }));
+    launcherComesUp();
+    ASSERT_EQ(first->loads.size(), 1u);
     delegate->restart();
-    ASSERT_TRUE(runUntil([&] { return first->loads.size() == 2; }));
-    EXPECT_EQ(lines("starts"), 2);
-    EXPECT_EQ(lines("terms"), 1);
+    EXPECT_EQ(launcher->starts, 1) << "the new start waits for the end";
+    launcher->finishStop();
+    launcherComesUp();
+    ASSERT_EQ(first->loads.size(), 2u);
+    EXPECT_EQ(launcher->starts, 2);
+    EXPECT_EQ(launcher->stops, 1);
     EXPECT_EQ(first->statuses,
         (std::vector<std::string> {
             "Starting Corvala", "Preparing the database", "Starting Corvala again", "Starting Corvala", "Preparing the database" }));
@@ -384,14 +351,14 @@ TEST_F(AppDelegateTest, RestartStopsAndStartsTheLauncherAgain)
 
 TEST_F(AppDelegateTest, EventsMoveBaseNetworkHomesAndOnlyTheMainWindow)
 {
-    make(std::string(quietLauncher));
-    delegate->serverSaid(Server::Status { "before any window" });
+    make(Mode::Local);
+    launcher->say(Launcher::Status { "before any window" });
     EXPECT_TRUE(desktop.made.empty()) << "a status makes no window";
 
     auto first = delegate->newWindow(nullptr);
     auto second = delegate->newWindow(nullptr);
     EXPECT_FALSE(delegate->main()) << "only the launch and ready make a main window";
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start", "http://studio.local:8123/"));
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start", "http://studio.local:8123/"));
     ASSERT_EQ(desktop.made.size(), 3u);
     auto main = desktop.window(2);
     EXPECT_EQ(delegate->main(), main);
@@ -401,12 +368,12 @@ TEST_F(AppDelegateTest, EventsMoveBaseNetworkHomesAndOnlyTheMainWindow)
         EXPECT_EQ(fake(window)->home()->absoluteString(), "http://127.0.0.1:8123/");
     EXPECT_TRUE(fake(first)->loads.empty());
 
-    delegate->serverSaid(Server::Status { "Migrating" });
+    launcher->say(Launcher::Status { "Migrating" });
     EXPECT_EQ(main->lastStatus(), "Migrating");
     EXPECT_TRUE(fake(first)->statuses.empty());
 
     // A second ready, as after a restart, without a network address.
-    delegate->serverSaid(ready("http://127.0.0.1:9000/", "http://127.0.0.1:9000/welcome"));
+    launcher->say(ready("http://127.0.0.1:9000/", "http://127.0.0.1:9000/welcome"));
     EXPECT_EQ(desktop.made.size(), 3u);
     EXPECT_EQ(main->lastLoad(), "http://127.0.0.1:9000/welcome");
     EXPECT_EQ(delegate->base()->absoluteString(), "http://127.0.0.1:9000/");
@@ -423,12 +390,12 @@ TEST_F(AppDelegateTest, EventsMoveBaseNetworkHomesAndOnlyTheMainWindow)
     EXPECT_EQ(delegate->windows().back(), fromPage);
     EXPECT_EQ(fake(fromPage)->home()->absoluteString(), "http://127.0.0.1:9000/");
     EXPECT_NE(delegate->main(), fromPage);
-    delegate->serverSaid(ready("http://127.0.0.1:9001/", "http://127.0.0.1:9001/"));
+    launcher->say(ready("http://127.0.0.1:9001/", "http://127.0.0.1:9001/"));
     EXPECT_EQ(fake(fromPage)->home()->absoluteString(), "http://127.0.0.1:9001/");
     EXPECT_TRUE(fake(fromPage)->loads.empty());
 
     // An end nobody asked for is a problem; one during a quit is not.
-    delegate->serverSaid(Server::Ended { Termination::signalled(9) });
+    launcher->say(Launcher::Ended { Termination::signalled(9) });
     ASSERT_EQ(desktop.alerts.size(), 1u);
     EXPECT_EQ(desktop.alerts[0].informative,
         "Corvala stopped unexpectedly (signal 9).\n\nIts logs are in " + (folder.path() / "home/Corvala/logs").string() + ".");
@@ -440,7 +407,7 @@ TEST_F(AppDelegateTest, EventsMoveBaseNetworkHomesAndOnlyTheMainWindow)
 TEST_F(AppDelegateTest, SlowStartSaysSoUnderTheStatusWhileStillWaiting)
 {
     using namespace std::chrono_literals;
-    make(std::string(quietLauncher), 100ms);
+    make(Mode::Local, 100ms);
     delegate->applicationDidFinishLaunching();
     auto main = fake(delegate->main());
     const std::string overdue = SlowStartNotice::overdueText(Paths::logs());
@@ -452,29 +419,31 @@ TEST_F(AppDelegateTest, SlowStartSaysSoUnderTheStatusWhileStillWaiting)
     EXPECT_TRUE(delegate->launcher().isRunning());
     EXPECT_TRUE(desktop.alerts.empty());
 
-    delegate->serverSaid(Server::Status { "Migrating" });
+    launcher->say(Launcher::Status { "Migrating" });
     EXPECT_EQ(main->lastStatus(), "Migrating");
     EXPECT_EQ(main->lastDetail(), overdue);
 
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
     EXPECT_EQ(main->lastLoad(), "http://127.0.0.1:8123/start");
     EXPECT_FALSE(main->coverShown);
 
     // A restart waits afresh; a quit while it is overdue takes the line away.
     delegate->restart();
+    launcher->finishStop();
     ASSERT_TRUE(runUntil([&] { return main->lastDetail() == overdue; }));
     EXPECT_EQ(main->lastStatus(), "Starting Corvala");
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
     EXPECT_EQ(main->lastStatus(), "Stopping Corvala");
     EXPECT_EQ(main->lastDetail(), "");
-    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    launcher->finishStop();
+    ASSERT_FALSE(replies.empty());
     runFor(200ms);
     EXPECT_EQ(main->lastDetail(), "");
 }
 
 struct SettledStartCase {
     const char* name;
-    std::function<void(AppDelegate&)> settle;
+    std::function<void(FakeLauncher&, AppDelegate&)> settle;
 };
 
 void PrintTo(const SettledStartCase& row, std::ostream* out)
@@ -488,9 +457,9 @@ class AppDelegateSettledStart : public AppDelegateTest, public ::testing::WithPa
 TEST_P(AppDelegateSettledStart, GetsNoSlowStartLine)
 {
     using namespace std::chrono_literals;
-    make(std::string(quietLauncher), 150ms);
+    make(Mode::Local, 150ms);
     delegate->applicationDidFinishLaunching();
-    GetParam().settle(*delegate);
+    GetParam().settle(*launcher, *delegate);
     runFor(450ms);
     for (std::size_t index = 0; index < desktop.made.size(); ++index) {
         if (auto window = desktop.window(index)) {
@@ -502,32 +471,36 @@ TEST_P(AppDelegateSettledStart, GetsNoSlowStartLine)
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppDelegateSettledStart,
     ::testing::Values(
-        SettledStartCase { "Ready", [](AppDelegate& app) { app.serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/")); } },
-        SettledStartCase { "Failed", [](AppDelegate& app) { app.serverSaid(Server::Failed { "The database did not start." }); } },
-        SettledStartCase { "Ended", [](AppDelegate& app) { app.serverSaid(Server::Ended { Termination::exited(1) }); } },
-        SettledStartCase { "Quit", [](AppDelegate& app) { app.applicationShouldTerminate(); } }),
+        SettledStartCase { "Ready",
+            [](FakeLauncher& launcher, AppDelegate&) { launcher.say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/")); } },
+        SettledStartCase {
+            "Failed", [](FakeLauncher& launcher, AppDelegate&) { launcher.say(Launcher::Failed { "The database did not start." }); } },
+        SettledStartCase {
+            "Ended", [](FakeLauncher& launcher, AppDelegate&) { launcher.say(Launcher::Ended { Termination::exited(1) }); } },
+        SettledStartCase { "Quit", [](FakeLauncher&, AppDelegate& app) { app.applicationShouldTerminate(); } }),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(AppDelegateTest, EndedWhileQuittingBringsNoAlert)
 {
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     delegate->applicationDidFinishLaunching();
-    ASSERT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    ASSERT_EQ(launcher->starts, 1);
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
-    delegate->serverSaid(Server::Ended { Termination::exited(0) });
+    launcher->say(Launcher::Ended { Termination::exited(0) });
     EXPECT_TRUE(desktop.alerts.empty());
-    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    launcher->finishStop();
+    ASSERT_FALSE(replies.empty());
 }
 
 TEST_F(AppDelegateTest, ProblemAlertTryAgainStartsTheServerAgain)
 {
-    make(std::string(quietLauncher));
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/"));
+    make(Mode::Local);
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/"));
     auto window = delegate->main();
     std::vector<std::string> statusDuringAlert;
     desktop.duringAlert = [&] { statusDuringAlert.push_back(fake(window)->lastStatus()); };
     desktop.answers = { AppDelegate::ProblemAlert::tryAgain };
-    delegate->serverSaid(Server::Failed { "The database did not start." });
+    launcher->say(Launcher::Failed { "The database did not start." });
 
     ASSERT_EQ(desktop.alerts.size(), 1u);
     EXPECT_EQ(desktop.alerts[0].message, "Corvala is not running");
@@ -536,25 +509,25 @@ TEST_F(AppDelegateTest, ProblemAlertTryAgainStartsTheServerAgain)
     EXPECT_EQ(statusDuringAlert, (std::vector<std::string> { "Corvala is not running" }));
     EXPECT_EQ(fake(window)->lastStatus(), "Starting Corvala");
     EXPECT_TRUE(delegate->launcher().isRunning());
-    EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    EXPECT_EQ(launcher->starts, 1);
     EXPECT_EQ(terminations, 0);
 }
 
 TEST_F(AppDelegateTest, ProblemAlertTryAgainWithNoWindowStartsWithoutStatus)
 {
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     desktop.answers = { AppDelegate::ProblemAlert::tryAgain };
-    delegate->serverSaid(Server::Failed { "broken" });
+    launcher->say(Launcher::Failed { "broken" });
     EXPECT_TRUE(desktop.made.empty());
     EXPECT_TRUE(delegate->launcher().isRunning());
-    EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    EXPECT_EQ(launcher->starts, 1);
 }
 
 TEST_F(AppDelegateTest, ProblemAlertShowLogsOpensTheFolderUncreatedAndComesBackThenQuit)
 {
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     desktop.answers = { AppDelegate::ProblemAlert::showLogs, AppDelegate::ProblemAlert::showLogs, AppDelegate::ProblemAlert::quit };
-    delegate->serverSaid(Server::Failed { "broken" });
+    launcher->say(Launcher::Failed { "broken" });
     ASSERT_EQ(desktop.alerts.size(), 3u);
     for (const auto& alert : desktop.alerts) {
         EXPECT_EQ(alert.message, desktop.alerts[0].message);
@@ -571,9 +544,9 @@ TEST_F(AppDelegateTest, ProblemAlertShowLogsOpensTheFolderUncreatedAndComesBackT
 // server as any save does.
 TEST_F(AppDelegateTest, ProblemAlertSettingsOpensTheFormWhoseSaveRestartsTheServer)
 {
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     desktop.answers = { AppDelegate::ProblemAlert::settings };
-    delegate->serverSaid(Server::Failed { "Port 8091 is taken." });
+    launcher->say(Launcher::Failed { "Port 8091 is taken." });
     ASSERT_EQ(desktop.alerts.size(), 1u);
     ASSERT_EQ(desktop.settingsWindows.size(), 1u);
     EXPECT_EQ(desktop.settingsAreLocal, (std::vector<bool> { true }));
@@ -581,7 +554,7 @@ TEST_F(AppDelegateTest, ProblemAlertSettingsOpensTheFormWhoseSaveRestartsTheServ
 
     desktop.onSave();
     EXPECT_EQ(desktop.settingsWindows[0]->closed, 1);
-    EXPECT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    EXPECT_EQ(launcher->starts, 1);
     runFor(std::chrono::milliseconds(50));
     EXPECT_EQ(desktop.alerts.size(), 1u) << "a saved form does not bring the alert back";
     EXPECT_EQ(terminations, 0);
@@ -591,9 +564,9 @@ TEST_F(AppDelegateTest, ProblemAlertSettingsOpensTheFormWhoseSaveRestartsTheServ
 // again; a settings window that replaced it does not.
 TEST_F(AppDelegateTest, ProblemAlertComesBackWhenItsSettingsFormGoesWithoutASave)
 {
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     desktop.answers = { AppDelegate::ProblemAlert::settings, AppDelegate::ProblemAlert::settings, AppDelegate::ProblemAlert::quit };
-    delegate->serverSaid(Server::Failed { "Port 8091 is taken." });
+    launcher->say(Launcher::Failed { "Port 8091 is taken." });
     ASSERT_EQ(desktop.settingsWindows.size(), 1u);
 
     desktop.onCancel();
@@ -615,7 +588,7 @@ TEST_F(AppDelegateTest, ProblemAlertComesBackWhenItsSettingsFormGoesWithoutASave
 
 TEST_F(AppDelegateTest, WindowsAreReleasedOnCloseAndTheFirstRemainingBecomesMain)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     delegate->applicationDidFinishLaunching();
     auto a = delegate->main();
     auto b = delegate->newWindow(nullptr);
@@ -642,13 +615,13 @@ TEST_F(AppDelegateTest, WindowsAreReleasedOnCloseAndTheFirstRemainingBecomesMain
 
 TEST_F(AppDelegateTest, ReadyAfterTheLastWindowClosedMakesANewMainWindow)
 {
-    make(std::string(quietLauncher));
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/a", "http://studio.local:8123/"));
+    make(Mode::Local);
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/a", "http://studio.local:8123/"));
     delegate->main()->close();
     EXPECT_FALSE(delegate->main());
-    delegate->serverSaid(Server::Status { "dropped" });
+    launcher->say(Launcher::Status { "dropped" });
     EXPECT_EQ(desktop.made.size(), 1u);
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/b"));
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/b"));
     ASSERT_EQ(desktop.made.size(), 2u);
     auto main = desktop.window(1);
     EXPECT_EQ(delegate->main(), main);
@@ -659,7 +632,7 @@ TEST_F(AppDelegateTest, ReadyAfterTheLastWindowClosedMakesANewMainWindow)
 
 TEST_F(AppDelegateTest, ReopenWithoutAVisibleWindowShowsMainOrANewWindowWithBase)
 {
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     // Before the first ready: shown without loading anything.
     EXPECT_TRUE(delegate->applicationShouldHandleReopen());
     ASSERT_EQ(desktop.made.size(), 1u);
@@ -668,7 +641,7 @@ TEST_F(AppDelegateTest, ReopenWithoutAVisibleWindowShowsMainOrANewWindowWithBase
     EXPECT_TRUE(first->loads.empty());
     EXPECT_EQ(first->shown, 1);
 
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/page", "http://studio.local:8123/"));
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/page", "http://studio.local:8123/"));
     EXPECT_TRUE(delegate->applicationShouldHandleReopen());
     EXPECT_EQ(first->loads.size(), 1u) << "visible windows: nothing happens";
     EXPECT_EQ(first->shown, 2);
@@ -700,7 +673,7 @@ TEST_F(AppDelegateTest, ReopenWithoutAVisibleWindowShowsMainOrANewWindowWithBase
 
 TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheControllerIsGone)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     delegate->applicationDidFinishLaunching();
     auto window = fake(delegate->main());
     delegate.reset();
@@ -714,24 +687,24 @@ TEST_F(AppDelegateTest, WindowsAskTheControllersOwnOrigins)
 {
     // The rule itself is OwnOrigins' (its own table test); here, that the
     // controller keeps it current and its windows ask it.
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     auto window = fake(delegate->newWindow(nullptr));
     EXPECT_FALSE(window->isOurs(url("http://127.0.0.1:8123/"))) << "nothing is ours before base is set";
     EXPECT_EQ(delegate->origins().mode(), OwnOrigins::Mode::Local);
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/", "http://studio.local:8123/"));
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/", "http://studio.local:8123/"));
     EXPECT_EQ(delegate->origins().base(), url("http://127.0.0.1:8123/"));
     EXPECT_EQ(delegate->origins().network(), url("http://studio.local:8123/"));
     for (const char* own : { "http://127.0.0.1:8123/x", "http://localhost:8123/", "http://studio.local:8123/b" })
         EXPECT_TRUE(window->isOurs(url(own))) << own;
     EXPECT_FALSE(window->isOurs(url("http://127.0.0.1:8124/")));
-    delegate->serverSaid(ready("http://127.0.0.1:8124/", "http://127.0.0.1:8124/"));
+    launcher->say(ready("http://127.0.0.1:8124/", "http://127.0.0.1:8124/"));
     EXPECT_FALSE(window->isOurs(url("http://studio.local:8123/b"))) << "a ready without network clears it";
     EXPECT_TRUE(window->isOurs(url("http://127.0.0.1:8124/")));
 }
 
 TEST_F(AppDelegateTest, HostedOriginsComeFromTheSavedAddress)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     EXPECT_EQ(delegate->origins().mode(), OwnOrigins::Mode::Hosted);
     UserDefaults::setString("address", "https://books.example/");
     delegate->openOnline();
@@ -743,7 +716,7 @@ TEST_F(AppDelegateTest, HostedOriginsComeFromTheSavedAddress)
 TEST_F(AppDelegateTest, HomesRedirectedOriginIsOursUntilBaseChanges)
 {
     using HomeRedirect = OwnOrigins::HomeRedirect;
-    make(std::nullopt);
+    make(Mode::Hosted);
     UserDefaults::setString("address", "http://books.example/");
     delegate->applicationDidFinishLaunching();
     auto main = fake(delegate->main());
@@ -780,8 +753,8 @@ TEST_F(AppDelegateTest, HomesRedirectedOriginIsOursUntilBaseChanges)
 
 TEST_F(AppDelegateTest, LocalHomeRedirectElsewhereIsNotOurs)
 {
-    make(std::string(quietLauncher));
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/"));
+    make(Mode::Local);
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/"));
     auto main = fake(delegate->main());
     EXPECT_FALSE(main->addSignInHost) << "local mode has no sign-in hosts to add to";
     EXPECT_EQ(main->homeRedirected({ url("http://127.0.0.1:8123/"), url("http://studio.example:9000/app") }, true),
@@ -791,7 +764,7 @@ TEST_F(AppDelegateTest, LocalHomeRedirectElsewhereIsNotOurs)
 
 TEST_F(AppDelegateTest, ASignInHostAgreedToOnACoverIsStoredAndInForce)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     UserDefaults::setString("address", "https://books.example/");
     delegate->applicationDidFinishLaunching();
     auto main = fake(delegate->main());
@@ -807,7 +780,7 @@ TEST_F(AppDelegateTest, ASignInHostAgreedToOnACoverIsStoredAndInForce)
 
 TEST_F(AppDelegateTest, AWindowForACommandLineAddressClosesWhenItsLoadLeavesIt)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     UserDefaults::setString("address", "https://books.example/");
     delegate->applicationDidFinishLaunching();
     auto main = fake(delegate->main());
@@ -822,7 +795,7 @@ TEST_F(AppDelegateTest, AWindowForACommandLineAddressClosesWhenItsLoadLeavesIt)
 
 TEST_F(AppDelegateTest, AFirstWindowGivenACommandLineAddressFallsBackToItsFirstPage)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     UserDefaults::setString("address", "https://books.example/");
     // Before the launch finished: the address takes the first page's place.
     delegate->openAddresses({ url("https://books.example/export.csv") });
@@ -836,7 +809,7 @@ TEST_F(AppDelegateTest, AFirstWindowGivenACommandLineAddressFallsBackToItsFirstP
 
 TEST_F(AppDelegateTest, SignInHostsAreOursInHostedMode)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     UserDefaults::setString("address", "https://books.example/");
     UserDefaults::setString("signInHosts", "https://login.example.com/ https://idp.example:8443/");
     delegate->applicationDidFinishLaunching();
@@ -884,7 +857,7 @@ TEST(AppDelegateComputerName, HostNameIsNamedAsTheLauncherNamesIt)
 
 TEST_F(AppDelegateTest, AboutCreditsOfBothModes)
 {
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     delegate->showAbout();
     ASSERT_EQ(desktop.credits.size(), 1u);
     EXPECT_EQ(desktop.credits[0],
@@ -892,8 +865,7 @@ TEST_F(AppDelegateTest, AboutCreditsOfBothModes)
             + (folder.path() / "home/Corvala").string());
 
     delegate.reset();
-    makePackage(std::nullopt);
-    delegate = createDelegate();
+    make(Mode::Hosted);
     const auto hosted = [](const std::string& host) {
         return "Your Corvala at " + host
             + ", in a window of its own. You sign in as you do in a browser, and everything here is your account there.";
@@ -908,7 +880,7 @@ TEST_F(AppDelegateTest, AboutCreditsOfBothModes)
 
 TEST_F(AppDelegateTest, HostedSettingsReplaceTheWindowAndSaveOpensTheNewAddress)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     delegate->applicationDidFinishLaunching();
     auto other = delegate->newWindow(nullptr);
     delegate->showSettings();
@@ -939,7 +911,7 @@ TEST_F(AppDelegateTest, HostedSettingsReplaceTheWindowAndSaveOpensTheNewAddress)
 
 TEST_F(AppDelegateTest, LocalSettingsShowTheComputerName)
 {
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     delegate->showSettings();
     ASSERT_EQ(desktop.settingsAreLocal, (std::vector<bool> { true }));
     EXPECT_EQ(desktop.computerName, "studio.local") << "the source's name before the server has reported its address";
@@ -949,7 +921,7 @@ TEST_F(AppDelegateTest, LocalSettingsShowTheComputerName)
     // Once the server has reported its network address, the form names the
     // computer as that address does, whatever the source says.
     computerName->name = "Office_PC.corp.local";
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/", "http://office-pc.local:8123/"));
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/", "http://office-pc.local:8123/"));
     delegate->showSettings();
     EXPECT_EQ(desktop.computerName, "office-pc.local");
     delegate->copyNetworkAddress();
@@ -958,12 +930,12 @@ TEST_F(AppDelegateTest, LocalSettingsShowTheComputerName)
 
 TEST_F(AppDelegateTest, FolderClipboardAndDocumentationCommands)
 {
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     delegate->copyNetworkAddress();
     EXPECT_FALSE(desktop.clipboard) << "nothing to copy without a network address";
     int validationChanges = 0;
     delegate->onValidationChanged = [&] { ++validationChanges; };
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/", "http://studio.local:8123/"));
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/", "http://studio.local:8123/"));
     EXPECT_EQ(validationChanges, 1);
     delegate->copyNetworkAddress();
     EXPECT_EQ(desktop.clipboard, "http://studio.local:8123/");
@@ -983,7 +955,7 @@ TEST_F(AppDelegateTest, FolderClipboardAndDocumentationCommands)
 
 TEST_F(AppDelegateTest, KeepingRunningWithoutWindowsTellsOfTheSharingWhileShared)
 {
-    make(std::string(readyLauncher));
+    make(Mode::Local);
     const Notification expected { "sharing", "Corvala keeps sharing on the network",
         "Others on your network can still reach it at http://studio.local:8123/. Open Corvala to see it again, or quit it to stop sharing.",
         { { "Open Corvala", "app.reopen" }, { "Quit", "app.quit" } } };
@@ -998,7 +970,7 @@ TEST_F(AppDelegateTest, KeepingRunningWithoutWindowsTellsOfTheSharingWhileShared
              { "no longer shared", std::nullopt, {} },
          }) {
         desktop.notifications.clear();
-        delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/page", step.network));
+        launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/page", step.network));
         delegate->applicationDidKeepRunningAfterLastWindowClosed();
         EXPECT_EQ(desktop.notifications, step.sent) << step.name;
     }
@@ -1009,18 +981,20 @@ TEST_F(AppDelegateTest, KeepingRunningWithoutWindowsTellsOfTheSharingWhileShared
     EXPECT_EQ(desktop.withdrawn, (std::vector<std::string> { "sharing" }));
     // The launcher reports ready with its network address; while it runs a quit waits for it.
     delegate->applicationDidFinishLaunching();
-    ASSERT_TRUE(runUntil([&] { return delegate->network().has_value() && delegate->launcher().isRunning(); }));
+    launcherComesUp();
+    ASSERT_TRUE(delegate->network().has_value() && delegate->launcher().isRunning());
     ASSERT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
     EXPECT_EQ(desktop.withdrawn, (std::vector<std::string> { "sharing", "sharing" }));
     desktop.notifications.clear();
     delegate->applicationDidKeepRunningAfterLastWindowClosed();
     EXPECT_TRUE(desktop.notifications.empty()) << "nothing is said while Corvala quits";
-    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    launcher->finishStop();
+    ASSERT_FALSE(replies.empty());
 }
 
 TEST_F(AppDelegateTest, HostedNewWindowOpensTheAddressInForceBesideTheCurrentWindow)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     UserDefaults::setString("address", "https://books.example/");
     EXPECT_FALSE(delegate->validate(Command::NewWindow)) << "before the launch there is no address";
     EXPECT_EQ(delegate->openNewWindow(nullptr), nullptr);
@@ -1073,17 +1047,17 @@ TEST_F(AppDelegateTest, HostedNewWindowOpensTheAddressInForceBesideTheCurrentWin
 
 TEST_F(AppDelegateTest, LocalNewWindowWaitsForTheServerAndOpensItsHome)
 {
-    make(std::string(quietLauncher));
+    make(Mode::Local);
     int validationChanges = 0;
     delegate->onValidationChanged = [&] { ++validationChanges; };
     delegate->applicationDidFinishLaunching();
-    ASSERT_TRUE(runUntil([&] { return lines("starts") == 1; }));
+    ASSERT_EQ(launcher->starts, 1);
     auto main = desktop.window(0);
     EXPECT_FALSE(delegate->validate(Command::NewWindow)) << "the server is not ready yet";
     EXPECT_EQ(delegate->openNewWindow(main.get()), nullptr);
     EXPECT_EQ(desktop.made.size(), 1u);
 
-    delegate->serverSaid(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/start"));
     EXPECT_TRUE(delegate->validate(Command::NewWindow));
     EXPECT_EQ(validationChanges, 1);
     const auto opened = fake(delegate->openNewWindow(main.get()));
@@ -1097,11 +1071,11 @@ TEST_F(AppDelegateTest, LocalNewWindowWaitsForTheServerAndOpensItsHome)
     std::vector<bool> enabledDuringAlert;
     desktop.duringAlert = [&] { enabledDuringAlert.push_back(delegate->validate(Command::NewWindow)); };
     desktop.answers = { AppDelegate::ProblemAlert::tryAgain };
-    delegate->serverSaid(Server::Failed { "The database would not start." });
+    launcher->say(Launcher::Failed { "The database would not start." });
     EXPECT_EQ(enabledDuringAlert, (std::vector<bool> { false }));
     EXPECT_EQ(validationChanges, 2);
     EXPECT_EQ(delegate->openNewWindow(main.get()), nullptr);
-    delegate->serverSaid(ready("http://127.0.0.1:8124/", "http://127.0.0.1:8124/"));
+    launcher->say(ready("http://127.0.0.1:8124/", "http://127.0.0.1:8124/"));
     EXPECT_TRUE(delegate->validate(Command::NewWindow));
     EXPECT_EQ(validationChanges, 3);
 
@@ -1109,13 +1083,15 @@ TEST_F(AppDelegateTest, LocalNewWindowWaitsForTheServerAndOpensItsHome)
     delegate->restart();
     EXPECT_FALSE(delegate->validate(Command::NewWindow));
     EXPECT_EQ(validationChanges, 4);
-    delegate->serverSaid(ready("http://127.0.0.1:8125/", "http://127.0.0.1:8125/"));
+    launcher->say(ready("http://127.0.0.1:8125/", "http://127.0.0.1:8125/"));
     EXPECT_EQ(validationChanges, 5);
-    ASSERT_TRUE(runUntil([&] { return delegate->launcher().isRunning(); }));
+    launcher->finishStop();
+    ASSERT_TRUE(delegate->launcher().isRunning()) << "started again";
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
     EXPECT_FALSE(delegate->validate(Command::NewWindow));
     EXPECT_EQ(validationChanges, 6);
-    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    launcher->finishStop();
+    ASSERT_FALSE(replies.empty());
 }
 
 } // namespace
@@ -1124,9 +1100,10 @@ namespace {
 
 TEST_F(AppDelegateTest, AQuitAsksEachPageInTurnAndStayOnAnyKeepsCorvalaAndItsServerRunning)
 {
-    make(std::string(readyLauncher));
+    make(Mode::Local);
     delegate->applicationDidFinishLaunching();
-    ASSERT_TRUE(runUntil([&] { return delegate->serverReady(); }));
+    launcherComesUp();
+    ASSERT_TRUE(delegate->serverReady());
     delegate->openNewWindow(delegate->main().get());
     delegate->openNewWindow(delegate->main().get());
     ASSERT_EQ(delegate->windows().size(), 3u);
@@ -1159,7 +1136,7 @@ TEST_F(AppDelegateTest, AQuitAsksEachPageInTurnAndStayOnAnyKeepsCorvalaAndItsSer
     EXPECT_FALSE(delegate->quitting());
     EXPECT_TRUE(delegate->launcher().isRunning());
     EXPECT_EQ(windows[0]->lastStatus(), "Preparing the database") << "no Stopping Corvala";
-    EXPECT_EQ(lines("terms"), 0);
+    EXPECT_EQ(launcher->stops, 0);
 
     // Every page may be left, a window that closed meanwhile counts as left:
     // the quit goes on.
@@ -1171,7 +1148,8 @@ TEST_F(AppDelegateTest, AQuitAsksEachPageInTurnAndStayOnAnyKeepsCorvalaAndItsSer
     windows[2]->answerLeave(true);
     EXPECT_EQ(answers, (std::vector<bool> { false, true }));
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
-    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    launcher->finishStop();
+    ASSERT_FALSE(replies.empty());
     // Once the quit goes on there is nothing more to ask.
     delegate->askPagesToLeave(then);
     EXPECT_EQ(answers.size(), 2u);
@@ -1179,7 +1157,7 @@ TEST_F(AppDelegateTest, AQuitAsksEachPageInTurnAndStayOnAnyKeepsCorvalaAndItsSer
 
 TEST_F(AppDelegateTest, AForcedQuitDoesNotWaitForThePagesAndTheirLaterAnswersDoNothing)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     delegate->applicationDidFinishLaunching();
     auto main = fake(delegate->main());
     main->leaveAnswer.reset();
@@ -1200,7 +1178,7 @@ TEST_F(AppDelegateTest, AForcedQuitDoesNotWaitForThePagesAndTheirLaterAnswersDoN
 
 TEST_F(AppDelegateTest, PagesGetWindowsUpToTheCapAndAgainOnceOneCloses)
 {
-    make(std::nullopt);
+    make(Mode::Hosted);
     delegate->applicationDidFinishLaunching();
     auto main = fake(delegate->main());
     std::vector<std::shared_ptr<AppWindow>> opened;

@@ -4,6 +4,7 @@
 #include "core/app/ComputerName.h"
 #include "core/app/Desktop.h"
 #include "core/app/Menus.h"
+#include "core/server/Launcher.h"
 
 #include <deque>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace corvala::testing {
@@ -123,6 +125,65 @@ public:
     }
     std::string current() const override { return name; }
     std::string name;
+};
+
+// The launcher as the controller sees it, driven by the test in place of a
+// process: say() tells an event as the real one's output, start or end does,
+// and a stop waits, as the real one's waits for its process to end, until the
+// test ends it with finishStop(). Its start and stop keep the real one's
+// promises (tests/core/server): a start while it runs does nothing, a stop
+// with nothing running continues at once, and a second stop replaces the
+// continuation of the first.
+class FakeLauncher : public Launcher {
+public:
+    void start() override
+    {
+        if (m_running)
+            return;
+        if (startFailure) {
+            say(Failed { *startFailure });
+            return;
+        }
+        ++starts;
+        m_running = true;
+    }
+    void stop(std::function<void()> then) override
+    {
+        if (!m_running) {
+            if (then)
+                then();
+            return;
+        }
+        ++stops;
+        m_whenStopped = std::move(then);
+    }
+    bool isRunning() const override { return m_running; }
+
+    void say(const Event& event)
+    {
+        // A copy: the listener may replace itself.
+        if (auto listener = onEvent)
+            listener(event);
+    }
+    // The launcher has ended as its stop asked: the stop's continuation runs.
+    void finishStop()
+    {
+        m_running = false;
+        if (auto then = std::exchange(m_whenStopped, nullptr))
+            then();
+    }
+    bool stopping() const { return m_whenStopped != nullptr; }
+
+    // The launches that ran, and the stops asked of a running launcher.
+    int starts = 0;
+    int stops = 0;
+    // Given, a start fails at once with this text, as one whose interpreter
+    // cannot be run does.
+    std::optional<std::string> startFailure;
+
+private:
+    bool m_running = false;
+    std::function<void()> m_whenStopped;
 };
 
 class FakeSettingsWindow : public SettingsWindow {

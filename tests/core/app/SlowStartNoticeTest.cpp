@@ -17,15 +17,15 @@ constexpr std::chrono::milliseconds delay = 60ms;
 TEST(SlowStartNotice, OnlyAReadyAFailureOrAnEndSettlesAStart)
 {
     const struct {
-        Server::Event event;
+        Launcher::Event event;
         bool settles;
     } rows[] = {
-        { Server::Status { "Preparing the database" }, false },
-        { Server::Ready { URL::parse("http://127.0.0.1:8080/").value(), URL::parse("http://127.0.0.1:8080/").value(), std::nullopt },
+        { Launcher::Status { "Preparing the database" }, false },
+        { Launcher::Ready { URL::parse("http://127.0.0.1:8080/").value(), URL::parse("http://127.0.0.1:8080/").value(), std::nullopt },
             true },
-        { Server::Failed { "The database did not start." }, true },
-        { Server::Ended { Termination::exited(0) }, true },
-        { Server::Ended { Termination::signalled(9) }, true },
+        { Launcher::Failed { "The database did not start." }, true },
+        { Launcher::Ended { Termination::exited(0) }, true },
+        { Launcher::Ended { Termination::signalled(9) }, true },
     };
     for (const auto& row : rows)
         EXPECT_EQ(SlowStartNotice::settlesStart(row.event), row.settles) << row.event.index();
@@ -60,8 +60,8 @@ TEST_P(SlowStartNoticeSteps, DetailAfterTheSteps)
     Paths::overrideRootsForTesting(folder.path() / "share/corvala", folder.path() / "home");
     int changes = 0;
     SlowStartNotice notice(delay, [&] { ++changes; });
-    const Server::Event ready
-        = Server::Ready { URL::parse("http://127.0.0.1:8080/").value(), URL::parse("http://127.0.0.1:8080/").value(), std::nullopt };
+    const Launcher::Event ready
+        = Launcher::Ready { URL::parse("http://127.0.0.1:8080/").value(), URL::parse("http://127.0.0.1:8080/").value(), std::nullopt };
     for (Step step : GetParam().steps) {
         switch (step) {
         case Step::Start:
@@ -75,16 +75,16 @@ TEST_P(SlowStartNoticeSteps, DetailAfterTheSteps)
             ASSERT_TRUE(testing::runUntil([&] { return !notice.detail().empty(); }, 5s));
             break;
         case Step::Status:
-            notice.serverSaid(Server::Status { "Migrating" });
+            notice.serverSaid(Launcher::Status { "Migrating" });
             break;
         case Step::Ready:
             notice.serverSaid(ready);
             break;
         case Step::Failed:
-            notice.serverSaid(Server::Failed { "no" });
+            notice.serverSaid(Launcher::Failed { "no" });
             break;
         case Step::Ended:
-            notice.serverSaid(Server::Ended { Termination::exited(1) });
+            notice.serverSaid(Launcher::Ended { Termination::exited(1) });
             break;
         }
     }

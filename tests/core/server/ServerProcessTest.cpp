@@ -211,6 +211,25 @@ TEST_F(ServerProcess, SecondStopReplacesTheContinuation)
     EXPECT_FALSE(server->isRunning());
 }
 
+// What the launcher writes as it stops (a backup that could not be written)
+// is read before the stop's continuation runs: a quit ends right after it, and
+// the user must still hear of it. Plenty of output before it, so that it is
+// read in order every time, not by luck of timing.
+TEST_F(ServerProcess, WhatTheLauncherSaysAsItStopsArrivesBeforeTheStopEnds)
+{
+    script("stopping() {\n i=0; while [ $i -lt 2000 ]; do echo '{\"status\":\"Taking the backup, table by table\"}'; i=$((i+1)); done\n"
+           " echo '{\"backupFailed\":\"No space left on device\"}'; exit 0\n}\n"
+           "trap stopping TERM\necho '{\"status\":\"up\"}'\nwhile :; do sleep 0.05; done");
+    server->start();
+    ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
+    std::optional<std::vector<Server::Event>> whenStopped;
+    server->stop([&] { whenStopped = events; });
+    ASSERT_TRUE(runUntil([&] { return whenStopped.has_value(); }));
+    ASSERT_EQ(whenStopped->size(), 2002u);
+    EXPECT_EQ(whenStopped->back(), Server::Event(Server::BackupFailed { "No space left on device" }));
+    EXPECT_EQ(events.size(), whenStopped->size()) << "a stop that was asked for reports no end";
+}
+
 TEST_F(ServerProcess, LauncherIgnoringTermIsKilledAfterGracePeriod)
 {
     script("trap '' TERM\necho '{\"status\":\"up\"}'\nexec sleep 30");
