@@ -122,6 +122,28 @@ TEST(TranslationEndToEnd, GermanLocaleGivesGermanMenusCoverAlertAndFormWhileTheL
     EXPECT_TRUE(corvala.succeeded()) << corvala.status();
 }
 
+TEST(TranslationEndToEnd, GermanCoverTellsARefusedConnectionInTheEnginesGermanWords)
+{
+    // Nothing listens on the port: the network process's connection is refused.
+    saveHostedAddress("http://127.0.0.1:" + std::to_string(LocalServer::closedPort()) + "/");
+    Package package { std::nullopt };
+    addCatalogues(package);
+    Process corvala(germanCommand(package));
+
+    // The first line is Corvala's; the second is GIO's, with the C library's
+    // reason, from their German catalogues (glib20 and libc).
+    const std::string firstLine = "127.0.0.1 ist nicht erreichbar.\n";
+    ASSERT_TRUE(runUntil([&] { return showsTextStartingWith(firstLine); }, 30s)) << "the cover's first line in German";
+    screenshot("german-refused-cover");
+    EXPECT_TRUE(showsText(firstLine + "Verbindung mit 127.0.0.1 ist gescheitert: Verbindungsaufbau abgelehnt"))
+        << "the engine's reason in German";
+    for (const auto& name : accessibleNames("corvala"))
+        EXPECT_EQ(name.find("Could not connect"), std::string::npos) << name;
+
+    corvala.signal(SIGTERM);
+    ASSERT_TRUE(corvala.waitForEnd(15s));
+}
+
 TEST(TranslationEndToEnd, GermanUploadChooserHasGermanButtons)
 {
     LocalServer server;

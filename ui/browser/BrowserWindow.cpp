@@ -3,6 +3,7 @@
 #include "core/app/Commands.h"
 #include "core/base/Translation.h"
 #include "core/browser/BlockedPorts.h"
+#include "core/browser/EngineMessages.h"
 #include "core/browser/PageWindows.h"
 #include "core/browser/SignInElsewhere.h"
 #include "ui/base/Alert.h"
@@ -1071,7 +1072,9 @@ gboolean BrowserWindow::loadFailed(WebKitWebView*, WebKitLoadEvent event, char* 
     if (!showsLoadFailure(loadErrorKind(error)) || CertificateTrust::retriedRefusal(*self, failingURI, error))
         return TRUE;
     const auto address = failingAddress(parseURI(failingURI), self->currentURL(), self->m_home);
-    self->showProblem(failedLoadText(address, error ? error->message : ""), self->retryLoading(address));
+    // The network process words its failure in English whatever the desktop's language.
+    const std::string description = EngineMessages::inUserLanguage(error && error->message ? error->message : "");
+    self->showProblem(failedLoadText(address, description), self->retryLoading(address));
     self->noteFailedLoad(parseURI(failingURI));
     return TRUE;
 }

@@ -1,6 +1,7 @@
 #include "ui/browser/Download.h"
 
 #include "core/browser/DownloadNames.h"
+#include "core/browser/EngineMessages.h"
 #include "ui/base/Compat.h"
 #include "ui/browser/DownloadReveal.h"
 
@@ -88,7 +89,8 @@ void Download::failed(WebKitDownload*, GError* error, gpointer data)
 {
     auto* self = static_cast<Download*>(data);
     self->progressed();
-    self->m_list.failed(self->m_number, error && error->message ? error->message : "");
+    // A failure of the network process's comes in English whatever the desktop's language.
+    self->m_list.failed(self->m_number, EngineMessages::inUserLanguage(error && error->message ? error->message : ""));
 }
 
 void Download::finished(WebKitDownload*, gpointer data)
