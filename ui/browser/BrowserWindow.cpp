@@ -152,6 +152,7 @@ BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration,
     connect(view, "print", printRequested);
     connect(view, "notify::title", titleChanged);
     connect(view, "notify::uri", pageChanged);
+    connect(view, "notify::is-web-process-responsive", responsivenessChanged);
     connect(webkit_web_view_get_back_forward_list(m_webView.get()), "changed", historyChanged);
     connect(window, "destroy", windowDestroyed);
     connect(window, "delete-event", deleteRequested);
@@ -443,10 +444,17 @@ void BrowserWindow::confirmLeaving()
                 self->leavingConfirmed(pending->attempt);
         },
         new Pending { weak_from_this(), attempt });
-    // A page whose script never ends answers neither; it does not keep its
-    // window for longer than the engine gives a page before it calls it
-    // unresponsive.
-    m_leaveWait.start(3000, [this, attempt] { leavingConfirmed(attempt); });
+    // A page whose script never ends answers neither: it keeps its window
+    // until the engine finds its process unresponsive, or for 10 s at most
+    // (a page busy for seconds, or a computer as busy, still gets to ask).
+    m_leaveWait.start(10000, [this, attempt] { leavingConfirmed(attempt); });
+}
+
+void BrowserWindow::responsivenessChanged(GObject*, GParamSpec*, gpointer data)
+{
+    auto* self = static_cast<BrowserWindow*>(data);
+    if (self->m_leaveWait.isPending() && !webkit_web_view_get_is_web_process_responsive(self->m_webView.get()))
+        self->leavingConfirmed(self->m_leaveAttempt);
 }
 
 void BrowserWindow::leavingConfirmed(unsigned attempt)

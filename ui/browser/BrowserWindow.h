@@ -161,6 +161,7 @@ private:
     static void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
     static gboolean printRequested(WebKitWebView*, WebKitPrintOperation*, gpointer);
     static void pageChanged(GObject*, GParamSpec*, gpointer);
+    static void responsivenessChanged(GObject*, GParamSpec*, gpointer);
     static void titleChanged(GObject*, GParamSpec*, gpointer);
     static void historyChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer);
     static void loadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);

@@ -112,12 +112,17 @@ void allowTrusted(const URL& url, bool isOurs)
 bool retriedRefusal(BrowserWindow& window, const char* failingURI, const GError* error)
 {
     const auto address = failingURI ? URL::parse(failingURI) : std::nullopt;
+    // Each connection the engine opens to the host may be the first it
+    // refuses so (a busy engine opens more than one), but a few tries in a
+    // row are enough.
+    constexpr int tries = 3;
+    const int tried = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(window.webView()), retriedKey));
     if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) || !mayTrustCertificate(address, address && window.isOurs(*address))
-        || g_object_get_data(G_OBJECT(window.webView()), retriedKey)) {
+        || tried >= tries) {
         forgetRetry(window);
         return false;
     }
-    g_object_set_data(G_OBJECT(window.webView()), retriedKey, GINT_TO_POINTER(1));
+    g_object_set_data(G_OBJECT(window.webView()), retriedKey, GINT_TO_POINTER(tried + 1));
     window.load(*address);
     return true;
 }

@@ -24,8 +24,8 @@ bool refused(BrowserWindow& window, const char* failingURI, GTlsCertificate* cer
 
 // WebKit reports the first refusal of a certificate on a host for which it
 // accepts another one as a cancelled operation, not as a refused certificate;
-// a second try reports it as it is. Loads the address once more, and answers
-// true, for the first such failure of one of our secure addresses in a row.
+// a later try reports it as it is. Loads the address once more, and answers
+// true, for the first few such failures of one of our secure addresses in a row.
 bool retriedRefusal(BrowserWindow& window, const char* failingURI, const GError* error);
 
 } // namespace CertificateTrust

@@ -1,6 +1,24 @@
 #include "tests/support/gui/NotificationServer.h"
 
+#include "tests/support/TestSupport.h"
+
 namespace corvala::testing {
+
+bool StandInNotifications::answersArrived()
+{
+    bool done = false;
+    g_dbus_connection_call(
+        m_bus, g_dbus_connection_get_unique_name(m_bus), "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
+        -1, nullptr,
+        +[](GObject* bus, GAsyncResult* result, gpointer data) {
+            if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr))
+                g_variant_unref(reply);
+            *static_cast<bool*>(data) = true;
+        },
+        &done);
+    // The callbacks of the answers were queued before this one's, and run first.
+    return runUntil([&] { return done; });
+}
 
 void StandInNotifications::call(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* parameters,
     GDBusMethodInvocation* invocation, gpointer data)

@@ -57,6 +57,12 @@ public:
 
     bool owned() const { return m_owned; }
 
+    // Waits until every answer this server has given has reached its caller
+    // in this process: GIO replaces or takes back only a notification whose
+    // number has arrived. A call to this connection itself goes out after
+    // those answers, and the bus delivers them in order.
+    bool answersArrived();
+
     // Presses a button, as the notification's server does when the user clicks it.
     void invoke(guint id, const std::string& action)
     {

@@ -69,7 +69,10 @@ TEST_F(FullScreen, APagesRequestMakesTheWindowFullScreenAndLeavingTellsThePage)
     evaluate(window->webView(), "document.getElementById('slide').requestFullscreen(); 'asked'");
     ASSERT_TRUE(runUntil([&] { return isFullScreen(*window) && evaluate(window->webView(), "changes.join(',')") == "in,out,in"; }));
     const auto xid = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window->window()))));
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid + " key Escape").c_str()), 0);
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid).c_str()), 0);
+    // The key goes where the focus is once the toolkit has taken it in.
+    ASSERT_TRUE(runUntil([&] { return gtk_window_is_active(window->window()) && gtk_widget_has_focus(GTK_WIDGET(window->webView())); }));
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
     EXPECT_TRUE(runUntil([&] { return !isFullScreen(*window) && evaluate(window->webView(), "changes.join(',')") == "in,out,in,out"; }))
         << evaluate(window->webView(), "changes.join(',')");
 }

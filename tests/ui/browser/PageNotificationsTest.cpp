@@ -50,9 +50,7 @@ TEST_F(PageNotificationsTest, ReachTheDesktopReplaceByTagAndAClickReachesThePage
         "window.first = new Notification('New message', {body: 'Ada: are you there?', tag: 'chat'});"
         "window.first.onclick = () => window.clicks++; 'sent'");
     ASSERT_TRUE(runUntil([&] { return server.sent.size() == 1; }));
-    // GIO replaces or takes back only a notification whose number the server
-    // has answered with; a round trip to the page lets that answer arrive.
-    evaluate(window->webView(), "'answered'");
+    ASSERT_TRUE(server.answersArrived());
     EXPECT_EQ(server.sent[0].summary, "New message");
     EXPECT_EQ(server.sent[0].body, "Ada: are you there?");
 
@@ -71,7 +69,7 @@ TEST_F(PageNotificationsTest, ReachTheDesktopReplaceByTagAndAClickReachesThePage
     // The page's close takes one off the desktop.
     evaluate(window->webView(), "window.third = new Notification('Typing…'); 'sent'");
     ASSERT_TRUE(runUntil([&] { return server.sent.size() == 3; }));
-    evaluate(window->webView(), "'answered'");
+    ASSERT_TRUE(server.answersArrived());
     EXPECT_EQ(server.sent[2].body, "");
     evaluate(window->webView(), "window.third.close(); 'closed'");
     ASSERT_TRUE(runUntil([&] { return server.closed.size() == 1; }));
@@ -80,7 +78,7 @@ TEST_F(PageNotificationsTest, ReachTheDesktopReplaceByTagAndAClickReachesThePage
     // So does the end of the window that sent it.
     evaluate(other->webView(), "new Notification('Reminder', {body: 'Stand-up at ten'}); 'sent'");
     ASSERT_TRUE(runUntil([&] { return server.sent.size() == 4; }));
-    evaluate(other->webView(), "'answered'");
+    ASSERT_TRUE(server.answersArrived());
     other->close();
     ASSERT_TRUE(runUntil([&] { return server.closed.size() == 2; }));
     EXPECT_EQ(server.closed[1], server.sent[3].id);
