@@ -21,4 +21,27 @@ ColorScheme colorScheme(const Facts& facts)
     return ColorScheme::FollowDesktop;
 }
 
+DesktopLook desktopLook(std::optional<unsigned> freedesktopScheme, std::optional<std::string> gnomeScheme, bool highContrast)
+{
+    if (highContrast)
+        return DesktopLook::DarkOrHighContrast;
+    if (freedesktopScheme)
+        return *freedesktopScheme == 1 ? DesktopLook::DarkOrHighContrast : DesktopLook::Light;
+    return gnomeScheme == "prefer-dark" ? DesktopLook::DarkOrHighContrast : DesktopLook::Light;
+}
+
+bool startsStyleManager(const Facts& facts, DesktopLook look, bool firstPageLoaded)
+{
+    if (colorScheme(facts) != ColorScheme::FollowDesktop || isHighContrastThemeName(facts.desktopTheme))
+        return true;
+    switch (look) {
+    case DesktopLook::DarkOrHighContrast:
+        return true;
+    case DesktopLook::Light:
+    case DesktopLook::Pending:
+        break;
+    }
+    return firstPageLoaded;
+}
+
 } // namespace corvala::Appearance

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,30 @@ bool isDarkThemeName(std::string_view name);
 // Whether a GTK theme name is one of GTK's high-contrast themes, whose own
 // colours Corvala's widgets keep rather than soften.
 bool isHighContrastThemeName(std::string_view name);
+
+// What the desktop says of its look before the style manager starts, asked
+// without waiting at launch.
+enum class DesktopLook {
+    // Not asked, or the answer has not come yet.
+    Pending,
+    // Light, or no preference, which is light.
+    Light,
+    // Dark, or high contrast.
+    DarkOrHighContrast,
+};
+
+// The desktop's look from what the settings portal (or, without one, the
+// desktop's own settings) answers, read as libhandy reads it: the
+// freedesktop color-scheme (1 is dark) first, GNOME's ("prefer-dark") only
+// where the freedesktop one is missing; high contrast on is never light.
+DesktopLook desktopLook(std::optional<unsigned> freedesktopScheme, std::optional<std::string> gnomeScheme, bool highContrast);
+
+// Whether libhandy's style manager starts now. Its start takes tens of
+// milliseconds of the main thread, which the first page's web process waits
+// for; on a light desktop it changes nothing that shows, so there it starts
+// once the first page has loaded. A user's own theme choice and a dark or
+// high-contrast desktop start it at once, so that the first paint is in that
+// style, and so does an answer that is still to come once the page is there.
+bool startsStyleManager(const Facts& facts, DesktopLook look, bool firstPageLoaded);
 
 } // namespace corvala::Appearance

@@ -55,4 +55,26 @@ TEST(DarkStyleEndToEnd, TheWindowItsMenuAndThePageFollowTheDesktopLive)
     EXPECT_TRUE(corvala.succeeded()) << corvala.status();
 }
 
+// On a light desktop the style manager starts only once the first page has
+// loaded; from then on it follows the desktop as it does from the start on a
+// dark one.
+TEST(DarkStyleEndToEnd, ALightDesktopsLaterSwitchToDarkIsFollowed)
+{
+    SettingsPortal portal(2);
+    ASSERT_TRUE(portal.isServing());
+    LocalServer server;
+    server.route("/", schemePage);
+    saveHostedAddress(server.url("/"));
+    Package package(std::nullopt);
+
+    Process corvala(package.executable());
+    ASSERT_TRUE(runUntil([] { return hasWindow("Scheme light"); }, 30s));
+    portal.setColorScheme(1);
+    ASSERT_TRUE(runUntil([] { return hasWindow("Scheme dark since light"); }, 10s)) << "the page follows the desktop's switch";
+
+    drive("Scheme dark since light", { "<ctrl+q>" });
+    ASSERT_TRUE(corvala.waitForEnd(10s));
+    EXPECT_TRUE(corvala.succeeded()) << corvala.status();
+}
+
 } // namespace

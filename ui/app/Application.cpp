@@ -254,10 +254,11 @@ void Application::launch()
     installMenu(m_delegate->mainMenu());
     m_delegate->applicationDidFinishLaunching();
     // The desktop's light or dark preference holds from the first paint on.
-    // The style manager takes tens of milliseconds to start; here it starts
-    // while the first page's request and the web process are under way,
-    // rather than before them. An alert shown earlier starts it first.
-    followDesktopAppearance();
+    // The style manager takes tens of milliseconds of this thread to start,
+    // which the first page's new web process would wait for; on a light
+    // desktop it waits for the page instead. An alert shown earlier starts it
+    // first.
+    followDesktopAppearanceWhenDue();
 }
 
 int Application::commandLine(GApplicationCommandLine* commandLine)

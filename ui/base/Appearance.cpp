@@ -4,6 +4,7 @@
 #include "ui/base/ProcessState.h"
 
 #include <handy.h>
+#include <webkit2/webkit2.h>
 
 #include <optional>
 #include <string>
@@ -56,7 +57,144 @@ void applyScheme()
     hdy_style_manager_set_color_scheme(hdy_style_manager_get_default(), handyScheme(Appearance::colorScheme(now)));
 }
 
+Appearance::Facts currentFacts(GtkSettings* settings)
+{
+    Appearance::Facts facts;
+    facts.forcedTheme = g_getenv("GTK_THEME") ? g_getenv("GTK_THEME") : "";
+    facts.desktopTheme = desktopThemeName().value_or(themeSetting(settings));
+    gboolean preferDark = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark, nullptr);
+    facts.preferDarkSetting = preferDark;
+    return facts;
+}
+
+void startIfDue()
+{
+    auto& state = ProcessState::get();
+    if (state.appearanceFacts || !state.styleManagerAwaited)
+        return;
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings && !Appearance::startsStyleManager(currentFacts(settings), state.desktopLook, state.firstPageLoaded))
+        return;
+    state.styleManagerAwaited = false;
+    followDesktopAppearance();
+}
+
+void answered(Appearance::DesktopLook look)
+{
+    ProcessState::get().desktopLook = look;
+    startIfDue();
+}
+
+std::optional<std::string> stringSetting(GSettingsSchemaSource* source, const char* schemaName, const char* key)
+{
+    g_autoptr(GSettingsSchema) schema = source ? g_settings_schema_source_lookup(source, schemaName, TRUE) : nullptr;
+    if (!schema || !g_settings_schema_has_key(schema, key))
+        return std::nullopt;
+    g_autoptr(GSettings) settings = g_settings_new_full(schema, nullptr, nullptr);
+    g_autofree char* value = g_settings_get_string(settings, key);
+    return std::string(value ? value : "");
+}
+
+// Where no portal answers, libhandy reads GNOME's own settings; so does this.
+Appearance::DesktopLook desktopSettingsLook()
+{
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    const auto scheme = stringSetting(source, "org.gnome.desktop.interface", "color-scheme");
+    g_autoptr(GSettingsSchema) a11y = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.a11y.interface", TRUE) : nullptr;
+    bool highContrast = false;
+    if (a11y && g_settings_schema_has_key(a11y, "high-contrast")) {
+        g_autoptr(GSettings) settings = g_settings_new_full(a11y, nullptr, nullptr);
+        highContrast = g_settings_get_boolean(settings, "high-contrast");
+    }
+    return Appearance::desktopLook(std::nullopt, scheme, highContrast);
+}
+
+void portalAnswered(GObject* source, GAsyncResult* result, gpointer)
+{
+    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+    if (!reply) {
+        answered(desktopSettingsLook());
+        return;
+    }
+    std::optional<unsigned> freedesktopScheme;
+    std::optional<std::string> gnomeScheme;
+    bool highContrast = false;
+    g_autoptr(GVariant) all = g_variant_get_child_value(reply, 0);
+    GVariantIter spaces;
+    g_variant_iter_init(&spaces, all);
+    const char* space = nullptr;
+    GVariant* keys = nullptr;
+    while (g_variant_iter_next(&spaces, "{&s@a{sv}}", &space, &keys)) {
+        GVariantIter entries;
+        g_variant_iter_init(&entries, keys);
+        const char* key = nullptr;
+        GVariant* value = nullptr;
+        while (g_variant_iter_next(&entries, "{&sv}", &key, &value)) {
+            const std::string name(space);
+            if (name == "org.freedesktop.appearance" && g_str_equal(key, "color-scheme")
+                && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32))
+                freedesktopScheme = g_variant_get_uint32(value);
+            else if (name == "org.gnome.desktop.interface" && g_str_equal(key, "color-scheme")
+                && g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
+                gnomeScheme = g_variant_get_string(value, nullptr);
+            else if (g_str_equal(key, "high-contrast") && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN))
+                highContrast = highContrast || g_variant_get_boolean(value);
+            g_variant_unref(value);
+        }
+        g_variant_unref(keys);
+    }
+    // A portal that knows no colour scheme leaves libhandy to GNOME's settings.
+    if (!freedesktopScheme && !gnomeScheme)
+        gnomeScheme = stringSetting(g_settings_schema_source_get_default(), "org.gnome.desktop.interface", "color-scheme");
+    answered(Appearance::desktopLook(freedesktopScheme, gnomeScheme, highContrast));
+}
+
+gboolean firstPageFinished(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
+{
+    if (count < 2 || g_value_get_enum(&values[1]) != WEBKIT_LOAD_FINISHED)
+        return TRUE;
+    // Below the priority of drawing, so that the page's first frame comes first.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        +[](gpointer) -> gboolean {
+            ProcessState::get().firstPageLoaded = true;
+            startIfDue();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
+    return FALSE;
+}
+
 } // namespace
+
+void followDesktopAppearanceWhenDue()
+{
+    auto& state = ProcessState::get();
+    if (state.appearanceFacts || state.styleManagerAwaited)
+        return;
+    state.styleManagerAwaited = true;
+    startIfDue();
+    if (!state.styleManagerAwaited)
+        return;
+    g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
+    g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, firstPageFinished, nullptr, nullptr);
+    GApplication* application = g_application_get_default();
+    GDBusConnection* bus = application ? g_application_get_dbus_connection(application) : nullptr;
+    if (!bus) {
+        answered(desktopSettingsLook());
+        return;
+    }
+    const char* const spaces[] = { "org.freedesktop.appearance", "org.gnome.desktop.interface", "org.gnome.desktop.a11y.interface",
+        "org.gnome.desktop.interface.a11y" };
+    GVariantBuilder names;
+    g_variant_builder_init(&names, G_VARIANT_TYPE("as"));
+    for (const char* space : spaces)
+        g_variant_builder_add(&names, "s", space);
+    g_dbus_connection_call(bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
+        "ReadAll", g_variant_new("(as)", &names), G_VARIANT_TYPE("(a{sa{sv}})"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, portalAnswered,
+        nullptr);
+}
 
 void followDesktopAppearance()
 {
@@ -72,15 +210,10 @@ void followDesktopAppearance()
 
     // What the user chose is read before libhandy starts: from then on the
     // style manager sets GTK's prefer-dark setting itself.
-    Appearance::Facts facts;
-    facts.forcedTheme = g_getenv("GTK_THEME") ? g_getenv("GTK_THEME") : "";
-    facts.desktopTheme = desktopThemeName().value_or(themeSetting(settings));
-    gboolean preferDark = FALSE;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark, nullptr);
-    facts.preferDarkSetting = preferDark;
+    const Appearance::Facts facts = currentFacts(settings);
     // The style manager refuses to share the setting with anyone else; the
     // scheme it is given carries the user's choice instead.
-    if (preferDark)
+    if (facts.preferDarkSetting)
         g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
     state.appearanceFacts = facts;
 

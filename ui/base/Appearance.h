@@ -12,6 +12,14 @@ namespace corvala::ui {
 // style manager keeps. Done once per process; later calls do nothing.
 void followDesktopAppearance();
 
+// Starts following the desktop's appearance as followDesktopAppearance()
+// does, when it is due (Appearance::startsStyleManager): at once for a user's
+// own theme choice or a dark or high-contrast desktop, otherwise once the
+// first page has loaded. The desktop's look is asked of the settings portal
+// without waiting (libhandy's own start waits for it), or read from the
+// desktop's settings where no portal answers.
+void followDesktopAppearanceWhenDue();
+
 // Whether the desktop asks for dark windows: the application's dark
 // preference or a dark variant of the GTK theme.
 bool prefersDarkAppearance();

@@ -86,6 +86,11 @@ struct ProcessState {
     // What followDesktopAppearance() found before libhandy started; set once
     // it has run.
     std::optional<Appearance::Facts> appearanceFacts;
+    // Until then, once followDesktopAppearanceWhenDue() has asked: what the
+    // desktop answered of its look, and whether the first page has loaded.
+    bool styleManagerAwaited = false;
+    Appearance::DesktopLook desktopLook = Appearance::DesktopLook::Pending;
+    bool firstPageLoaded = false;
 };
 
 // Adds the style sheet to the default screen the first time it is asked for

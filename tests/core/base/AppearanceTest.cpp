@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -63,6 +64,55 @@ TEST(AppearanceThemeName, KnowsGtksHighContrastThemes)
     for (const Case& c : { Case { "HighContrast", true }, Case { "HighContrastInverse", true }, Case { "HighContrast:dark", true },
              Case { "Adwaita", false }, Case { "Adwaita-dark", false }, Case { "", false }, Case { "MyHighContrast", false } })
         EXPECT_EQ(isHighContrastThemeName(c.name), c.highContrast) << c.name;
+}
+
+TEST(AppearanceDesktopLook, ReadsThePortalsAnswerAsLibhandyDoes)
+{
+    struct Case {
+        const char* name;
+        std::optional<unsigned> freedesktop;
+        std::optional<std::string> gnome;
+        bool highContrast;
+        DesktopLook expected;
+    };
+    for (const Case& c : {
+             Case { "no preference", 0u, std::nullopt, false, DesktopLook::Light },
+             Case { "dark", 1u, std::nullopt, false, DesktopLook::DarkOrHighContrast },
+             Case { "light", 2u, std::nullopt, false, DesktopLook::Light },
+             Case { "a value of a later version", 7u, std::nullopt, false, DesktopLook::Light },
+             Case { "the freedesktop key outranks GNOME's", 2u, "prefer-dark", false, DesktopLook::Light },
+             Case { "GNOME's where the freedesktop key is missing", std::nullopt, "prefer-dark", false, DesktopLook::DarkOrHighContrast },
+             Case { "GNOME's light", std::nullopt, "prefer-light", false, DesktopLook::Light },
+             Case { "GNOME's default", std::nullopt, "default", false, DesktopLook::Light },
+             Case { "nothing answered", std::nullopt, std::nullopt, false, DesktopLook::Light },
+             Case { "high contrast on a light desktop", 2u, std::nullopt, true, DesktopLook::DarkOrHighContrast },
+             Case { "high contrast alone", std::nullopt, std::nullopt, true, DesktopLook::DarkOrHighContrast },
+         })
+        EXPECT_EQ(desktopLook(c.freedesktop, c.gnome, c.highContrast), c.expected) << c.name;
+}
+
+TEST(AppearanceStyleManager, WaitsForTheFirstPageOnlyWhileTheDesktopIsLight)
+{
+    const Facts plain { "", "Adwaita", false };
+    struct Case {
+        const char* name;
+        Facts facts;
+        DesktopLook look;
+        bool firstPageLoaded;
+        bool startsNow;
+    };
+    for (const Case& c : {
+             Case { "light, before the page", plain, DesktopLook::Light, false, false },
+             Case { "light, once the page is there", plain, DesktopLook::Light, true, true },
+             Case { "the answer still to come, before the page", plain, DesktopLook::Pending, false, false },
+             Case { "the answer still to come, once the page is there", plain, DesktopLook::Pending, true, true },
+             Case { "a dark desktop, before the page", plain, DesktopLook::DarkOrHighContrast, false, true },
+             Case { "GTK_THEME", { "Adwaita", "Adwaita", false }, DesktopLook::Pending, false, true },
+             Case { "a dark GTK theme", { "", "Adwaita-dark", false }, DesktopLook::Pending, false, true },
+             Case { "the prefer-dark setting", { "", "Adwaita", true }, DesktopLook::Light, false, true },
+             Case { "a high-contrast GTK theme", { "", "HighContrast", false }, DesktopLook::Light, false, true },
+         })
+        EXPECT_EQ(startsStyleManager(c.facts, c.look, c.firstPageLoaded), c.startsNow) << c.name;
 }
 
 } // namespace
