@@ -8,16 +8,26 @@ namespace corvala {
 
 namespace {
 
-// A time-zone database name: relative, made of the characters such names use,
-// and present in the system's zone database.
+// A time-zone database name: parts made of the characters such names use,
+// each between single slashes (no empty part, no "." or ".." part), and
+// present in the system's zone database.
 bool isZoneName(const std::string& name)
 {
-    if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos)
-        return false;
+    bool partBegins = true;
     for (char c : name) {
-        if (!g_ascii_isalnum(c) && c != '/' && c != '_' && c != '-' && c != '+')
+        if (c == '/') {
+            if (partBegins)
+                return false;
+            partBegins = true;
+        } else if (g_ascii_isalnum(c) || c == '_' || c == '-' || c == '+') {
+            partBegins = false;
+        } else {
             return false;
+        }
     }
+    // Nothing, or a slash at the end.
+    if (partBegins)
+        return false;
     // Without a zone database on this system the name is taken on trust.
     if (!g_file_test("/usr/share/zoneinfo", G_FILE_TEST_IS_DIR))
         return true;
@@ -35,10 +45,16 @@ std::string zoneNameFrom(std::string text)
     const std::string marker = "zoneinfo/";
     if (const auto at = text.rfind(marker); at != std::string::npos)
         text.erase(0, at + marker.size());
-    // The "posix/" and "right/" trees carry the same names.
-    for (const char* prefix : { "posix/", "right/" }) {
-        if (text.rfind(prefix, 0) == 0)
-            text.erase(0, std::strlen(prefix));
+    // The "posix/" and "right/" trees carry the same names (and links into
+    // each other: the name is the one inside them all).
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const char* prefix : { "posix/", "right/" }) {
+            if (text.rfind(prefix, 0) == 0) {
+                text.erase(0, std::strlen(prefix));
+                stripped = true;
+            }
+        }
     }
     return isZoneName(text) ? text : std::string();
 }

@@ -32,6 +32,21 @@ std::filesystem::path resources()
     return override && *override ? std::filesystem::path(override) : std::filesystem::path(CORVALA_DEMO_RESOURCES);
 }
 
+nlohmann::json runPhp(const std::string& code, const std::vector<std::string>& arguments)
+{
+    const std::string php = (resources() / "php" / "php").string();
+    std::vector<const char*> argv { php.c_str(), "-r", code.c_str() };
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    g_autofree char* out = nullptr;
+    int status = 0;
+    if (!g_spawn_sync(
+            nullptr, const_cast<char**>(argv.data()), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, nullptr, &status, nullptr))
+        return {};
+    return nlohmann::json::parse(out ? out : "", nullptr, false);
+}
+
 namespace {
 
 std::string hexAddress(const std::string& hex)

@@ -19,6 +19,11 @@ namespace corvala::testing::demo {
 // The staged package: app/, php/php and postgres/bin.
 std::filesystem::path resources();
 
+// Runs PHP code as `php -r` does, with the package's interpreter, the
+// arguments in $argv[1] onwards, and answers what it printed, read as JSON
+// (discarded when it is none, or when PHP could not be run).
+nlohmann::json runPhp(const std::string& code, const std::vector<std::string>& arguments);
+
 // The local addresses ("127.0.0.1", "0.0.0.0", "::", ...) on which something
 // listens on this TCP port, from /proc/net/tcp and tcp6.
 std::vector<std::string> listeningAddresses(int port);

@@ -34,15 +34,7 @@ nlohmann::json runOnFile(const std::string& file, const std::string& code)
     TemporaryFolder folder;
     auto path = folder.path() / "settings.env";
     writeFile(path, file, 0600);
-    auto library = resources() / "app" / "lib" / "settings.php";
-    std::string php = (resources() / "php" / "php").string();
-    const char* argv[] = { php.c_str(), "-r", code.c_str(), library.c_str(), path.c_str(), nullptr };
-    g_autofree char* out = nullptr;
-    int status = 0;
-    g_autoptr(GError) error = nullptr;
-    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, nullptr, &status, &error))
-        return {};
-    return nlohmann::json::parse(out ? out : "", nullptr, false);
+    return runPhp(code, { (resources() / "app" / "lib" / "settings.php").string(), path.string() });
 }
 
 // What the launcher makes of the file: sharing, port text, port number, key set.
@@ -118,16 +110,9 @@ TEST(NetworkName, IsTheSameRuleAsCorvalas)
         TemporaryFolder folder;
         const auto hostFile = folder.path() / "host";
         writeFile(hostFile, row.hostName, 0600);
-        const auto library = resources() / "app" / "lib" / "network-name.php";
-        const std::string php = (resources() / "php" / "php").string();
-        const std::string code = "require $argv[1]; echo json_encode(Corvala\\Demo\\networkName(file_get_contents($argv[2])));";
-        const char* argv[] = { php.c_str(), "-r", code.c_str(), library.c_str(), hostFile.c_str(), nullptr };
-        g_autofree char* out = nullptr;
-        int status = 0;
-        ASSERT_TRUE(
-            g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, nullptr, &status, nullptr));
-        const auto answer = nlohmann::json::parse(out ? out : "", nullptr, false);
-        EXPECT_EQ(answer, row.label) << row.name << ": " << (out ? out : "");
+        const auto answer = runPhp("require $argv[1]; echo json_encode(Corvala\\Demo\\networkName(file_get_contents($argv[2])));",
+            { (resources() / "app" / "lib" / "network-name.php").string(), hostFile.string() });
+        EXPECT_EQ(answer, row.label) << row.name << ": " << answer.dump();
     }
 }
 

@@ -16,6 +16,7 @@ require_once __DIR__ . '/../lib/cluster.php';
 require_once __DIR__ . '/../lib/schema.php';
 require_once __DIR__ . '/../lib/web-server.php';
 require_once __DIR__ . '/../lib/network-name.php';
+require_once __DIR__ . '/../lib/time-zone.php';
 
 // Standard output carries launcher messages only.
 ini_set('display_errors', 'stderr');
@@ -46,14 +47,9 @@ final class Launcher
         $options = self::options($arguments);
         $this->data = rtrim($options['data'] ?? '', '/');
         $this->postgresBin = rtrim($options['postgres'] ?? '', '/');
-        $this->timezone = $options['timezone'] ?? 'UTC';
-        // PHP carries its own time-zone database and PostgreSQL reads the
-        // system's; a name must be known to both, or the database would not start.
-        if (!in_array($this->timezone, \DateTimeZone::listIdentifiers(\DateTimeZone::ALL_WITH_BC), true)
-            || preg_match('#^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$#', $this->timezone) !== 1
-            || !is_file('/usr/share/zoneinfo/' . $this->timezone)) {
-            $this->timezone = 'UTC';
-        }
+        // Corvala has checked the name against the system's zone database,
+        // which PostgreSQL reads; PHP reads a database of its own.
+        $this->timezone = knownTimeZone($options['timezone'] ?? 'UTC');
         date_default_timezone_set($this->timezone);
         $this->logs = $this->data . '/logs';
         // 256 bits from the system's random source, new at every run, so a

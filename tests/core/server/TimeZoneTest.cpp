@@ -1,4 +1,5 @@
 #include "core/server/TimeZone.h"
+#include "tests/core/server/TimeZoneCases.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,13 @@ TEST(TimeZone, IdentifierIsAZoneDatabaseName)
         else
             EXPECT_TRUE(name == "UTC" || std::filesystem::is_regular_file("/usr/share/zoneinfo/" + name)) << row.tz << " gave " << name;
     }
+}
+
+// The launcher takes these names as they are (tests/demo).
+TEST(TimeZone, NameIsTheOneTheLauncherTakes)
+{
+    for (const auto& row : testing::timeZoneCases())
+        EXPECT_EQ(zoneNameFrom(row.text), row.zone) << row.name;
 }
 
 } // namespace
