@@ -2,6 +2,7 @@
 
 #include "core/base/AccessKeys.h"
 #include "ui/base/Accessibility.h"
+#include "ui/base/AddressWrap.h"
 
 #include <utility>
 
@@ -24,6 +25,7 @@ void wrapLabels(GtkWidget* area, bool selectableDetail)
         gtk_label_set_line_wrap(label, TRUE);
         gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
         gtk_label_set_max_width_chars(label, widestLine);
+        keepAddressesWhole(label);
         // The second label is the detail.
         if (index == 1 && selectableDetail)
             gtk_label_set_selectable(label, TRUE);

@@ -2,6 +2,7 @@
 
 #include "core/base/Translation.h"
 #include "ui/base/Accessibility.h"
+#include "ui/base/AddressWrap.h"
 #include "ui/base/Appearance.h"
 #include "ui/base/ProcessState.h"
 
@@ -71,6 +72,7 @@ CoverView::CoverView()
     gtk_label_set_justify(GTK_LABEL(m_label), GTK_JUSTIFY_CENTER);
     gtk_label_set_line_wrap(GTK_LABEL(m_label), TRUE);
     gtk_label_set_line_wrap_mode(GTK_LABEL(m_label), PANGO_WRAP_WORD_CHAR);
+    keepAddressesWhole(GTK_LABEL(m_label));
     gtk_label_set_lines(GTK_LABEL(m_label), -1);
     gtk_label_set_xalign(GTK_LABEL(m_label), 0.5);
     gtk_label_set_selectable(GTK_LABEL(m_label), FALSE);
@@ -83,6 +85,7 @@ CoverView::CoverView()
     gtk_label_set_justify(GTK_LABEL(m_detail), GTK_JUSTIFY_CENTER);
     gtk_label_set_line_wrap(GTK_LABEL(m_detail), TRUE);
     gtk_label_set_line_wrap_mode(GTK_LABEL(m_detail), PANGO_WRAP_WORD_CHAR);
+    keepAddressesWhole(GTK_LABEL(m_detail));
     gtk_label_set_xalign(GTK_LABEL(m_detail), 0.5);
     gtk_widget_set_halign(m_detail, GTK_ALIGN_FILL);
     gtk_widget_set_no_show_all(m_detail, TRUE);

@@ -3,6 +3,7 @@
 #include "core/base/Translation.h"
 #include "core/browser/DownloadText.h"
 #include "ui/base/Accessibility.h"
+#include "ui/base/AddressWrap.h"
 #include "ui/base/Appearance.h"
 #include "ui/base/ProcessState.h"
 #include "ui/browser/Downloads.h"
@@ -96,6 +97,7 @@ DownloadRow::DownloadRow(DownloadEntry::Number number, Style style)
             gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
             gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
             gtk_label_set_max_width_chars(GTK_LABEL(label), 50);
+            keepAddressesWhole(GTK_LABEL(label));
         }
         GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
         for (GtkWidget* part : { m_name, m_progress, m_status, m_problem, m_clicks })

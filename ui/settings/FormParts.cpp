@@ -1,6 +1,7 @@
 #include "ui/settings/FormParts.h"
 
 #include "core/base/Translation.h"
+#include "ui/base/AddressWrap.h"
 #include "ui/base/Appearance.h"
 #include "ui/base/ProcessState.h"
 #include "ui/settings/FormField.h"
@@ -105,6 +106,7 @@ GtkWidget* smallLabel(const char* name)
     pango_attr_list_insert(attributes, pango_attr_scale_new(PANGO_SCALE_SMALL));
     gtk_label_set_attributes(GTK_LABEL(label), attributes);
     pango_attr_list_unref(attributes);
+    keepAddressesWhole(GTK_LABEL(label));
     return label;
 }
 
@@ -173,6 +175,7 @@ GtkWidget* problemLine()
     addClass(label, "corvala-problem");
     atk_object_set_role(gtk_widget_get_accessible(label), ATK_ROLE_NOTIFICATION);
     gtk_widget_set_no_show_all(label, TRUE);
+    keepAddressesWhole(GTK_LABEL(label));
     return label;
 }
 

@@ -99,6 +99,26 @@ TEST_F(BrowserWindowTest, CoverStatesAndRetry)
     window->showProblem("Three", [] {});
     EXPECT_EQ(cover.detail(), "");
 
+    // An address in the cover's text keeps its scheme with its host as the
+    // text wraps: the label holds the no-break spans that say so, which
+    // follow its text.
+    const auto holdsNoBreakSpans = [&] {
+        PangoAttrList* attributes = gtk_label_get_attributes(GTK_LABEL(cover.statusLabel()));
+        if (!attributes)
+            return false;
+        PangoAttrIterator* iterator = pango_attr_list_get_iterator(attributes);
+        bool found = false;
+        do
+            found = found || pango_attr_iterator_get(iterator, PANGO_ATTR_ALLOW_BREAKS);
+        while (pango_attr_iterator_next(iterator));
+        pango_attr_iterator_destroy(iterator);
+        return found;
+    };
+    window->showProblem("books.example cannot be reached.\nInvalid URI “https://books.example/a” in Location response header", [] {});
+    EXPECT_TRUE(holdsNoBreakSpans());
+    window->showProblem("Three", [] {});
+    EXPECT_FALSE(holdsNoBreakSpans());
+
     // A load hides a problem at once, before anything arrives.
     server.route("/", "<title>Home</title>");
     window->showProblem("Gone", [] {});
