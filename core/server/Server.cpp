@@ -5,6 +5,7 @@
 #include "core/base/Translation.h"
 #include "core/server/DatabaseStop.h"
 #include "core/server/ErrorLog.h"
+#include "core/server/LauncherEvent.h"
 #include "core/server/LauncherMessage.h"
 #include "core/server/LineBuffer.h"
 #include "core/server/OutputReader.h"
@@ -55,7 +56,9 @@ struct Server::Impl {
 
     void fail(std::string text) { deliver(Failed { std::move(text) }); }
 
-    void handle(LauncherMessage& message);
+    // Tells what the message means, and remembers an error: the end of the
+    // process that sent it is then not reported.
+    void handle(LauncherMessage message);
     void output(std::uint64_t fromRun, const char* bytes, std::size_t length)
     {
         // Output of an earlier launch that is still in flight after a restart
@@ -290,34 +293,19 @@ void Server::append(const char* bytes, std::size_t length)
     while (std::optional<std::string_view> line = buffer.nextLine()) {
         std::optional<LauncherMessage> message = LauncherMessage::decode(*line);
         if (message)
-            m_impl->handle(*message);
+            m_impl->handle(std::move(*message));
     }
     buffer.finishChunk();
 }
 
-void Server::Impl::handle(LauncherMessage& message)
+void Server::Impl::handle(LauncherMessage message)
 {
-    if (message.status.isString()) {
-        deliver(Status { std::move(message.status.text) });
+    std::optional<Event> event = launcherEvent(std::move(message));
+    if (!event)
         return;
-    }
-    if (message.ready.kind == LauncherMessage::Field::Kind::True && message.url.isString()) {
-        if (std::optional<URL> url = URL::parse(message.url.text)) {
-            std::optional<URL> open = message.open.isString() ? URL::parse(message.open.text) : std::nullopt;
-            std::optional<URL> network = message.network.isString() ? URL::parse(message.network.text) : std::nullopt;
-            URL first = open ? std::move(*open) : *url;
-            deliver(Ready { std::move(*url), std::move(first), std::move(network) });
-            return;
-        }
-    }
-    if (message.backupFailed.isString()) {
-        deliver(BackupFailed { std::move(message.backupFailed.text) });
-        return;
-    }
-    if (message.error.isString()) {
+    if (std::holds_alternative<Failed>(*event))
         reportedFailure = true;
-        deliver(Failed { std::move(message.error.text) });
-    }
+    deliver(std::move(*event));
 }
 
 } // namespace corvala
