@@ -236,7 +236,8 @@ TEST(AppEndToEnd, SecondSessionFindsTheDataFolderHeldAndStopsNothing)
     EXPECT_TRUE(second.succeeded()) << second.status();
     EXPECT_EQ(readFile(dataFolder() / "starts"), "start\n") << "the second started no launcher";
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "terms")) << "nor stopped the first one's";
-    EXPECT_TRUE(hasWindow("Local Open Page"));
+    // (A page starved on a busy computer may be covered as not responding for a while.)
+    EXPECT_TRUE(runUntil([] { return hasWindow("Local Open Page"); }, 15s));
 
     corvala.signal(SIGTERM);
     ASSERT_TRUE(corvala.waitForEnd(15s));

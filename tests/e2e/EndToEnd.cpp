@@ -40,10 +40,14 @@ std::vector<std::string> windowsNamed(const std::string& title)
         pattern += c;
     }
     std::vector<std::string> ids;
-    std::istringstream lines(run({ "xdotool", "search", "--onlyvisible", "--name", pattern + "$" }).value_or(""));
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty())
-            ids.push_back(line);
+    // A window that goes while xdotool walks the tree ends its search with an
+    // X error and no answer, as if there were no such window: it looks again.
+    for (int attempt = 0; attempt < 3 && ids.empty(); ++attempt) {
+        std::istringstream lines(run({ "xdotool", "search", "--onlyvisible", "--name", pattern + "$" }).value_or(""));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty())
+                ids.push_back(line);
+        }
     }
     return ids;
 }
@@ -65,6 +69,16 @@ void drive(const std::string& title, const std::vector<std::string>& steps)
         10s);
     ASSERT_FALSE(ids.empty()) << "no window " << title;
     run({ "xdotool", "windowfocus", "--sync", ids.front() });
+    // The focus may move on again as the window maps on a busy computer.
+    runUntil(
+        [&] {
+            const auto focused = run({ "xdotool", "getwindowfocus" }).value_or("");
+            if (focused.rfind(ids.front(), 0) == 0)
+                return true;
+            run({ "xdotool", "windowfocus", "--sync", ids.front() });
+            return false;
+        },
+        5s);
     // The X server has moved the focus; GTK and the web view take theirs a moment later.
     runFor(300ms);
     for (const auto& step : steps) {

@@ -415,6 +415,12 @@ void BrowserWindow::leaveAnswered(bool leave)
         return;
     }
     m_leaveWait.cancel();
+    // The engine gives the page's process 50 ms after the question to say
+    // that it stays, and says "close" when it is later: that word is not
+    // the page's own window.close() and is let pass until the process has
+    // caught up.
+    m_stayedOnPage = true;
+    afterPageCaughtUp([](BrowserWindow& self, unsigned) { self.m_stayedOnPage = false; });
     for (auto& answered : std::exchange(m_leaveAnswers, {}))
         answered(false);
 }
@@ -429,11 +435,21 @@ void BrowserWindow::confirmLeaving()
 {
     if (m_leaveWait.isPending())
         return;
+    afterPageCaughtUp([](BrowserWindow& self, unsigned attempt) { self.leavingConfirmed(attempt); });
+    // A page whose script never ends answers neither: it keeps its window
+    // until the engine finds its process unresponsive, or for 10 s at most
+    // (a page busy for seconds, or a computer as busy, still gets to ask).
+    const unsigned attempt = m_leaveAttempt;
+    m_leaveWait.start(10000, [this, attempt] { leavingConfirmed(attempt); });
+}
+
+void BrowserWindow::afterPageCaughtUp(void (*then)(BrowserWindow&, unsigned attempt))
+{
     struct Pending {
         std::weak_ptr<BrowserWindow> window;
         unsigned attempt;
+        void (*then)(BrowserWindow&, unsigned);
     };
-    const unsigned attempt = m_leaveAttempt;
     webkit_web_view_evaluate_javascript(
         m_webView.get(), "0", -1, "corvala-leave", nullptr, nullptr,
         +[](GObject* view, GAsyncResult* result, gpointer data) {
@@ -441,13 +457,9 @@ void BrowserWindow::confirmLeaving()
             if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
                 g_object_unref(value);
             if (auto self = pending->window.lock())
-                self->leavingConfirmed(pending->attempt);
+                pending->then(*self, pending->attempt);
         },
-        new Pending { weak_from_this(), attempt });
-    // A page whose script never ends answers neither: it keeps its window
-    // until the engine finds its process unresponsive, or for 10 s at most
-    // (a page busy for seconds, or a computer as busy, still gets to ask).
-    m_leaveWait.start(10000, [this, attempt] { leavingConfirmed(attempt); });
+        new Pending { weak_from_this(), m_leaveAttempt, then });
 }
 
 void BrowserWindow::responsivenessChanged(GObject*, GParamSpec*, gpointer data)
@@ -1049,6 +1061,10 @@ void BrowserWindow::pageClosed(WebKitWebView*, gpointer data)
             answered(true);
         return;
     }
+    // The engine's late word on a question the user declined (see
+    // leaveAnswered).
+    if (self->m_stayedOnPage)
+        return;
     // The page's own window.close(), or the engine's late word on a window
     // that has been let go already.
     self->close();

@@ -171,6 +171,9 @@ private:
     void leaveAnswered(bool leave);
     void confirmLeaving();
     void leavingConfirmed(unsigned attempt);
+    // Calls back once the page's process has handled everything sent to it
+    // before now (a script sent now has run).
+    void afterPageCaughtUp(void (*then)(BrowserWindow&, unsigned attempt));
     static void actionActivated(GSimpleAction*, GVariant*, gpointer);
     static void sideButtonPressed(GtkGestureMultiPress*, int, double, double, gpointer);
     static void downloadLinkClicked(WebKitUserContentManager*, gpointer, gpointer);
@@ -227,6 +230,7 @@ private:
     // answer to the asking is still inside that call (no page to ask).
     unsigned m_leaveAttempt = 0;
     bool m_askingPage = false;
+    bool m_stayedOnPage = false;
     Timeout m_leaveWait;
     // close() was called: the window goes without asking its page.
     bool m_closing = false;

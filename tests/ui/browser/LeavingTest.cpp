@@ -97,7 +97,11 @@ protected:
         EXPECT_TRUE(xdotool("mousemove " + std::to_string(x + 60) + " " + std::to_string(y + 60) + " click 1"));
         runFor(std::chrono::milliseconds(200));
         EXPECT_TRUE(xdotool("type --delay 15 draft"));
-        EXPECT_TRUE(runUntil([&] { return g_strcmp0(webkit_web_view_get_title(window->webView()), "Editing") == 0; }));
+        // The title changes with the first letter; the rest may still be on its way.
+        EXPECT_TRUE(runUntil([&] {
+            return g_strcmp0(webkit_web_view_get_title(window->webView()), "Editing") == 0
+                && evaluate(window->webView(), "document.getElementById('text').value") == "draft";
+        }));
         return window;
     }
 
