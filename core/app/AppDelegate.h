@@ -135,7 +135,6 @@ public:
     // the application's own then takes the place of the page opened first.
     void openAddresses(const std::vector<URL>& addresses);
 
-    void serverSaid(const Launcher::Event& event);
     // Shows the problem alert; its answer arrives later, through the main loop.
     void problem(const std::string& text);
     // Which addresses are the application's own: the base, the network
@@ -198,6 +197,9 @@ private:
     void startServer();
     // What the launcher tells, held while the launch builds the first window.
     void launcherSaid(const Launcher::Event& event);
+    // The reaction to one of the launcher's events, which reach the
+    // controller only through its launcher.
+    void serverSaid(const Launcher::Event& event);
     // Tells that another Corvala holds the data folder, with Quit.
     void heldElsewhere();
 
