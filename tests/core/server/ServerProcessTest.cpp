@@ -220,6 +220,10 @@ TEST_F(ServerProcess, WhatTheLauncherSaysAsItStopsArrivesBeforeTheStopEnds)
     script("stopping() {\n i=0; while [ $i -lt 2000 ]; do echo '{\"status\":\"Taking the backup, table by table\"}'; i=$((i+1)); done\n"
            " echo '{\"backupFailed\":\"No space left on device\"}'; exit 0\n}\n"
            "trap stopping TERM\necho '{\"status\":\"up\"}'\nwhile :; do sleep 0.05; done");
+    // The order is the point, not the grace: a busy computer may take longer
+    // than the usual one over 2000 lines of shell.
+    server = Server::create(std::chrono::seconds(20));
+    server->onEvent = [this](const Server::Event& event) { events.push_back(event); };
     server->start();
     ASSERT_TRUE(runUntil([&] { return sawStatus("up"); }));
     std::optional<std::vector<Server::Event>> whenStopped;
