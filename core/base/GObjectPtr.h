@@ -52,6 +52,23 @@ private:
     T* m_object = nullptr;
 };
 
+// A weak reference to a GObject, for what points at an object it does not
+// keep alive: lock() answers a full reference while the object lives, and
+// null once it has gone.
+template <typename T> class GObjectWeakPtr {
+public:
+    GObjectWeakPtr() { g_weak_ref_init(&m_object, nullptr); }
+    explicit GObjectWeakPtr(T* object) { g_weak_ref_init(&m_object, object); }
+    ~GObjectWeakPtr() { g_weak_ref_clear(&m_object); }
+    GObjectWeakPtr(const GObjectWeakPtr&) = delete;
+    GObjectWeakPtr& operator=(const GObjectWeakPtr&) = delete;
+
+    GObjectPtr<T> lock() const { return GObjectPtr<T>::adopt(static_cast<T*>(g_weak_ref_get(&m_object))); }
+
+private:
+    mutable GWeakRef m_object;
+};
+
 // A signal handler that is disconnected when its owner dies. It watches the
 // instance weakly, so an instance that dies first is not touched again.
 class SignalConnection {

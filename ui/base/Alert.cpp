@@ -1,9 +1,11 @@
 #include "ui/base/Alert.h"
 
 #include "core/base/AccessKeys.h"
+#include "core/base/AttachedOwner.h"
 #include "ui/base/Accessibility.h"
 #include "ui/base/AddressWrap.h"
 
+#include <memory>
 #include <utility>
 
 namespace corvala::ui {
@@ -33,18 +35,22 @@ void wrapLabels(GtkWidget* area, bool selectableDetail)
     g_list_free(labels);
 }
 
+// The answer hangs on its dialog. One the dialog's response has not taken
+// is given as GTK_RESPONSE_NONE when the dialog goes.
 struct Answer {
-    std::function<void(int)> answered;
-    bool given = false;
-
-    void give(int response)
+    explicit Answer(std::function<void(int)> toTell)
+        : answered(std::move(toTell))
     {
-        if (given)
-            return;
-        given = true;
-        if (answered)
-            answered(response);
     }
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+    ~Answer()
+    {
+        if (answered)
+            answered(GTK_RESPONSE_NONE);
+    }
+
+    std::function<void(int)> answered;
 };
 
 } // namespace
@@ -76,20 +82,13 @@ GtkWidget* buildAlert(const AlertContent& content)
 GtkWidget* showAlert(GtkWindow* parent, const AlertContent& content, std::function<void(int response)> answered)
 {
     GtkWidget* dialog = buildAlert(content);
-    auto* answer = new Answer { std::move(answered) };
     // The answer lives as long as the dialog; it is given once, after the
     // dialog has gone, so that whoever is told may show the next alert.
-    g_object_set_data_full(G_OBJECT(dialog), "corvala-alert-answer", answer, [](gpointer data) {
-        auto* pending = static_cast<Answer*>(data);
-        pending->give(GTK_RESPONSE_NONE);
-        delete pending;
-    });
+    attachOwner(dialog, std::make_unique<Answer>(std::move(answered)));
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer) {
-        auto* pending = static_cast<Answer*>(g_object_get_data(G_OBJECT(self), "corvala-alert-answer"));
         // Taken before the dialog goes, which would give GTK_RESPONSE_NONE.
+        auto* pending = ownerOf<Answer>(self);
         std::function<void(int)> told = pending ? std::exchange(pending->answered, nullptr) : nullptr;
-        if (pending)
-            pending->given = true;
         gtk_widget_destroy(GTK_WIDGET(self));
         if (told)
             told(response);

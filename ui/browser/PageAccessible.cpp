@@ -1,27 +1,32 @@
 #include "ui/browser/PageAccessible.h"
 
+#include "core/base/AttachedOwner.h"
+#include "core/base/GObjectPtr.h"
 #include "ui/base/ProcessState.h"
+
+#include <memory>
 
 namespace corvala::ui {
 
 namespace {
 
-constexpr const char* viewKey = "corvala-page-view";
-
-void freeWeakRef(gpointer data)
-{
-    auto* ref = static_cast<GWeakRef*>(data);
-    g_weak_ref_clear(ref);
-    g_free(ref);
-}
+// The web view an accessible describes, hung on the accessible.
+struct DescribedView {
+    explicit DescribedView(WebKitWebView* webView)
+        : view(webView)
+    {
+    }
+    GObjectWeakPtr<WebKitWebView> view;
+};
 
 AtkStateSet* withTheViewsStates(AtkObject* accessible)
 {
     AtkStateSet* states = ProcessState::get().enginePageStates(accessible);
-    auto* ref = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(accessible), viewKey));
-    GtkWidget* view = ref ? GTK_WIDGET(g_weak_ref_get(ref)) : nullptr;
-    if (!view)
+    const auto* described = ownerOf<DescribedView>(accessible);
+    const auto webView = described ? described->view.lock() : nullptr;
+    if (!webView)
         return states;
+    GtkWidget* view = GTK_WIDGET(webView.get());
     if (gtk_widget_is_sensitive(view)) {
         atk_state_set_add_state(states, ATK_STATE_ENABLED);
         atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
@@ -34,7 +39,6 @@ AtkStateSet* withTheViewsStates(AtkObject* accessible)
         atk_state_set_add_state(states, ATK_STATE_VISIBLE);
     if (gtk_widget_get_mapped(view))
         atk_state_set_add_state(states, ATK_STATE_SHOWING);
-    g_object_unref(view);
     return states;
 }
 
@@ -53,9 +57,7 @@ void describePageToScreenReaders(WebKitWebView* webView)
         state.enginePageStates = atkClass->ref_state_set;
         atkClass->ref_state_set = withTheViewsStates;
     }
-    auto* ref = g_new0(GWeakRef, 1);
-    g_weak_ref_init(ref, webView);
-    g_object_set_data_full(G_OBJECT(accessible), viewKey, ref, freeWeakRef);
+    attachOwner(accessible, std::make_unique<DescribedView>(webView));
 }
 
 void namePageForScreenReaders(WebKitWebView* webView, const std::string& title)

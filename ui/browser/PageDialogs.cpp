@@ -1,5 +1,6 @@
 #include "ui/browser/PageDialogs.h"
 
+#include "core/base/AttachedOwner.h"
 #include "core/base/GObjectPtr.h"
 #include "core/base/Translation.h"
 #include "core/base/URL.h"
@@ -32,7 +33,6 @@ struct PageDialogs::State {
 namespace {
 
 constexpr int promptFieldWidth = 300;
-constexpr const char* ownerKey = "corvala-page-dialogs";
 
 using State = PageDialogs::State;
 
@@ -43,16 +43,18 @@ class Request {
 public:
     virtual ~Request() { forgetWebView(); }
 
-    void attach(GtkWidget* dialog, WebKitWebView* webView, const std::shared_ptr<State>& state)
+    static void attach(std::unique_ptr<Request> request, GtkWidget* dialog, WebKitWebView* webView, const std::shared_ptr<State>& state)
     {
-        m_dialog = dialog;
-        m_webView = webView;
-        m_state = state;
+        Request* self = request.get();
+        self->m_dialog = dialog;
+        self->m_webView = webView;
+        self->m_state = state;
         state->open.push_back(dialog);
-        g_object_weak_ref(G_OBJECT(webView), webViewGone, this);
-        g_object_set_data_full(G_OBJECT(dialog), "corvala-page-request", this, [](gpointer data) { delete static_cast<Request*>(data); });
-        g_signal_connect(dialog, "response", G_CALLBACK(responded), this);
-        g_signal_connect(dialog, "destroy", G_CALLBACK(destroyed), this);
+        g_object_weak_ref(G_OBJECT(webView), webViewGone, self);
+        // The dialog owns its request, which outlives the dialog's handlers.
+        attachOwner(dialog, std::move(request));
+        g_signal_connect(dialog, "response", G_CALLBACK(responded), self);
+        g_signal_connect(dialog, "destroy", G_CALLBACK(destroyed), self);
     }
 
 protected:
@@ -162,11 +164,12 @@ public:
         , m_chooser(GObjectPtr<GtkFileChooserNative>::adopt(chooser))
         , m_webView(webView)
     {
-        g_signal_connect(chooser, "response", G_CALLBACK(responded), this);
+        m_response = connectSignal(chooser, "response", responded, this);
         // The chooser goes with the page that asked and with its window.
         g_object_weak_ref(G_OBJECT(webView), pageGone, this);
         if (parent)
-            m_parentGone = SignalConnection(parent, g_signal_connect_swapped(parent, "destroy", G_CALLBACK(windowGone), this));
+            m_parentGone = connectSignal(
+                parent, "destroy", +[](GtkWidget*, gpointer data) { windowGone(data); }, this);
     }
     ~FileRequest()
     {
@@ -191,7 +194,7 @@ private:
     {
         auto* self = static_cast<FileRequest*>(data);
         // Whatever the chooser says as it goes is not the user's answer.
-        g_signal_handlers_disconnect_by_data(self->m_chooser.get(), self);
+        self->m_response.disconnect();
         gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(self->m_chooser.get()));
         delete self;
     }
@@ -209,7 +212,7 @@ private:
         if (m_answered)
             return;
         m_answered = true;
-        g_signal_handlers_disconnect_by_data(m_chooser.get(), this);
+        m_response.disconnect();
         std::vector<std::string> paths;
         if (response == GTK_RESPONSE_ACCEPT) {
             GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(m_chooser.get()));
@@ -231,6 +234,7 @@ private:
     GObjectPtr<WebKitFileChooserRequest> m_request;
     GObjectPtr<GtkFileChooserNative> m_chooser;
     WebKitWebView* m_webView;
+    SignalConnection m_response;
     SignalConnection m_parentGone;
     bool m_answered = false;
 };
@@ -374,7 +378,7 @@ gboolean scriptDialog(WebKitWebView* webView, WebKitScriptDialog* request, const
         gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), GTK_WIDGET(stopOffer));
     }
 
-    (new ScriptRequest(request, field, stopOffer))->attach(dialog, webView, state);
+    Request::attach(std::make_unique<ScriptRequest>(request, field, stopOffer), dialog, webView, state);
     presentPageDialog(dialog, parent);
     if (field)
         gtk_widget_grab_focus(GTK_WIDGET(field));
@@ -434,38 +438,36 @@ PageDialogs::~PageDialogs() = default;
 
 PageDialogs& PageDialogs::attach(WebKitWebView* webView, std::function<GtkWindow*()> window)
 {
+    if (auto* attached = ownerOf<PageDialogs>(webView))
+        return *attached;
     auto state = std::make_shared<State>();
     state->webView = webView;
     state->window = std::move(window);
-    auto* owner = new PageDialogs(state);
-    g_object_set_data_full(G_OBJECT(webView), ownerKey, owner, [](gpointer data) { delete static_cast<PageDialogs*>(data); });
+    auto* owner = new PageDialogs(std::move(state));
+    attachOwner(webView, std::unique_ptr<PageDialogs>(owner));
 
-    // Each handler holds the state; it goes when the handlers die with the
-    // web view and the last dialog is gone.
-    using Shared = std::shared_ptr<State>;
-    auto release = +[](gpointer data, GClosure*) { delete static_cast<Shared*>(data); };
-    g_signal_connect_data(webView, "script-dialog",
-        G_CALLBACK(+[](WebKitWebView* self, WebKitScriptDialog* request, gpointer data) -> gboolean {
-            return scriptDialog(self, request, *static_cast<Shared*>(data));
-        }),
-        new Shared(state), release, GConnectFlags(0));
-    g_signal_connect_data(webView, "run-file-chooser",
-        G_CALLBACK(+[](WebKitWebView* self, WebKitFileChooserRequest* request, gpointer data) -> gboolean {
-            return runFileChooser(self, request, *static_cast<Shared*>(data));
-        }),
-        new Shared(state), release, GConnectFlags(0));
-    // Another page starts afresh.
-    g_signal_connect_data(webView, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-        if (event == WEBKIT_LOAD_COMMITTED)
-            (*static_cast<Shared*>(data))->limit.pageLoaded();
+    // The handlers' data is the web view's own owner, which outlives them.
+    g_signal_connect(webView, "script-dialog", G_CALLBACK(+[](WebKitWebView* self, WebKitScriptDialog* request, gpointer data) -> gboolean {
+        return scriptDialog(self, request, static_cast<PageDialogs*>(data)->m_state);
     }),
-        new Shared(state), release, GConnectFlags(0));
+        owner);
+    g_signal_connect(webView, "run-file-chooser",
+        G_CALLBACK(+[](WebKitWebView* self, WebKitFileChooserRequest* request, gpointer data) -> gboolean {
+            return runFileChooser(self, request, static_cast<PageDialogs*>(data)->m_state);
+        }),
+        owner);
+    // Another page starts afresh.
+    g_signal_connect(webView, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_COMMITTED)
+            static_cast<PageDialogs*>(data)->m_state->limit.pageLoaded();
+    }),
+        owner);
     // While a dialog is up, the page is as good as behind it: it takes no
     // input (the dialog has no GTK grab, see presentPageDialog).
-    g_signal_connect_data(webView, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer data) -> gboolean {
-        return !(*static_cast<Shared*>(data))->open.empty() && isInput(event->type);
+    g_signal_connect(webView, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer data) -> gboolean {
+        return !static_cast<PageDialogs*>(data)->m_state->open.empty() && isInput(event->type);
     }),
-        new Shared(state), release, GConnectFlags(0));
+        owner);
     return *owner;
 }
 

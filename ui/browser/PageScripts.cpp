@@ -1,8 +1,10 @@
 #include "ui/browser/PageScripts.h"
 
+#include "core/base/AttachedOwner.h"
 #include "ui/base/Compat.h"
 #include "ui/browser/WebContext.h"
 
+#include <memory>
 #include <string>
 
 namespace corvala::ui::PageScripts {
@@ -38,11 +40,15 @@ constexpr const char* uploadAcceptScript = "document.addEventListener('click', f
                                            "  window.webkit.messageHandlers.uploadAccept.postMessage(String(input.accept || '')); }"
                                            " }, true);";
 
-constexpr const char* uploadAcceptKey = "corvala-upload-accept";
+// The last accept list a click reported, kept by the content manager until
+// the chooser takes it.
+struct UploadAccept {
+    std::string accept;
+};
 
 void uploadAcceptReported(WebKitUserContentManager* manager, gpointer message, gpointer)
 {
-    g_object_set_data_full(G_OBJECT(manager), uploadAcceptKey, g_strdup(compat::scriptMessageText(message).c_str()), g_free);
+    attachOwner(manager, std::make_unique<UploadAccept>(UploadAccept { compat::scriptMessageText(message) }));
 }
 
 // Tells, from the same world, of the first focus on a field that takes text
@@ -109,12 +115,10 @@ GObjectPtr<WebKitUserContentManager> makeContentManager()
 std::optional<std::string> takeUploadAccept(WebKitWebView* webView)
 {
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(webView);
-    auto* text = manager ? static_cast<char*>(g_object_steal_data(G_OBJECT(manager), uploadAcceptKey)) : nullptr;
-    if (!text)
+    const auto reported = manager ? detachOwner<UploadAccept>(manager) : nullptr;
+    if (!reported)
         return std::nullopt;
-    std::string accept = text;
-    g_free(text);
-    return accept;
+    return reported->accept;
 }
 
 } // namespace corvala::ui::PageScripts

@@ -11,8 +11,8 @@
 namespace corvala::ui {
 
 PrintHandler::PrintHandler(WebKitUserContentManager* manager, WebKitWebView* webView)
+    : m_webView(webView)
 {
-    g_weak_ref_init(&m_webView, webView);
     m_message = SignalConnection(manager, g_signal_connect(manager, "script-message-received::print", G_CALLBACK(messageReceived), this));
     compat::registerScriptMessageHandler(manager, "print");
 }
@@ -20,14 +20,12 @@ PrintHandler::PrintHandler(WebKitUserContentManager* manager, WebKitWebView* web
 PrintHandler::~PrintHandler()
 {
     m_message.disconnect();
-    g_weak_ref_clear(&m_webView);
 }
 
 void PrintHandler::messageReceived(WebKitUserContentManager*, gpointer, gpointer data)
 {
     auto* self = static_cast<PrintHandler*>(data);
-    const auto webView = GObjectPtr<WebKitWebView>::adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&self->m_webView)));
-    print(webView.get());
+    print(self->m_webView.lock().get());
 }
 
 GtkPrintSettings* PrintHandler::sharedSettings()

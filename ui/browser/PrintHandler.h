@@ -34,7 +34,7 @@ public:
 private:
     static void messageReceived(WebKitUserContentManager*, gpointer, gpointer);
 
-    GWeakRef m_webView;
+    GObjectWeakPtr<WebKitWebView> m_webView;
     SignalConnection m_message;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsWindow.h"
 
+#include "core/base/AttachedOwner.h"
 #include "core/base/GObjectPtr.h"
 #include "core/base/Translation.h"
 #include "ui/base/WidgetAccessKeys.h"
@@ -12,46 +13,48 @@ namespace corvala::ui {
 
 namespace {
 
+// What a settings window holds for its controller and its form.
+struct Closed {
+    std::function<void()> closed;
+};
+struct OwnedForm {
+    std::shared_ptr<SettingsForm> form;
+};
+
 // The controller's handle on one settings window. It watches the window
 // weakly: the user may have closed it already.
 class GtkSettingsWindow final : public SettingsWindow {
 public:
-    explicit GtkSettingsWindow(GtkWidget* window) { g_weak_ref_init(&m_window, window); }
-    ~GtkSettingsWindow() override { g_weak_ref_clear(&m_window); }
-    GtkSettingsWindow(const GtkSettingsWindow&) = delete;
-    GtkSettingsWindow& operator=(const GtkSettingsWindow&) = delete;
+    explicit GtkSettingsWindow(GtkWidget* window)
+        : m_window(window)
+    {
+    }
 
     void close() override
     {
-        if (auto* window = static_cast<GtkWidget*>(g_weak_ref_get(&m_window))) {
-            gtk_widget_destroy(window);
-            g_object_unref(window);
-        }
+        if (const auto window = m_window.lock())
+            gtk_widget_destroy(window.get());
     }
 
     void whenClosed(std::function<void()> closed) override
     {
-        const auto window = GObjectPtr<GtkWidget>::adopt(static_cast<GtkWidget*>(g_weak_ref_get(&m_window)));
+        const auto window = m_window.lock();
         if (!window) {
             closed();
             return;
         }
-        // The function lives with the window's data and is told from its
-        // destroy, which comes once, whoever closes the window.
-        g_object_set_data_full(G_OBJECT(window.get()), "corvala-settings-closed", new std::function<void()>(std::move(closed)),
-            [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        // The function hangs on the window and is told from its destroy,
+        // which comes once, whoever closes the window.
+        attachOwner(window.get(), std::make_unique<Closed>(Closed { std::move(closed) }));
         g_signal_connect(window.get(), "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
-            auto* told = static_cast<std::function<void()>*>(g_object_steal_data(G_OBJECT(widget), "corvala-settings-closed"));
-            if (!told)
-                return;
-            const std::unique_ptr<std::function<void()>> owned(told);
-            (*owned)();
+            if (const auto told = detachOwner<Closed>(widget))
+                told->closed();
         }),
             nullptr);
     }
 
 private:
-    GWeakRef m_window;
+    GObjectWeakPtr<GtkWidget> m_window;
 };
 
 // The height the form may take: the work area of the monitor the window
@@ -109,10 +112,9 @@ std::shared_ptr<SettingsWindow> openWindow(GtkApplication* application, std::sha
 
     // The window owns its form from now on; the form goes when the window
     // is destroyed, by the controller or by its close button.
-    g_object_set_data_full(G_OBJECT(window), "corvala-settings-form", new std::shared_ptr<SettingsForm>(std::move(view)),
-        [](gpointer form) { delete static_cast<std::shared_ptr<SettingsForm>*>(form); });
-    g_signal_connect(window, "destroy",
-        G_CALLBACK(+[](GtkWidget* widget, gpointer) { g_object_set_data(G_OBJECT(widget), "corvala-settings-form", nullptr); }), nullptr);
+    attachOwner(window, std::make_unique<OwnedForm>(OwnedForm { std::move(view) }));
+    g_signal_connect(
+        window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) { attachOwner(widget, std::unique_ptr<OwnedForm>()); }), nullptr);
 
     gtk_widget_show_all(window);
     gtk_window_present(GTK_WINDOW(window));
