@@ -1,6 +1,7 @@
 #include "ui/browser/BrowserWindow.h"
 
 #include "core/app/Commands.h"
+#include "core/base/AttachedOwner.h"
 #include "core/base/Translation.h"
 #include "core/browser/BlockedPorts.h"
 #include "core/browser/EngineMessages.h"
@@ -28,7 +29,6 @@ namespace corvala::ui {
 namespace {
 
 constexpr const char* untitled = "Corvala";
-constexpr const char* controllerKey = "corvala-browser-window-controller";
 
 std::optional<URL> parseURI(const char* uri)
 {
@@ -48,7 +48,7 @@ std::shared_ptr<BrowserWindow> BrowserWindow::create(std::shared_ptr<WindowConfi
 
 BrowserWindow* BrowserWindow::fromWindow(GtkWindow* window)
 {
-    return window ? static_cast<BrowserWindow*>(g_object_get_data(G_OBJECT(window), controllerKey)) : nullptr;
+    return attachedWeak<BrowserWindow>(window).get();
 }
 
 template <typename Callback> void BrowserWindow::connect(gpointer instance, const char* signal, Callback callback)
@@ -88,7 +88,6 @@ BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration,
     m_frame = std::make_unique<WindowFrame>(m_window.get());
     if (fromPage)
         m_frame->placeBeside(configuration->opener.get());
-    g_object_set_data(G_OBJECT(window), controllerKey, this);
 
     m_cover = std::make_unique<CoverView>();
     GtkWidget* overlay = gtk_overlay_new();
@@ -135,7 +134,6 @@ BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration,
     for (Command command : Commands::windowCommands()) {
         const std::string name(Commands::entry(command).name);
         auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(name.c_str(), nullptr));
-        g_object_set_data(G_OBJECT(action.get()), "corvala-command", GINT_TO_POINTER(static_cast<int>(command) + 1));
         connect(action.get(), "activate", actionActivated);
         g_action_map_add_action(map, G_ACTION(action.get()));
         m_actions.emplace(command, std::move(action));
@@ -175,12 +173,14 @@ BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration,
 
 void BrowserWindow::attach()
 {
-    m_downloads = std::make_unique<WindowDownloads>();
+    // The window points back at its controller while the controller lives.
+    attachWeak(m_window.get(), weak_from_this());
+    m_downloads = std::make_shared<WindowDownloads>();
     m_downloads->onStarted = [weak = weak_from_this()](WebKitDownload* download, DownloadEntry::Number number) {
         if (auto self = weak.lock())
             self->downloadStarted(download, number);
     };
-    WebContext::setDownloads(m_webView.get(), m_downloads.get());
+    WebContext::setDownloads(m_webView.get(), m_downloads);
     m_downloadBar = std::make_unique<DownloadBar>(m_downloads->origin());
     gtk_box_pack_end(GTK_BOX(m_content), m_downloadBar->widget(), FALSE, FALSE, 0);
     m_pageDialogs = &PageDialogs::attach(m_webView.get(), windowGetter());
@@ -216,12 +216,8 @@ BrowserWindow::~BrowserWindow()
     }
     if (m_findBar)
         m_findBar->onClosed = nullptr;
-    if (m_webView)
-        WebContext::setDownloads(m_webView.get(), nullptr);
-    if (m_window) {
-        g_object_set_data(G_OBJECT(m_window.get()), controllerKey, nullptr);
+    if (m_window)
         gtk_widget_destroy(GTK_WIDGET(m_window.get()));
-    }
 }
 
 gboolean BrowserWindow::coverPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer data)
@@ -665,9 +661,12 @@ void BrowserWindow::sideButtonPressed(GtkGestureMultiPress* gesture, int, double
 void BrowserWindow::actionActivated(GSimpleAction* action, GVariant*, gpointer data)
 {
     auto* self = static_cast<BrowserWindow*>(data);
-    const int tag = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(action), "corvala-command"));
-    if (tag > 0)
-        self->perform(static_cast<Command>(tag - 1));
+    for (const auto& [command, owned] : self->m_actions) {
+        if (G_SIMPLE_ACTION(owned.get()) == action) {
+            self->perform(command);
+            return;
+        }
+    }
 }
 
 void BrowserWindow::updateTitle()
@@ -1172,7 +1171,7 @@ void BrowserWindow::windowDestroyed(GtkWidget*, gpointer data)
         return;
     // The window is gone for every purpose but the owner's report; the owner
     // lets the controller go once this handler has returned.
-    g_object_set_data(G_OBJECT(self->m_window.get()), controllerKey, nullptr);
+    attachWeak(self->m_window.get(), std::weak_ptr<BrowserWindow>());
     self->m_window.reset();
     // Its notifications leave the desktop with it.
     self->m_notifications.reset();

@@ -190,7 +190,7 @@ private:
     std::unique_ptr<HangWatch> m_hangWatch;
     std::unique_ptr<PageFullScreen> m_pageFullScreen;
     std::unique_ptr<PrintHandler> m_printHandler;
-    std::unique_ptr<WindowDownloads> m_downloads;
+    std::shared_ptr<WindowDownloads> m_downloads;
     std::unique_ptr<FindBar> m_findBar;
     std::unique_ptr<BlockedNotice> m_blockedNotice;
     PageRequests::WindowRequests m_windowRequests;

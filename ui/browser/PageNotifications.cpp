@@ -8,7 +8,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace corvala::ui {
 
@@ -93,7 +95,6 @@ gboolean PageNotifications::show(WebKitWebView* webView, WebKitNotification* not
     if (auto earlier = shown.find(id); earlier != shown.end())
         g_signal_handlers_disconnect_by_func(earlier->second.notification.get(), reinterpret_cast<gpointer>(closedByPage), nullptr);
     shown[id] = { GObjectPtr<WebKitNotification>::ref(notification), GObjectPtr<WebKitWebView>::ref(webView) };
-    g_object_set_data_full(G_OBJECT(notification), "corvala-desktop-id", g_strdup(id.c_str()), g_free);
     g_signal_connect(notification, "closed", G_CALLBACK(closedByPage), nullptr);
     g_application_send_notification(application, id.c_str(), sent);
     return TRUE;
@@ -101,9 +102,13 @@ gboolean PageNotifications::show(WebKitWebView* webView, WebKitNotification* not
 
 void PageNotifications::closedByPage(WebKitNotification* notification, gpointer)
 {
-    const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(notification), "corvala-desktop-id"));
-    if (!id)
+    // The desktop knows it by the name it was shown under.
+    const auto& current = ProcessState::get().pageNotifications;
+    const auto named = std::find_if(
+        current.begin(), current.end(), [notification](const auto& entry) { return entry.second.notification.get() == notification; });
+    if (named == current.end())
         return;
+    const std::string id = named->first;
     // The engine closes a notification just before it shows the one that
     // replaces it by its tag; waiting for the main loop's next turn lets the
     // desktop replace it in place rather than take it away and show another.

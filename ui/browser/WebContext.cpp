@@ -1,5 +1,6 @@
 #include "ui/browser/WebContext.h"
 
+#include "core/base/AttachedOwner.h"
 #include "core/base/Paths.h"
 #include "core/base/PrivateFolders.h"
 #include "core/browser/SpellChecking.h"
@@ -20,12 +21,10 @@ namespace corvala::ui::WebContext {
 
 namespace {
 
-constexpr const char* downloadsKey = "corvala-window-downloads";
-
 void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
 {
     WebKitWebView* view = webkit_download_get_web_view(download);
-    auto* downloads = view ? static_cast<WindowDownloads*>(g_object_get_data(G_OBJECT(view), downloadsKey)) : nullptr;
+    const auto downloads = attachedWeak<WindowDownloads>(view);
     if (!downloads) {
         // Nobody could say where it goes or tell of its end.
         webkit_download_cancel(download);
@@ -123,9 +122,9 @@ GObjectPtr<WebKitWebView> makeWebView(WebKitWebView* related, WebKitUserContentM
     return webView;
 }
 
-void setDownloads(WebKitWebView* view, WindowDownloads* downloads)
+void setDownloads(WebKitWebView* view, std::weak_ptr<WindowDownloads> downloads)
 {
-    g_object_set_data(G_OBJECT(view), downloadsKey, downloads);
+    attachWeak(view, std::move(downloads));
 }
 
 bool allowCertificate(const std::string& host, GTlsCertificate* certificate, const std::string& fingerprint)

@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
 namespace corvala::ui {
@@ -23,9 +24,9 @@ WebKitWebContext* shared();
 // started the process ahead of time), else null.
 GObjectPtr<WebKitWebView> makeWebView(WebKitWebView* related, WebKitUserContentManager* contentManager);
 
-// Where the downloads that pages in the view start are handed; null stops the
-// hand-off, and a download nobody takes is cancelled.
-void setDownloads(WebKitWebView* view, WindowDownloads* downloads);
+// Where the downloads that pages in the view start are handed while they
+// live; a download nobody takes is cancelled.
+void setDownloads(WebKitWebView* view, std::weak_ptr<WindowDownloads> downloads);
 
 // Turns on spell checking in the locale's languages, once: when a page first
 // focuses a text field (PageScripts tells of it).
