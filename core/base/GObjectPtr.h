@@ -3,6 +3,7 @@
 #include <glib-object.h>
 
 #include <utility>
+#include <vector>
 
 namespace corvala {
 
@@ -125,11 +126,34 @@ private:
 // The one way to connect a signal handler that points back at its owner:
 // `handler` (a function without captures) gets `owner` as its data, and the
 // owner keeps the answer, so that the handler goes with whichever of the two
-// goes first.
+// goes first. Plain g_signal_connect is left for handlers that point at
+// nothing, or at what the instance (see AttachedOwner.h) or the handler's
+// closure owns, and g_signal_connect_object for handlers whose data is
+// another GObject.
 template <typename Handler>
 [[nodiscard]] SignalConnection connectSignal(gpointer instance, const char* signal, Handler handler, gpointer owner)
 {
     return SignalConnection(instance, g_signal_connect(instance, signal, G_CALLBACK(handler), owner));
 }
+
+// The handlers one owner connects by connectSignal's rule, each getting the
+// owner as its data, all let go when the owner dies (or says so first).
+class SignalConnections {
+public:
+    explicit SignalConnections(gpointer owner)
+        : m_owner(owner)
+    {
+    }
+
+    template <typename Handler> void connect(gpointer instance, const char* signal, Handler handler)
+    {
+        m_connections.push_back(connectSignal(instance, signal, handler, m_owner));
+    }
+    void disconnectAll() { m_connections.clear(); }
+
+private:
+    gpointer m_owner;
+    std::vector<SignalConnection> m_connections;
+};
 
 } // namespace corvala

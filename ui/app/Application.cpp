@@ -122,19 +122,19 @@ Application::Application()
         tr("Shows Corvala in windows of its own. An address of Corvala's own opens in a window; a web, mail or telephone address goes to "
            "the desktop's default application for it. A running Corvala takes the addresses of a later launch.")
             .c_str());
-    connect(
+    m_connections.connect(
         application, "handle-local-options",
         +[](GApplication*, GVariantDict* options, gpointer data) { return static_cast<Application*>(data)->handleLocalOptions(options); });
-    connect(application, "startup", call<&Application::startup>);
-    connect(application, "activate", call<&Application::activate>);
-    connect(
+    m_connections.connect(application, "startup", call<&Application::startup>);
+    m_connections.connect(application, "activate", call<&Application::activate>);
+    m_connections.connect(
         application, "command-line", +[](GApplication*, GApplicationCommandLine* commandLine, gpointer data) {
             return static_cast<Application*>(data)->commandLine(commandLine);
         });
-    connect(
+    m_connections.connect(
         application, "open",
         +[](GApplication*, GFile** files, int count, const char*, gpointer data) { static_cast<Application*>(data)->open(files, count); });
-    connect(application, "shutdown", call<&Application::shutdown>);
+    m_connections.connect(application, "shutdown", call<&Application::shutdown>);
 }
 
 Application::~Application()
@@ -142,12 +142,7 @@ Application::~Application()
     shutdown();
     m_windowStateItems.reset();
     m_windowTitles.clear();
-    m_connections.clear();
-}
-
-template <typename Callback> void Application::connect(gpointer instance, const char* signal, Callback callback)
-{
-    m_connections.push_back(connectSignal(instance, signal, callback, this));
+    m_connections.disconnectAll();
 }
 
 int Application::run(int argc, char** argv)
@@ -184,15 +179,15 @@ void Application::startup()
 
     // Windows come and go; the application ends only through the quit protocol.
     g_application_hold(G_APPLICATION(m_application.get()));
-    connect(
+    m_connections.connect(
         m_application.get(), "window-added",
         +[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<Application*>(data)->windowAdded(window); });
-    connect(
+    m_connections.connect(
         m_application.get(), "window-removed",
         +[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<Application*>(data)->windowRemoved(window); });
 
     auto present = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("present-window", G_VARIANT_TYPE_UINT32));
-    connect(
+    m_connections.connect(
         present.get(), "activate", +[](GSimpleAction*, GVariant* id, gpointer data) {
             auto* application = static_cast<Application*>(data);
             if (GtkWindow* window = gtk_application_get_window_by_id(application->m_application.get(), g_variant_get_uint32(id)))
@@ -203,7 +198,7 @@ void Application::startup()
     // The sharing notification's Open Corvala: a window comes back as it does
     // for a second launch.
     auto reopen = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(AppDelegate::reopenAction, nullptr));
-    connect(
+    m_connections.connect(
         reopen.get(), "activate", +[](GSimpleAction*, GVariant*, gpointer data) { static_cast<Application*>(data)->activate(); });
     g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(reopen.get()));
 
@@ -375,7 +370,7 @@ void Application::addActions()
             continue;
         const std::string name(entry.name);
         auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(name.c_str(), nullptr));
-        connect(
+        m_connections.connect(
             action.get(), "activate", +[](GSimpleAction* activated, GVariant*, gpointer data) {
                 if (auto command = Commands::named(g_action_get_name(G_ACTION(activated))))
                     static_cast<Application*>(data)->perform(*command);

@@ -66,7 +66,6 @@ private:
     void windowAdded(GtkWindow* window);
     void windowRemoved(GtkWindow* window);
     void updateWindowList();
-    template <typename Callback> void connect(gpointer instance, const char* signal, Callback callback);
 
     void perform(Command command);
     void performEdit(Command command);
@@ -89,7 +88,7 @@ private:
     // The Keyboard Shortcuts window while it is open.
     GtkWidget* m_shortcuts = nullptr;
     std::unique_ptr<WindowMenuBars> m_menuBars;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
     std::map<GtkWindow*, SignalConnection> m_windowTitles;
 };
 

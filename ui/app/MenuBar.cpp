@@ -160,15 +160,12 @@ GtkWidget* makeMenuBar(GMenuModel* menu)
 WindowMenuBars::WindowMenuBars(GtkApplication* application, GMenuModel* menu)
     : m_menu(GObjectPtr<GMenuModel>::ref(menu))
 {
-    m_connections.emplace_back(application,
-        g_signal_connect(application, "window-added",
-            G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<WindowMenuBars*>(data)->adopt(window); }),
-            this));
-    m_connections.emplace_back(application,
-        g_signal_connect(application, "window-removed", G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) {
-            static_cast<WindowMenuBars*>(data)->m_waiting.erase(window);
-        }),
-            this));
+    m_connections.connect(
+        application, "window-added",
+        +[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<WindowMenuBars*>(data)->adopt(window); });
+    m_connections.connect(
+        application, "window-removed",
+        +[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<WindowMenuBars*>(data)->m_waiting.erase(window); });
     for (GList* window = gtk_application_get_windows(application); window; window = window->next)
         adopt(GTK_WINDOW(window->data));
 }
@@ -176,7 +173,7 @@ WindowMenuBars::WindowMenuBars(GtkApplication* application, GMenuModel* menu)
 WindowMenuBars::~WindowMenuBars()
 {
     m_waiting.clear();
-    m_connections.clear();
+    m_connections.disconnectAll();
 }
 
 void WindowMenuBars::adopt(GtkWindow* window)
@@ -191,13 +188,14 @@ void WindowMenuBars::adopt(GtkWindow* window)
     }
     // A window joins its application as it is made, before it has content:
     // the bar goes in above the content when that comes.
-    m_waiting[window] = SignalConnection(window,
-        g_signal_connect(window, "add", G_CALLBACK(+[](GtkContainer* container, GtkWidget*, gpointer data) {
+    m_waiting[window] = connectSignal(
+        window, "add",
+        +[](GtkContainer* container, GtkWidget*, gpointer data) {
             auto* self = static_cast<WindowMenuBars*>(data);
             self->m_waiting.erase(GTK_WINDOW(container));
             self->attach(GTK_WINDOW(container));
-        }),
-            this));
+        },
+        this);
 }
 
 void WindowMenuBars::attach(GtkWindow* window)

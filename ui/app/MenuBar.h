@@ -53,7 +53,7 @@ private:
     void attach(GtkWindow* window);
 
     GObjectPtr<GMenuModel> m_menu;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
     std::map<GtkWindow*, SignalConnection> m_waiting;
 };
 

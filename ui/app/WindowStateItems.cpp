@@ -22,20 +22,18 @@ WindowStateItems::WindowStateItems(GtkApplication* application, GMenuModel* menu
     : m_application(application)
     , m_menu(GObjectPtr<GMenuModel>::ref(menu))
 {
-    m_connections.emplace_back(application,
-        g_signal_connect(application, "window-added",
-            G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<WindowStateItems*>(data)->watch(window); }),
-            this));
-    m_connections.emplace_back(application,
-        g_signal_connect(application, "window-removed", G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) {
+    m_connections.connect(
+        application, "window-added",
+        +[](GtkApplication*, GtkWindow* window, gpointer data) { static_cast<WindowStateItems*>(data)->watch(window); });
+    m_connections.connect(
+        application, "window-removed", +[](GtkApplication*, GtkWindow* window, gpointer data) {
             auto* self = static_cast<WindowStateItems*>(data);
             self->m_windows.erase(window);
             self->update();
-        }),
-            this));
-    m_connections.emplace_back(application,
-        g_signal_connect(application, "notify::active-window",
-            G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) { static_cast<WindowStateItems*>(data)->update(); }), this));
+        });
+    m_connections.connect(
+        application, "notify::active-window",
+        +[](GObject*, GParamSpec*, gpointer data) { static_cast<WindowStateItems*>(data)->update(); });
     for (GList* window = gtk_application_get_windows(application); window; window = window->next)
         watch(GTK_WINDOW(window->data));
     update();
@@ -44,7 +42,7 @@ WindowStateItems::WindowStateItems(GtkApplication* application, GMenuModel* menu
 WindowStateItems::~WindowStateItems()
 {
     m_windows.clear();
-    m_connections.clear();
+    m_connections.disconnectAll();
 }
 
 void WindowStateItems::watch(GtkWindow* window)

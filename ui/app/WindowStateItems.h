@@ -30,7 +30,7 @@ private:
     GObjectPtr<GMenuModel> m_menu;
     std::optional<bool> m_shownFullScreen;
     std::optional<bool> m_shownMaximized;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
     std::map<GtkWindow*, SignalConnection> m_windows;
 };
 

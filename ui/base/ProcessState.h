@@ -59,6 +59,8 @@ struct ProcessState {
     struct PageNotification {
         GObjectPtr<WebKitNotification> notification;
         GObjectPtr<WebKitWebView> view;
+        // The page's own close of it, heard while it is shown under this name.
+        SignalConnection closed;
     };
     std::map<std::string, PageNotification> pageNotifications;
 

@@ -51,11 +51,6 @@ BrowserWindow* BrowserWindow::fromWindow(GtkWindow* window)
     return attachedWeak<BrowserWindow>(window).get();
 }
 
-template <typename Callback> void BrowserWindow::connect(gpointer instance, const char* signal, Callback callback)
-{
-    m_connections.push_back(connectSignal(instance, signal, callback, this));
-}
-
 BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks)
     : m_hooks(std::move(hooks))
 {
@@ -78,7 +73,7 @@ BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration,
     describePageToScreenReaders(m_webView.get());
     m_printHandler = std::make_unique<PrintHandler>(m_contentManager.get(), m_webView.get());
     const std::string downloadLinkSignal = std::string("script-message-received::") + PageScripts::downloadLinkMessage;
-    connect(m_contentManager.get(), downloadLinkSignal.c_str(), downloadLinkClicked);
+    m_connections.connect(m_contentManager.get(), downloadLinkSignal.c_str(), downloadLinkClicked);
 
     GApplication* application = g_application_get_default();
     GtkWidget* window
@@ -99,7 +94,7 @@ BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration,
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), m_loadProgress->widget());
     // The overlay would size the cover by what a long text asks for; it takes
     // exactly the page's area instead, and the text wraps within it.
-    connect(overlay, "get-child-position", coverPosition);
+    m_connections.connect(overlay, "get-child-position", coverPosition);
     // The find bar over the page's top edge and the downloads along the
     // window's bottom edge take their room from the page, never cover it.
     m_findBar = std::make_unique<FindBar>(m_webView.get());
@@ -134,35 +129,35 @@ BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration,
     for (Command command : Commands::windowCommands()) {
         const std::string name(Commands::entry(command).name);
         auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(name.c_str(), nullptr));
-        connect(action.get(), "activate", actionActivated);
+        m_connections.connect(action.get(), "activate", actionActivated);
         g_action_map_add_action(map, G_ACTION(action.get()));
         m_actions.emplace(command, std::move(action));
     }
 
-    connect(view, "decide-policy", decidePolicy);
-    connect(view, "create", createWebView);
-    connect(view, "ready-to-show", readyToShow);
-    connect(view, "close", pageClosed);
-    connect(view, "load-failed", loadFailed);
-    connect(view, "load-failed-with-tls-errors", certificateRefused);
-    connect(view, "load-changed", loadChanged);
-    connect(view, "web-process-terminated", processTerminated);
-    connect(view, "print", printRequested);
-    connect(view, "notify::title", titleChanged);
-    connect(view, "notify::uri", pageChanged);
-    connect(view, "notify::is-web-process-responsive", responsivenessChanged);
-    connect(webkit_web_view_get_back_forward_list(m_webView.get()), "changed", historyChanged);
-    connect(window, "destroy", windowDestroyed);
-    connect(window, "delete-event", deleteRequested);
+    m_connections.connect(view, "decide-policy", decidePolicy);
+    m_connections.connect(view, "create", createWebView);
+    m_connections.connect(view, "ready-to-show", readyToShow);
+    m_connections.connect(view, "close", pageClosed);
+    m_connections.connect(view, "load-failed", loadFailed);
+    m_connections.connect(view, "load-failed-with-tls-errors", certificateRefused);
+    m_connections.connect(view, "load-changed", loadChanged);
+    m_connections.connect(view, "web-process-terminated", processTerminated);
+    m_connections.connect(view, "print", printRequested);
+    m_connections.connect(view, "notify::title", titleChanged);
+    m_connections.connect(view, "notify::uri", pageChanged);
+    m_connections.connect(view, "notify::is-web-process-responsive", responsivenessChanged);
+    m_connections.connect(webkit_web_view_get_back_forward_list(m_webView.get()), "changed", historyChanged);
+    m_connections.connect(window, "destroy", windowDestroyed);
+    m_connections.connect(window, "delete-event", deleteRequested);
     // A key press in the window is a user activation, which lets the page open one window.
-    connect(window, "key-press-event", keyPressed);
+    m_connections.connect(window, "key-press-event", keyPressed);
 
     // The mouse's side buttons work over the page and the cover alike, so the
     // window sees them before either does.
     m_sideButtons = GObjectPtr<GtkGesture>::adopt(gtk_gesture_multi_press_new(window));
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(m_sideButtons.get()), 0);
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(m_sideButtons.get()), GTK_PHASE_CAPTURE);
-    connect(m_sideButtons.get(), "pressed", sideButtonPressed);
+    m_connections.connect(m_sideButtons.get(), "pressed", sideButtonPressed);
 
     if (fromPage)
         m_cover->hide();
@@ -209,7 +204,7 @@ std::function<GtkWindow*()> BrowserWindow::windowGetter()
 
 BrowserWindow::~BrowserWindow()
 {
-    m_connections.clear();
+    m_connections.disconnectAll();
     if (m_cover) {
         m_cover->onShownChanged = nullptr;
         m_cover->onAppearanceChanged = nullptr;

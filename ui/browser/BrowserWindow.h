@@ -149,8 +149,6 @@ private:
     void downloadHandedOver();
     void applyPageColor();
 
-    template <typename Callback> void connect(gpointer instance, const char* signal, Callback callback);
-
     static gboolean coverPosition(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer);
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static GtkWidget* createWebView(WebKitWebView*, WebKitNavigationAction*, gpointer);
@@ -234,7 +232,7 @@ private:
     Timeout m_leaveWait;
     // close() was called: the window goes without asking its page.
     bool m_closing = false;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
 };
 
 } // namespace corvala::ui

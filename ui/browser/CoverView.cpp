@@ -116,23 +116,22 @@ CoverView::CoverView()
     gtk_spinner_start(GTK_SPINNER(m_spinner));
     gtk_widget_show(root);
 
-    m_connections.emplace_back(root, g_signal_connect(root, "draw", G_CALLBACK(draw), this));
+    m_connections.connect(root, "draw", draw);
     for (const char* signal : { "button-press-event", "button-release-event", "scroll-event", "key-release-event", "motion-notify-event" })
-        m_connections.emplace_back(root, g_signal_connect(root, signal, G_CALLBACK(swallow), this));
-    m_connections.emplace_back(root, g_signal_connect(root, "key-press-event", G_CALLBACK(keyPressed), this));
-    m_connections.emplace_back(m_button, g_signal_connect(m_button, "clicked", G_CALLBACK(clicked), this));
-    m_connections.emplace_back(m_trustButton, g_signal_connect(m_trustButton, "clicked", G_CALLBACK(trustClicked), this));
+        m_connections.connect(root, signal, swallow);
+    m_connections.connect(root, "key-press-event", keyPressed);
+    m_connections.connect(m_button, "clicked", clicked);
+    m_connections.connect(m_trustButton, "clicked", trustClicked);
     if (GtkSettings* settings = gtk_settings_get_default()) {
-        m_connections.emplace_back(
-            settings, g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(appearanceChanged), this));
-        m_connections.emplace_back(settings, g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(appearanceChanged), this));
+        m_connections.connect(settings, "notify::gtk-application-prefer-dark-theme", appearanceChanged);
+        m_connections.connect(settings, "notify::gtk-theme-name", appearanceChanged);
     }
     applyAppearance();
 }
 
 CoverView::~CoverView()
 {
-    m_connections.clear();
+    m_connections.disconnectAll();
 }
 
 void CoverView::applyAppearance()

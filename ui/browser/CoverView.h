@@ -95,7 +95,7 @@ private:
     std::function<void()> m_trust;
     State m_state = State::Busy;
     bool m_dark = false;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
 };
 
 } // namespace corvala::ui

@@ -31,12 +31,12 @@ Download::Download(DownloadList& list, WebKitDownload* download, DownloadEntry::
     , m_number(number)
     , m_ended(std::move(ended))
 {
-    m_connections.push_back(connectSignal(download, "decide-destination", decideDestination, this));
-    m_connections.push_back(connectSignal(download, "created-destination", createdDestination, this));
-    m_connections.push_back(connectSignal(download, "received-data", receivedData, this));
-    m_connections.push_back(connectSignal(download, "notify::response", responseChanged, this));
-    m_connections.push_back(connectSignal(download, "failed", failed, this));
-    m_connections.push_back(connectSignal(download, "finished", finished, this));
+    m_connections.connect(download, "decide-destination", decideDestination);
+    m_connections.connect(download, "created-destination", createdDestination);
+    m_connections.connect(download, "received-data", receivedData);
+    m_connections.connect(download, "notify::response", responseChanged);
+    m_connections.connect(download, "failed", failed);
+    m_connections.connect(download, "finished", finished);
 }
 
 void Download::cancel()

@@ -38,7 +38,7 @@ private:
     GObjectPtr<WebKitDownload> m_download;
     DownloadEntry::Number m_number;
     std::function<void()> m_ended;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
 };
 
 } // namespace corvala::ui

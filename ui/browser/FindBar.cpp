@@ -101,22 +101,19 @@ FindBar::FindBar(WebKitWebView* webView)
     if (GtkWidget* closeButton = closeButtonOf(m_bar.get()))
         setAccessibleName(closeButton, tr("Close"));
 
-    const auto connect = [this](gpointer instance, const char* signal, GCallback callback) {
-        m_connections.push_back(connectSignal(instance, signal, callback, this));
-    };
-    connect(m_entry, "search-changed", G_CALLBACK(textChanged));
-    connect(m_entry, "key-press-event", G_CALLBACK(keyPressed));
-    connect(m_previousButton, "clicked", G_CALLBACK(previousClicked));
-    connect(m_nextButton, "clicked", G_CALLBACK(nextClicked));
-    connect(m_bar.get(), "notify::search-mode-enabled", G_CALLBACK(modeChanged));
-    connect(m_controller, "failed-to-find-text", G_CALLBACK(failedToFindText));
-    connect(m_controller, "counted-matches", G_CALLBACK(countedMatches));
+    m_connections.connect(m_entry, "search-changed", textChanged);
+    m_connections.connect(m_entry, "key-press-event", keyPressed);
+    m_connections.connect(m_previousButton, "clicked", previousClicked);
+    m_connections.connect(m_nextButton, "clicked", nextClicked);
+    m_connections.connect(m_bar.get(), "notify::search-mode-enabled", modeChanged);
+    m_connections.connect(m_controller, "failed-to-find-text", failedToFindText);
+    m_connections.connect(m_controller, "counted-matches", countedMatches);
     showLabel();
 }
 
 FindBar::~FindBar()
 {
-    m_connections.clear();
+    m_connections.disconnectAll();
 }
 
 bool FindBar::isOpen() const

@@ -72,7 +72,7 @@ private:
     FindInPage::Matches m_matches;
     // Whether the field's text has been searched for since the bar opened.
     bool m_searched = false;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
 };
 
 } // namespace corvala::ui

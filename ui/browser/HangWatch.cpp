@@ -9,13 +9,12 @@ HangWatch::HangWatch(WebKitWebView* webView, CoverView& cover)
     : m_webView(webView)
     , m_cover(cover)
 {
-    m_connections.emplace_back(
-        webView, g_signal_connect(webView, "notify::is-web-process-responsive", G_CALLBACK(responsivenessChanged), this));
+    m_connections.connect(webView, "notify::is-web-process-responsive", responsivenessChanged);
 }
 
 HangWatch::~HangWatch()
 {
-    m_connections.clear();
+    m_connections.disconnectAll();
 }
 
 void HangWatch::responsivenessChanged(GObject*, GParamSpec*, gpointer data)

@@ -37,7 +37,7 @@ private:
     CoverView& m_cover;
     Timeout m_grace;
     bool m_endedOnPurpose = false;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
 };
 
 } // namespace corvala::ui

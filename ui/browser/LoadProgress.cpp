@@ -29,17 +29,14 @@ LoadProgress::LoadProgress(WebKitWebView* webView)
     gtk_widget_set_can_focus(m_bar.get(), FALSE);
     // It tells nothing a screen reader's page states do not, and takes no click.
     gtk_widget_set_no_show_all(m_bar.get(), TRUE);
-    const auto connect = [this](gpointer instance, const char* signal, GCallback callback) {
-        m_connections.emplace_back(instance, g_signal_connect(instance, signal, callback, this));
-    };
-    connect(webView, "load-changed", G_CALLBACK(loadChanged));
-    connect(webView, "load-failed", G_CALLBACK(loadFailed));
-    connect(webView, "notify::estimated-load-progress", G_CALLBACK(progressChanged));
+    m_connections.connect(webView, "load-changed", loadChanged);
+    m_connections.connect(webView, "load-failed", loadFailed);
+    m_connections.connect(webView, "notify::estimated-load-progress", progressChanged);
 }
 
 LoadProgress::~LoadProgress()
 {
-    m_connections.clear();
+    m_connections.disconnectAll();
 }
 
 bool LoadProgress::isShown() const

@@ -38,7 +38,7 @@ private:
     Timeout m_delay;
     bool m_loading = false;
     bool m_due = false;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
 };
 
 } // namespace corvala::ui

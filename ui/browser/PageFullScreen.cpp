@@ -5,13 +5,13 @@ namespace corvala::ui {
 PageFullScreen::PageFullScreen(WebKitWebView* webView)
     : m_webView(webView)
 {
-    m_connections.emplace_back(webView, g_signal_connect(webView, "enter-fullscreen", G_CALLBACK(entered), this));
-    m_connections.emplace_back(webView, g_signal_connect(webView, "leave-fullscreen", G_CALLBACK(left), this));
+    m_connections.connect(webView, "enter-fullscreen", entered);
+    m_connections.connect(webView, "leave-fullscreen", left);
 }
 
 PageFullScreen::~PageFullScreen()
 {
-    m_connections.clear();
+    m_connections.disconnectAll();
 }
 
 gboolean PageFullScreen::entered(WebKitWebView*, gpointer data)

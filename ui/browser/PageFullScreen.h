@@ -29,7 +29,7 @@ private:
 
     WebKitWebView* m_webView;
     bool m_active = false;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
 };
 
 } // namespace corvala::ui

@@ -54,12 +54,12 @@ void addClickAction(GApplication* application)
 PageNotifications::PageNotifications(WebKitWebView* webView)
     : m_webView(webView)
 {
-    m_connections.emplace_back(webView, g_signal_connect(webView, "show-notification", G_CALLBACK(show), this));
+    m_connections.connect(webView, "show-notification", show);
 }
 
 PageNotifications::~PageNotifications()
 {
-    m_connections.clear();
+    m_connections.disconnectAll();
     auto& shown = ProcessState::get().pageNotifications;
     for (auto it = shown.begin(); it != shown.end();) {
         const auto next = std::next(it);
@@ -91,11 +91,9 @@ gboolean PageNotifications::show(WebKitWebView* webView, WebKitNotification* not
     const std::string action = std::string("app.") + clickAction;
     g_notification_set_default_action_and_target_value(sent, action.c_str(), g_variant_new_string(id.c_str()));
 
-    auto& shown = ProcessState::get().pageNotifications;
-    if (auto earlier = shown.find(id); earlier != shown.end())
-        g_signal_handlers_disconnect_by_func(earlier->second.notification.get(), reinterpret_cast<gpointer>(closedByPage), nullptr);
-    shown[id] = { GObjectPtr<WebKitNotification>::ref(notification), GObjectPtr<WebKitWebView>::ref(webView) };
-    g_signal_connect(notification, "closed", G_CALLBACK(closedByPage), nullptr);
+    // One it replaces is no longer heard.
+    ProcessState::get().pageNotifications[id] = { GObjectPtr<WebKitNotification>::ref(notification),
+        GObjectPtr<WebKitWebView>::ref(webView), connectSignal(notification, "closed", closedByPage, nullptr) };
     g_application_send_notification(application, id.c_str(), sent);
     return TRUE;
 }

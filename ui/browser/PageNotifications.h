@@ -30,7 +30,7 @@ private:
     static void closedByPage(WebKitNotification*, gpointer);
 
     WebKitWebView* m_webView;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
 };
 
 } // namespace corvala::ui

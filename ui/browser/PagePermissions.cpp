@@ -55,17 +55,14 @@ PagePermissions::PagePermissions(WebKitWebView* webView, GtkBox* content, RoleOf
     WebKitSettings* settings = webkit_web_view_get_settings(webView);
     webkit_settings_set_enable_media_stream(settings, TRUE);
     webkit_settings_set_enable_webrtc(settings, TRUE);
-    const auto connect = [this](gpointer instance, const char* signal, GCallback callback) {
-        m_connections.emplace_back(instance, g_signal_connect(instance, signal, callback, this));
-    };
-    connect(webView, "permission-request", G_CALLBACK(requested));
-    connect(webView, "query-permission-state", G_CALLBACK(queried));
-    connect(webView, "load-changed", G_CALLBACK(loadChanged));
+    m_connections.connect(webView, "permission-request", requested);
+    m_connections.connect(webView, "query-permission-state", queried);
+    m_connections.connect(webView, "load-changed", loadChanged);
 }
 
 PagePermissions::~PagePermissions()
 {
-    m_connections.clear();
+    m_connections.disconnectAll();
     if (m_bar)
         m_bar->onAnswer = nullptr;
     settle(m_queue.clear());

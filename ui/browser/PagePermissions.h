@@ -61,7 +61,7 @@ private:
     };
     std::map<unsigned, Pending> m_requests;
     unsigned m_nextId = 1;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
 };
 
 } // namespace corvala::ui

@@ -34,7 +34,7 @@ PermissionBar::PermissionBar()
     gtk_widget_show(m_remember);
     // GtkInfoBar's revealer would otherwise keep its room while hidden.
     gtk_widget_set_no_show_all(m_bar.get(), TRUE);
-    m_response = SignalConnection(m_bar.get(), g_signal_connect(m_bar.get(), "response", G_CALLBACK(responded), this));
+    m_response = connectSignal(m_bar.get(), "response", responded, this);
 }
 
 void PermissionBar::ask(const std::string& question, bool rememberByDefault)

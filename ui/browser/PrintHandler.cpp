@@ -13,7 +13,7 @@ namespace corvala::ui {
 PrintHandler::PrintHandler(WebKitUserContentManager* manager, WebKitWebView* webView)
     : m_webView(webView)
 {
-    m_message = SignalConnection(manager, g_signal_connect(manager, "script-message-received::print", G_CALLBACK(messageReceived), this));
+    m_message = connectSignal(manager, "script-message-received::print", messageReceived, this);
     compat::registerScriptMessageHandler(manager, "print");
 }
 

@@ -85,9 +85,9 @@ WindowFrame::WindowFrame(GtkWindow* window)
     geometry.min_width = SavedFrame::minimumWidth;
     geometry.min_height = SavedFrame::minimumHeight;
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-    m_connections.emplace_back(window, g_signal_connect(window, "configure-event", G_CALLBACK(configured), this));
-    m_connections.emplace_back(window, g_signal_connect(window, "window-state-event", G_CALLBACK(stateChanged), this));
-    m_connections.emplace_back(window, g_signal_connect(window, "destroy", G_CALLBACK(destroyed), this));
+    m_connections.connect(window, "configure-event", configured);
+    m_connections.connect(window, "window-state-event", stateChanged);
+    m_connections.connect(window, "destroy", destroyed);
 }
 
 WindowFrame::~WindowFrame() = default;
@@ -177,7 +177,7 @@ void WindowFrame::takeRequestedSize(int width, int height, GtkWidget* page)
     // What the window's bars take (the menu bar, a decoration) is known only
     // once the window has laid itself out: the page's first allocations say it.
     if (page)
-        m_pageAllocation = SignalConnection(page, g_signal_connect(page, "size-allocate", G_CALLBACK(pageAllocated), this));
+        m_pageAllocation = connectSignal(page, "size-allocate", pageAllocated, this);
 }
 
 void WindowFrame::fitPage(GtkWidget* page)

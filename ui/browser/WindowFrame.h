@@ -65,7 +65,7 @@ private:
     SignalConnection m_pageAllocation;
     Timeout m_saveTimer;
     bool m_fullScreen = false;
-    std::vector<SignalConnection> m_connections;
+    SignalConnections m_connections { this };
 };
 
 } // namespace corvala::ui

@@ -66,10 +66,10 @@ void AddressView::build()
         addControl(reset);
 
     finish(tr("Save").c_str());
-    connect(m_address, "changed", fieldChanged);
-    connect(m_signInHosts, "changed", fieldChanged);
+    m_connections.connect(m_address, "changed", fieldChanged);
+    m_connections.connect(m_signInHosts, "changed", fieldChanged);
     for (const auto& row : m_certificates->rows())
-        connect(row.remove, "clicked", removeClicked);
+        m_connections.connect(row.remove, "clicked", removeClicked);
 }
 
 void AddressView::fieldChanged(GtkEditable* field, gpointer data)

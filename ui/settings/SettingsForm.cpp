@@ -41,6 +41,7 @@ SettingsForm::SettingsForm(std::shared_ptr<Observable> model, int width, std::fu
 
 SettingsForm::~SettingsForm()
 {
+    m_connections.disconnectAll();
     if (m_token)
         m_model->unobserve(*m_token);
 }
@@ -62,10 +63,10 @@ void SettingsForm::finish(const char* saveTitle)
     gtk_container_add(GTK_CONTAINER(m_root.get()), FormParts::buttonRow(saveTitle, &m_cancel, &m_save));
 
     redraw();
-    connect(m_save, "clicked", saveClicked);
-    connect(m_cancel, "clicked", cancelClicked);
-    connect(m_root.get(), "destroy", destroyed);
-    connect(m_root.get(), "key-press-event", keyPressed);
+    m_connections.connect(m_save, "clicked", saveClicked);
+    m_connections.connect(m_cancel, "clicked", cancelClicked);
+    m_connections.connect(m_root.get(), "destroy", destroyed);
+    m_connections.connect(m_root.get(), "key-press-event", keyPressed);
     // Told after the model stored the change, so the redraw reads the new
     // value at once: one redraw for each change.
     m_token = m_model->observe([this] {

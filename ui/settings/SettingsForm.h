@@ -21,7 +21,7 @@ namespace corvala::ui {
 //
 // A form adds its sections in reading order (addSection), each control that
 // takes the focus (addControl), then calls finish(). Its handlers are
-// connected with connect() and go with the form.
+// connected through m_connections and go with the form.
 class SettingsForm : public std::enable_shared_from_this<SettingsForm> {
 public:
     virtual ~SettingsForm();
@@ -58,12 +58,9 @@ protected:
     // before it, when that one is about to go.
     void focusNextAfter(GtkWidget* control);
 
-    // Connects a handler (a function without captures) that gets the form as
-    // its data; it is disconnected when the form goes.
-    template <typename Handler> void connect(gpointer instance, const char* signal, Handler handler)
-    {
-        m_connections.push_back(connectSignal(instance, signal, handler, this));
-    }
+    // The form's handlers (functions without captures), which get the form as
+    // their data and are disconnected when the form goes.
+    SignalConnections m_connections { this };
 
 private:
     static void saveClicked(GtkButton*, gpointer form);
@@ -87,7 +84,6 @@ private:
     GtkWidget* m_save = nullptr;
     std::vector<GtkWidget*> m_controls;
     bool m_detached = false;
-    std::vector<SignalConnection> m_connections;
 };
 
 } // namespace corvala::ui

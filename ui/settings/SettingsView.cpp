@@ -103,9 +103,9 @@ void SettingsView::build()
         addControl(reset);
     // Fill the controls before connecting them, so that nothing is written back.
     finish(tr("Save and Restart").c_str());
-    connect(m_share, "notify::active", shareToggled);
+    m_connections.connect(m_share, "notify::active", shareToggled);
     for (GtkWidget* field : { m_port, m_key, m_address, m_modelName })
-        connect(field, "changed", fieldChanged);
+        m_connections.connect(field, "changed", fieldChanged);
 }
 
 void SettingsView::shareToggled(GObject*, GParamSpec*, gpointer data)
