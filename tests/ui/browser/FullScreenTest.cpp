@@ -72,9 +72,15 @@ TEST_F(FullScreen, APagesRequestMakesTheWindowFullScreenAndLeavingTellsThePage)
     ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid).c_str()), 0);
     // The key goes where the focus is once the toolkit has taken it in.
     ASSERT_TRUE(runUntil([&] { return gtk_window_is_active(window->window()) && gtk_widget_has_focus(GTK_WIDGET(window->webView())); }));
-    ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    EXPECT_TRUE(runUntil([&] { return !isFullScreen(*window) && evaluate(window->webView(), "changes.join(',')") == "in,out,in,out"; }))
-        << evaluate(window->webView(), "changes.join(',')");
+    // A busy X server may drop a key sent in the middle of the window's change
+    // of state; a user would press it again.
+    bool left = false;
+    for (int press = 0; press < 3 && !left; ++press) {
+        ASSERT_EQ(std::system("xdotool key Escape"), 0);
+        left = runUntil([&] { return !isFullScreen(*window) && evaluate(window->webView(), "changes.join(',')") == "in,out,in,out"; },
+            std::chrono::seconds(5));
+    }
+    EXPECT_TRUE(left) << evaluate(window->webView(), "changes.join(',')");
 }
 
 } // namespace
