@@ -1,5 +1,6 @@
 #include "ui/settings/PermissionsSection.h"
 
+#include "core/base/AttachedOwner.h"
 #include "core/base/Translation.h"
 #include "core/browser/PermissionRules.h"
 #include "ui/base/SitePermissions.h"
@@ -7,14 +8,19 @@
 
 #include <handy.h>
 
+#include <memory>
 #include <string>
 
 namespace corvala::ui {
 
 namespace {
 
-constexpr const char* countKey = "corvala-permission-rows";
+// The rows the section still shows, hung on the section.
+struct RowsLeft {
+    int count;
+};
 
+// What a row's Reset button forgets, hung on the button.
 struct Reset {
     std::string origin;
     PermissionKind kind;
@@ -26,14 +32,12 @@ void resetClicked(GtkButton*, gpointer data)
 {
     auto* reset = static_cast<Reset*>(data);
     SitePermissions::reset(reset->origin, reset->kind);
-    GtkWidget* section = reset->section;
-    const int left = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(section), countKey)) - 1;
-    g_object_set_data(G_OBJECT(section), countKey, GINT_TO_POINTER(left));
+    auto* left = ownerOf<RowsLeft>(reset->section);
     // Hidden rather than destroyed: the form's focus chain still names its
     // button, and a hidden control takes no focus.
     gtk_widget_hide(reset->row);
-    if (left <= 0)
-        gtk_widget_hide(section);
+    if (left && --left->count <= 0)
+        gtk_widget_hide(reset->section);
 }
 
 } // namespace
@@ -53,11 +57,12 @@ GtkWidget* permissionsSection(std::vector<GtkWidget*>& buttons)
         GtkWidget* row = FormParts::addRow(section, entry.origin.c_str(), reset);
         hdy_action_row_set_subtitle(HDY_ACTION_ROW(row), what.c_str());
         gtk_widget_set_tooltip_text(reset, fill(tr("Ask again the next time {1} wants this"), { entry.origin }).c_str());
-        g_signal_connect_data(
-            reset, "clicked", G_CALLBACK(resetClicked), new Reset { entry.origin, entry.kind, section, row },
-            [](gpointer data, GClosure*) { delete static_cast<Reset*>(data); }, GConnectFlags(0));
+        auto owned = std::make_unique<Reset>(Reset { entry.origin, entry.kind, section, row });
+        Reset* forgets = owned.get();
+        attachOwner(reset, std::move(owned));
+        g_signal_connect(reset, "clicked", G_CALLBACK(resetClicked), forgets);
     }
-    g_object_set_data(G_OBJECT(section), countKey, GINT_TO_POINTER(static_cast<int>(entries.size())));
+    attachOwner(section, std::make_unique<RowsLeft>(RowsLeft { static_cast<int>(entries.size()) }));
     // The settings window shows its content with show_all; an empty section stays hidden.
     gtk_widget_set_no_show_all(section, entries.empty());
     return section;
