@@ -70,6 +70,7 @@ AppDelegate::AppDelegate(Parts parts)
     , m_storedAddress(std::move(parts.storedAddress))
     , m_addSignInHost(std::move(parts.addSignInHost))
     , m_log(std::move(parts.log))
+    , m_network(std::move(parts.network))
     , m_holdDataFolder(std::move(parts.holdDataFolder))
     , m_origins(parts.mode == Mode::Local ? OwnOrigins::Mode::Local : OwnOrigins::Mode::Hosted)
     // The notice is a member: its timer ends with the controller.
@@ -309,6 +310,8 @@ std::shared_ptr<AppWindow> AppDelegate::newWindow(std::shared_ptr<WindowConfigur
                 self->addSignInHost(origin);
         };
     }
+    hooks.mode = m_origins.mode();
+    hooks.network = m_network;
     hooks.onClose = [weak](AppWindow& closing) {
         auto self = weak.lock();
         if (!self)

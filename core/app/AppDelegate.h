@@ -61,6 +61,9 @@ public:
         // through storedAddress. Hosted mode only; without it no window
         // offers to sign in on another site.
         std::function<void(const URL& origin)> addSignInHost;
+        // The computer's network, which each window is given; a hosted
+        // service cannot be reached while it is not there.
+        std::shared_ptr<NetworkState> network;
         // Where the controller tells what the user should know but no window
         // shows (an address it will not open); standard error when empty.
         std::function<void(const std::string&)> log;
@@ -246,6 +249,7 @@ private:
     const std::function<StoredAddress()> m_storedAddress;
     const std::function<void(const URL&)> m_addSignInHost;
     const std::function<void(const std::string&)> m_log;
+    const std::shared_ptr<NetworkState> m_network;
     const std::function<bool()> m_holdDataFolder;
     // The launcher's events while the launch builds the first window.
     std::optional<std::vector<Launcher::Event>> m_heldEvents;

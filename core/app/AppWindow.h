@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/URL.h"
+#include "core/browser/NetworkState.h"
 #include "core/browser/OwnOrigins.h"
 
 #include <functional>
@@ -38,6 +39,13 @@ struct WindowHooks {
     // form would, once the user agreed to sign in there from the window's
     // cover. Absent where there are no sign-in hosts (local mode).
     std::function<void(const URL& origin)> addSignInHost;
+    // Where the pages come from: the local server on this computer, or a
+    // hosted service elsewhere, which the computer may be offline from.
+    OwnOrigins::Mode mode = OwnOrigins::Mode::Hosted;
+    // The computer's network, asked when a load fails and watched while the
+    // cover says the computer is offline. Without it the network counts as
+    // there.
+    std::shared_ptr<NetworkState> network;
     // Told once, from inside the window's close handler, when it has closed.
     // The owner keeps its reference until the handler has returned (to the
     // next turn of the main loop) and then lets the window go.

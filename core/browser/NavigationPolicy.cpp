@@ -87,7 +87,7 @@ NewWindowDecision decideNewWindow(const std::optional<URL>& url, bool urlIsOurs,
 
 bool showsLoadFailure(LoadErrorKind kind)
 {
-    return kind == LoadErrorKind::Other;
+    return kind == LoadErrorKind::Unreachable || kind == LoadErrorKind::Other;
 }
 
 std::optional<URL> failingAddress(const std::optional<URL>& fromError, const std::optional<URL>& current, const std::optional<URL>& home)

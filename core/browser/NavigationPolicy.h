@@ -122,10 +122,14 @@ enum class NewWindowDecision {
 
 NewWindowDecision decideNewWindow(const std::optional<URL>& url, bool urlIsOurs, bool canMakeWindow);
 
-// Load errors that are part of normal operation and show nothing.
+// What a failed load's error says of its cause. Cancelled and
+// InterruptedByPolicyChange are part of normal operation and show nothing.
 enum class LoadErrorKind {
     Cancelled,
     InterruptedByPolicyChange,
+    // The network layer did not reach the host: its name did not resolve, or
+    // the connection was refused, timed out or found no route.
+    Unreachable,
     Other,
 };
 

@@ -4,6 +4,7 @@
 #include "ui/app/SessionClient.h"
 #include "ui/app/ShortcutsWindow.h"
 #include "ui/base/Appearance.h"
+#include "ui/base/SystemNetwork.h"
 #include "ui/base/Timeline.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/browser/DownloadsWindow.h"
@@ -227,6 +228,11 @@ void Application::startup()
         // Held for as long as the controller, which lives until the process ends.
         parts.holdDataFolder
             = [lock = std::make_shared<DataFolderLock>()] { return lock->take(Paths::data()) != DataFolderLock::Outcome::HeldElsewhere; };
+    } else {
+        // The hosted service is reached over the network; the local server
+        // needs none. Asked now, so that the answer is there by the time a
+        // first load could fail.
+        parts.network = SystemNetwork::create();
     }
     parts.storedAddress = [] { return AppDelegate::StoredAddress { AddressModel::current(), AddressModel::currentSignInHosts() }; };
     parts.addSignInHost = [](const URL& origin) { AddressModel::addSignInHost(origin); };

@@ -5,6 +5,7 @@
 #include "core/base/Translation.h"
 #include "core/browser/BlockedPorts.h"
 #include "core/browser/EngineMessages.h"
+#include "core/browser/FailedLoadCover.h"
 #include "core/browser/PageWindows.h"
 #include "core/browser/SignInElsewhere.h"
 #include "ui/base/Alert.h"
@@ -240,6 +241,8 @@ void BrowserWindow::coverShownChanged(bool shown)
     // There is nothing to find in a page nobody can see.
     if (shown && m_findBar)
         m_findBar->close();
+    if (!shown)
+        m_networkWatch.reset();
     if (!shown && m_failedAddress) {
         m_failedAddress.reset();
         updateTitle();
@@ -301,13 +304,30 @@ void BrowserWindow::startEngine()
 
 void BrowserWindow::showStatus(const std::string& text, const std::string& detail)
 {
+    m_networkWatch.reset();
     m_cover->busy(text, detail);
     startEngine();
 }
 
 void BrowserWindow::showProblem(const std::string& text, std::function<void()> retry)
 {
+    m_networkWatch.reset();
     m_cover->problem(text, std::move(retry));
+}
+
+void BrowserWindow::retryWhenOnline()
+{
+    if (!m_hooks.network)
+        return;
+    // Held while the cover tells of this failure: a load hides the cover and
+    // drops it, and so does another text on the cover.
+    m_networkWatch = m_hooks.network->watch([this](bool available) {
+        if (!available || !m_cover->isShown() || m_cover->state() != CoverView::State::Problem)
+            return;
+        m_networkWatch.reset();
+        // As Try Again would: the cover goes and the address loads.
+        m_cover->tryAgain();
+    });
 }
 
 void BrowserWindow::showWindow()
@@ -873,7 +893,9 @@ NavigationKind navigationKind(WebKitNavigationAction* action)
 
 // WebKitGTK reports the cancelled and the policy-interrupted load in its own
 // error domains (NSURLErrorCancelled and WebKitErrorFrameLoadInterruptedByPolicyChange
-// elsewhere).
+// elsewhere). A host it could not reach comes in GIO's own errors, which the
+// engine passes on: "Could not connect to …: Connection refused", "Error
+// resolving …".
 LoadErrorKind loadErrorKind(const GError* error)
 {
     if (!error)
@@ -882,6 +904,20 @@ LoadErrorKind loadErrorKind(const GError* error)
         return LoadErrorKind::Cancelled;
     if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
         return LoadErrorKind::InterruptedByPolicyChange;
+    if (error->domain == G_RESOLVER_ERROR)
+        return LoadErrorKind::Unreachable;
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_CONNECTION_REFUSED:
+        case G_IO_ERROR_HOST_NOT_FOUND:
+        case G_IO_ERROR_HOST_UNREACHABLE:
+        case G_IO_ERROR_NETWORK_UNREACHABLE:
+        case G_IO_ERROR_TIMED_OUT:
+            return LoadErrorKind::Unreachable;
+        default:
+            break;
+        }
+    }
     return LoadErrorKind::Other;
 }
 
@@ -1087,12 +1123,17 @@ gboolean BrowserWindow::loadFailed(WebKitWebView*, WebKitLoadEvent event, char* 
     // error page is not wanted either way.
     if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED)
         return TRUE;
-    if (!showsLoadFailure(loadErrorKind(error)) || CertificateTrust::retriedRefusal(*self, failingURI, error))
+    const LoadErrorKind kind = loadErrorKind(error);
+    if (!showsLoadFailure(kind) || CertificateTrust::retriedRefusal(*self, failingURI, error))
         return TRUE;
     const auto address = failingAddress(parseURI(failingURI), self->currentURL(), self->m_home);
     // The network process words its failure in English whatever the desktop's language.
     const std::string description = EngineMessages::inUserLanguage(error && error->message ? error->message : "");
-    self->showProblem(failedLoadText(address, description), self->retryLoading(address));
+    const bool networkAvailable = !self->m_hooks.network || self->m_hooks.network->isAvailable();
+    const auto cover = failedLoadCover(self->m_hooks.mode, kind, networkAvailable, address, description);
+    self->showProblem(cover.text, self->retryLoading(address));
+    if (cover.retryWhenOnline)
+        self->retryWhenOnline();
     self->noteFailedLoad(parseURI(failingURI));
     return TRUE;
 }
@@ -1168,8 +1209,10 @@ void BrowserWindow::windowDestroyed(GtkWidget*, gpointer data)
     // lets the controller go once this handler has returned.
     attachWeak(self->m_window.get(), std::weak_ptr<BrowserWindow>());
     self->m_window.reset();
-    // Its notifications leave the desktop with it.
+    // Its notifications leave the desktop with it, and the network is no
+    // longer its concern.
     self->m_notifications.reset();
+    self->m_networkWatch.reset();
     self->updateCommands();
     if (self->m_hooks.onClose)
         self->m_hooks.onClose(*self);

@@ -93,6 +93,9 @@ public:
     void requestClose();
 
     void showProblem(const std::string& text, std::function<void()> retry);
+    // The cover says the computer is offline: once the network is back, the
+    // window tries again by itself.
+    void retryWhenOnline();
     bool isOurs(const URL& url) const { return m_hooks.isOurs && m_hooks.isOurs(url); }
 
     // The window's commands; the window's actions of the same names run them.
@@ -232,6 +235,8 @@ private:
     Timeout m_leaveWait;
     // close() was called: the window goes without asking its page.
     bool m_closing = false;
+    // Held while the cover says the computer is offline.
+    std::unique_ptr<NetworkState::Watch> m_networkWatch;
     SignalConnections m_connections { this };
 };
 

@@ -40,6 +40,12 @@ URL url(const char* text)
     return *parsed;
 }
 
+// A network that is always there and never changes.
+class QuietNetwork final : public NetworkState {
+public:
+    bool isAvailable() const override { return true; }
+};
+
 Launcher::Ready ready(const char* base, const char* open, std::optional<const char*> network = std::nullopt)
 {
     return Launcher::Ready { url(base), url(open), network ? std::optional<URL>(url(*network)) : std::nullopt };
@@ -65,6 +71,7 @@ protected:
         parts.storedAddress = [] { return AppDelegate::StoredAddress { AddressModel::current(), AddressModel::currentSignInHosts() }; };
         parts.addSignInHost = [](const URL& origin) { AddressModel::addSignInHost(origin); };
         parts.log = [this](const std::string& text) { logged.push_back(text); };
+        parts.network = network;
         parts.holdDataFolder = holdDataFolder;
         parts.slowStartDelay = slowStartDelay;
         delegate = AppDelegate::create(std::move(parts));
@@ -90,6 +97,7 @@ protected:
     std::shared_ptr<FakeLauncher> launcher;
     std::vector<std::string> logged;
     std::function<bool()> holdDataFolder;
+    std::shared_ptr<NetworkState> network = std::make_shared<QuietNetwork>();
     std::shared_ptr<AppDelegate> delegate;
     int terminations = 0;
     std::vector<bool> replies;
@@ -760,6 +768,22 @@ TEST_F(AppDelegateTest, LocalHomeRedirectElsewhereIsNotOurs)
     EXPECT_EQ(main->homeRedirected({ url("http://127.0.0.1:8123/"), url("http://studio.example:9000/app") }, true),
         OwnOrigins::HomeRedirect::AnotherSite);
     EXPECT_FALSE(main->isOurs(url("http://studio.example:9000/")));
+}
+
+TEST_F(AppDelegateTest, EachWindowIsToldTheModeAndGivenTheNetwork)
+{
+    make(Mode::Hosted);
+    UserDefaults::setString("address", "https://books.example/");
+    delegate->applicationDidFinishLaunching();
+    auto hosted = fake(delegate->main());
+    EXPECT_EQ(hosted->mode, OwnOrigins::Mode::Hosted);
+    EXPECT_EQ(hosted->network, network);
+    UserDefaults::remove("address");
+
+    make(Mode::Local);
+    launcher->say(ready("http://127.0.0.1:8123/", "http://127.0.0.1:8123/"));
+    auto local = fake(delegate->main());
+    EXPECT_EQ(local->mode, OwnOrigins::Mode::Local);
 }
 
 TEST_F(AppDelegateTest, ASignInHostAgreedToOnACoverIsStoredAndInForce)

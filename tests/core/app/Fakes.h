@@ -98,6 +98,8 @@ public:
     std::function<OwnOrigins::HomeRedirect(const std::vector<URL>&, bool)> homeRedirected;
     std::function<void(const URL&)> addSignInHost;
     std::function<void(AppWindow&)> onClose;
+    OwnOrigins::Mode mode = OwnOrigins::Mode::Hosted;
+    std::shared_ptr<NetworkState> network;
     std::vector<std::string> loads;
     std::vector<std::string> statuses;
     // The second line shown with each status.
@@ -219,6 +221,8 @@ public:
         window->addSignInHost = std::move(hooks.addSignInHost);
         window->makeWindow = std::move(hooks.makeWindow);
         window->onClose = std::move(hooks.onClose);
+        window->mode = hooks.mode;
+        window->network = std::move(hooks.network);
         made.push_back(window);
         return window;
     }

@@ -249,6 +249,7 @@ TEST(LoadFailure, OnlyUnexpectedErrorsShow)
 {
     EXPECT_FALSE(showsLoadFailure(LoadErrorKind::Cancelled));
     EXPECT_FALSE(showsLoadFailure(LoadErrorKind::InterruptedByPolicyChange));
+    EXPECT_TRUE(showsLoadFailure(LoadErrorKind::Unreachable));
     EXPECT_TRUE(showsLoadFailure(LoadErrorKind::Other));
 }
 

@@ -76,6 +76,8 @@ std::shared_ptr<ui::BrowserWindow> Owner::makeWindow(std::shared_ptr<WindowConfi
             self->origins.setSignInHosts(hosts);
         };
     }
+    hooks.mode = mode;
+    hooks.network = network;
     hooks.onClose = [weak](AppWindow& closedWindow) {
         auto self = weak.lock();
         if (!self)

@@ -56,6 +56,10 @@ public:
     // withSignInHosts no cover offers one.
     bool withSignInHosts = true;
     std::vector<std::string> signInHostsAdded;
+    // What every window it makes is told of where its pages come from, and
+    // the network it is given (none: the network counts as there).
+    OwnOrigins::Mode mode = OwnOrigins::Mode::Hosted;
+    std::shared_ptr<NetworkState> network;
 
 private:
     unsigned m_port;

@@ -1,3 +1,4 @@
+#include "tests/support/gui/Screenshot.h"
 #include "tests/ui/browser/BrowserTestSupport.h"
 
 #include <algorithm>
@@ -271,6 +272,76 @@ TEST_F(Navigation, RefusedConnectionShowsTheProblemAndTryAgainLoadsIt)
     ASSERT_TRUE(waitForPage(window->webView(), url));
     EXPECT_FALSE(window->cover().isShown());
     EXPECT_EQ(late.hits("/start"), 1);
+}
+
+// A network whose presence the test sets, as the system's monitor reports it.
+class SetNetwork final : public NetworkState {
+public:
+    bool isAvailable() const override { return available; }
+    void set(bool now)
+    {
+        available = now;
+        tell(now);
+    }
+    bool available = true;
+};
+
+TEST_F(Navigation, OfflineCoverSaysSoAndLoadsByItselfWhenTheNetworkIsBack)
+{
+    const unsigned port = LocalServer::closedPort();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/start";
+    const std::string offline = "This computer is offline\nCorvala tries 127.0.0.1 again as soon as the network is back.";
+    auto network = std::make_shared<SetNetwork>();
+    const auto failedLoad = [&](OwnOrigins::Mode mode) {
+        owner = std::make_shared<Owner>(port);
+        owner->mode = mode;
+        owner->network = network;
+        auto window = shownWindow();
+        window->load(*URL::parse(url));
+        EXPECT_TRUE(runUntil([&] { return window->cover().isShown() && window->cover().state() == CoverView::State::Problem; }));
+        return window;
+    };
+
+    // Hosted, with the network there: the service itself is down, and only
+    // Try Again loads it again.
+    auto online = failedLoad(OwnOrigins::Mode::Hosted);
+    EXPECT_EQ(online->cover().text().rfind("127.0.0.1 cannot be reached.\n", 0), 0u) << online->cover().text();
+    network->set(false);
+    network->set(true);
+    EXPECT_TRUE(online->cover().isShown());
+    online->close();
+
+    // Local mode's server is on this computer: never offline.
+    network->set(false);
+    auto local = failedLoad(OwnOrigins::Mode::Local);
+    EXPECT_EQ(local->cover().text().rfind("127.0.0.1 cannot be reached.\n", 0), 0u) << local->cover().text();
+    network->set(true);
+    EXPECT_TRUE(local->cover().isShown());
+    local->close();
+
+    // Hosted while offline: the cover says so, keeps Try Again, and waits
+    // through a change that leaves the computer offline.
+    network->set(false);
+    auto window = failedLoad(OwnOrigins::Mode::Hosted);
+    EXPECT_EQ(window->cover().text(), offline);
+    EXPECT_TRUE(window->cover().isButtonShown());
+    screenshot("cover-offline");
+    network->set(false);
+    EXPECT_TRUE(window->cover().isShown());
+
+    // The network comes back, and with it the service: the window loads the
+    // address without Try Again, once.
+    LocalServer late(port);
+    late.route("/start", "<title>Up</title>");
+    network->set(true);
+    EXPECT_FALSE(window->cover().isShown());
+    ASSERT_TRUE(waitForPage(window->webView(), url));
+    EXPECT_EQ(late.hits("/start"), 1);
+    network->set(false);
+    network->set(true);
+    EXPECT_FALSE(window->cover().isShown());
+    EXPECT_EQ(late.hits("/start"), 1);
+    EXPECT_EQ(webkit_web_view_get_uri(window->webView()), url);
 }
 
 TEST_F(Navigation, TryAgainAfterTheWindowClosedDoesNothing)
