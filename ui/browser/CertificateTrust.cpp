@@ -1,5 +1,6 @@
 #include "ui/browser/CertificateTrust.h"
 
+#include "core/base/AttachedOwner.h"
 #include "core/base/GObjectPtr.h"
 #include "core/base/Translation.h"
 #include "core/browser/TrustedCertificates.h"
@@ -58,11 +59,14 @@ void ask(GtkWindow* parent, GtkMessageType type, const std::string& message, con
     showAlert(parent, content, std::move(answered));
 }
 
-constexpr const char* retriedKey = "corvala-certificate-retried";
+// The loads of a refused own address tried again in a row, hung on the web view.
+struct RefusalRetries {
+    int tried;
+};
 
 void forgetRetry(BrowserWindow& window)
 {
-    g_object_set_data(G_OBJECT(window.webView()), retriedKey, nullptr);
+    attachOwner(window.webView(), std::unique_ptr<RefusalRetries>());
 }
 
 const TrustedCertificates& trustedCertificates()
@@ -116,13 +120,14 @@ bool retriedRefusal(BrowserWindow& window, const char* failingURI, const GError*
     // refuses so (a busy engine opens more than one), but a few tries in a
     // row are enough.
     constexpr int tries = 3;
-    const int tried = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(window.webView()), retriedKey));
+    const auto* retries = ownerOf<RefusalRetries>(window.webView());
+    const int tried = retries ? retries->tried : 0;
     if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) || !mayTrustCertificate(address, address && window.isOurs(*address))
         || tried >= tries) {
         forgetRetry(window);
         return false;
     }
-    g_object_set_data(G_OBJECT(window.webView()), retriedKey, GINT_TO_POINTER(tried + 1));
+    attachOwner(window.webView(), std::make_unique<RefusalRetries>(RefusalRetries { tried + 1 }));
     window.load(*address);
     return true;
 }

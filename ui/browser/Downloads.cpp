@@ -1,15 +1,20 @@
 #include "ui/browser/Downloads.h"
 
+#include "core/base/AttachedOwner.h"
 #include "ui/base/ProcessState.h"
 #include "ui/browser/DownloadReveal.h"
 
+#include <memory>
 #include <string>
 
 namespace corvala::ui {
 
 namespace {
 
-constexpr const char* numberKey = "corvala-download-number";
+// The record a download the run tracks has, hung on its WebKitDownload.
+struct Tracked {
+    DownloadEntry::Number number;
+};
 
 } // namespace
 
@@ -23,7 +28,7 @@ RunDownloads& RunDownloads::get()
 
 std::optional<DownloadEntry::Number> RunDownloads::track(WebKitDownload* download, std::uintptr_t origin)
 {
-    if (!download || g_object_get_data(G_OBJECT(download), numberKey))
+    if (!download || ownerOf<Tracked>(download))
         return std::nullopt;
     // Until the server suggests a name, the address's last part is the best guess.
     std::string name;
@@ -32,7 +37,7 @@ std::optional<DownloadEntry::Number> RunDownloads::track(WebKitDownload* downloa
         name = base ? base : "";
     }
     const auto number = m_list.add(origin, name);
-    g_object_set_data(G_OBJECT(download), numberKey, reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(number)));
+    attachOwner(download, std::make_unique<Tracked>(Tracked { number }));
     m_running.emplace(number, std::make_unique<Download>(m_list, download, number, [this, number] { m_running.erase(number); }));
     return number;
 }

@@ -1,5 +1,6 @@
 #include "ui/browser/DownloadsWindow.h"
 
+#include "core/base/AttachedOwner.h"
 #include "core/base/Translation.h"
 #include "ui/base/Appearance.h"
 #include "ui/browser/Downloads.h"
@@ -8,12 +9,15 @@ namespace corvala::ui {
 
 namespace {
 
-constexpr const char* positionKey = "corvala-download-position";
+// Where a row stands in the download bars' order, hung on the row.
+struct ListPosition {
+    int index;
+};
 
 int positionOf(GtkListBoxRow* row)
 {
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(row));
-    return child ? GPOINTER_TO_INT(g_object_get_data(G_OBJECT(child), positionKey)) : 0;
+    const auto* position = ownerOf<ListPosition>(gtk_bin_get_child(GTK_BIN(row)));
+    return position ? position->index : 0;
 }
 
 int byPosition(GtkListBoxRow* first, GtkListBoxRow* second, gpointer)
@@ -56,7 +60,7 @@ void DownloadsWindow::update()
             row = std::make_unique<DownloadRow>(entry->number, DownloadRow::Style::List);
             gtk_list_box_insert(GTK_LIST_BOX(m_rowsBox), row->widget(), -1);
         }
-        g_object_set_data(G_OBJECT(row->widget()), positionKey, GINT_TO_POINTER(position++));
+        attachOwner(row->widget(), std::make_unique<ListPosition>(ListPosition { position++ }));
         row->update(*entry);
     }
     gtk_list_box_invalidate_sort(GTK_LIST_BOX(m_rowsBox));
