@@ -2,7 +2,8 @@
 // address, nothing else. The desktop benchmark (bench/desktop.py) measures
 // Corvala against it.
 //
-//   bench_minimal_window [--engine-floor] [--wait-for-server] [--warm] [--empty-script] [URL]
+//   bench_minimal_window [--engine-floor] [--wait-for-server] [--warm] [--empty-script]
+//                        [--message-handler] [--isolated-world] [URL]
 //
 // Without options it is what a naive shell gets: WebKit's defaults.
 // --engine-floor   Corvala's own rendering choice (the same code, from
@@ -16,6 +17,10 @@
 // --empty-script   gives the first view's content manager one empty user
 //                  script: the engine's own cost of a per-view script, which
 //                  Corvala's page scripts carry beside their work.
+// --message-handler  registers one script message handler on it, which no
+//                  page calls: the engine's own cost of a handler.
+// --isolated-world puts that script and handler in a script world of their
+//                  own, as Corvala keeps its own scripts out of the page's reach.
 // window.open() gets a window of its own whose view shares the opener's web
 // process, as in Corvala; Ctrl+Q quits. With CORVALA_TIMELINE=<file> it notes
 // its start-up steps as Corvala does (ui/base/Timeline.h).
@@ -106,6 +111,8 @@ int main(int argc, char** argv)
     bool waitForServer = false;
     bool warm = false;
     bool emptyScript = false;
+    bool messageHandler = false;
+    const char* world = nullptr;
     const char* url = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--engine-floor"))
@@ -116,6 +123,10 @@ int main(int argc, char** argv)
             warm = true;
         else if (!std::strcmp(argv[i], "--empty-script"))
             emptyScript = true;
+        else if (!std::strcmp(argv[i], "--message-handler"))
+            messageHandler = true;
+        else if (!std::strcmp(argv[i], "--isolated-world"))
+            world = "bench";
         else
             url = argv[i];
     }
@@ -133,11 +144,20 @@ int main(int argc, char** argv)
 
     GtkWidget* view = webkit_web_view_new();
     corvala::ui::Timeline::mark("web view made");
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view));
     if (emptyScript) {
-        WebKitUserScript* script
-            = webkit_user_script_new("", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
-        webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)), script);
+        WebKitUserScript* script = world
+            ? webkit_user_script_new_for_world(
+                "", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, world, nullptr, nullptr)
+            : webkit_user_script_new("", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
         webkit_user_script_unref(script);
+    }
+    if (messageHandler) {
+        if (world)
+            webkit_user_content_manager_register_script_message_handler_in_world(manager, "probe", world);
+        else
+            webkit_user_content_manager_register_script_message_handler(manager, "probe");
     }
     connectView(view);
     GtkWidget* window = newWindow(view);

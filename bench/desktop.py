@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Desktop benchmark: Corvala beside the floors it should reach.
 
-    python3 bench/desktop.py [--build build] [--runs 5] [--sections start,timeline,windows,ready,local,longuse,messages]
+    python3 bench/desktop.py [--build build] [--runs 5] [--sections start,timeline,windows,ready,local,longuse,popups,messages]
 
 Floors: the minimal window (bench/MinimalWindow.cpp) with WebKit's defaults,
 what a naive shell gets; the same window with Corvala's rendering choice and
@@ -44,7 +44,7 @@ import tempfile
 import threading
 import time
 
-SECTIONS = ("start", "timeline", "windows", "ready", "local", "longuse", "messages")
+SECTIONS = ("start", "timeline", "windows", "ready", "local", "longuse", "popups", "messages")
 USER = "corvala-test"
 
 PAGE = """<!doctype html>
@@ -155,6 +155,9 @@ def serve(recorder):
                 body, kind = b"", "text/plain"
             elif path == "/tick":
                 body, kind = params.get("n", "").encode(), "text/plain"
+            elif path == "/heavy-loaded":
+                recorder.counted(run + "-heavy")
+                body, kind = b"", "text/plain"
             elif path == "/attachment":
                 recorder.counted(run + "-attachment")
                 body, kind = b"x" * 16384, "application/octet-stream"
@@ -776,6 +779,38 @@ setInterval(function () {
     .then(function (t) { document.getElementById('n').textContent = t; });
 }, 1000);
 </script></body>""" % CARDS,
+    # Opens a window at each click: by window.open (how=open), or by the link
+    # the page is, middle-clicked (how=middle) or left-clicked as a
+    # target=_blank link (how=blank); tells of each key pressed in it.
+    "/popups": """<!doctype html><meta charset="utf-8"><title>Popups</title><body style="margin:0">
+<a id="l" href="/heavy" style="display:block;height:100vh">Open a report</a>
+<script>
+var q = new URLSearchParams(location.search), run = q.get('run'), how = q.get('how'), i = 0, l = document.getElementById('l');
+l.href = '/heavy?run=' + run;
+if (how == 'blank') l.target = '_blank';
+addEventListener('load', function () { fetch('/mark?key=' + run + '-ready'); });
+l.addEventListener('click', function (event) {
+  if (how != 'open') return;
+  event.preventDefault(); window.open('/heavy?run=' + run, '_blank');
+});
+addEventListener('keydown', function (event) { fetch('/mark?key=' + run + '-key-' + event.key); });
+</script></body>""",
+    # A heavy page: a table of 20,000 rows, then a long task of 150 ms every
+    # 200 ms, as a page that keeps re-rendering a large live report does.
+    "/heavy": """<!doctype html><meta charset="utf-8"><title>Report</title><body><table id="t"></table>
+<script>
+var run = new URLSearchParams(location.search).get('run'), t = document.getElementById('t'), rows = [];
+for (var i = 0; i < 20000; i++) rows.push('<tr><td>' + i + '</td><td>Row ' + i + ' of the report</td><td>' + (i * 7 % 13) + '</td></tr>');
+t.innerHTML = rows.join('');
+addEventListener('load', function () {
+  fetch('/heavy-loaded?run=' + run);
+  (function work() {
+    var end = Date.now() + 150, n = 0;
+    while (Date.now() < end) { t.rows[n++ % t.rows.length].className = 'x' + n % 3; void t.offsetHeight; }
+    setTimeout(work, 50);
+  })();
+});
+</script></body>""",
     # Starts a download every 50 ms through frames, then tells its height.
     "/downloads": """<!doctype html><meta charset="utf-8"><title>Downloads</title><body>Downloads
 <script>
@@ -793,6 +828,25 @@ addEventListener('load', function () {
 }
 
 
+def slope(points):
+    """The least-squares slope of (x, y) points."""
+    n = len(points)
+    mx = sum(x for x, _ in points) / n
+    my = sum(y for _, y in points) / n
+    sxx = sum((x - mx) ** 2 for x, _ in points)
+    return sum((x - mx) * (y - my) for x, y in points) / sxx if sxx else 0.0
+
+
+# The engine floor's content managers that the polling page is also run
+# under: what Corvala's per-view page scripts ask of the engine, one part at
+# a time, without any of their work.
+FLOOR_VARIANTS = (
+    ("one empty page script", ("--empty-script",)),
+    ("one script message handler", ("--message-handler",)),
+    ("both, in a script world of their own", ("--empty-script", "--message-handler", "--isolated-world")),
+)
+
+
 class LongUse:
     """Corvala beside the engine floor over a long session's worth of use.
     Memory is private dirty (the program's own writes; steady on a shared
@@ -800,10 +854,12 @@ class LongUse:
     process for the polling page. Growth is taken between a checkpoint after
     a settling start and the end, so that caches filled once do not count."""
 
-    def __init__(self, root, base, recorder, corvala_c, engine, scripted, cycles, navigations, minutes, downloads):
+    def __init__(self, root, base, recorder, corvala_c, engine, variants, cycles, navigations, minutes, downloads):
         self.root, self.base, self.recorder = root, base, recorder
         self.contenders = (corvala_c, engine)
-        self.scripted = scripted  # the engine floor with one empty page script
+        # The engine floor with what a content manager may hold (FLOOR_VARIANTS),
+        # polled beside the others: the engine's own share of the growth.
+        self.variants = variants
         self.cycles, self.navigations, self.minutes, self.downloads = cycles, navigations, minutes, downloads
 
     @staticmethod
@@ -881,20 +937,36 @@ class LongUse:
             end_tree(process)
 
     def poll(self, runs, figures):
-        """Both contenders at once: minutes of polling are too long to take
-        in turns, and side by side they share the machine's load alike."""
+        """All contenders at once: minutes of polling are too long to take
+        in turns, and side by side they share the machine's load alike. The
+        web process's private dirty memory is read every ten seconds, and the
+        growth is the least-squares slope from the settled start on, which a
+        collection that happens to fall on the last reading does not move."""
         processes = {}
         try:
             for c, run in runs:
                 processes[c.name] = self.spawn(c, "/poll?run=" + run)
             for c, run in runs:
                 self.need(run + "-ready")
-            time.sleep(30)
-            start = {name: self.dirty(self.web_process(p.pid)) for name, p in processes.items()}
-            time.sleep(self.minutes * 60 - 30)
-            for name, p in processes.items():
-                end = self.dirty(self.web_process(p.pid))
-                figures.add(("long polling", name), (end - start[name]) / (self.minutes - 0.5))
+            web = {name: self.web_process(p.pid) for name, p in processes.items()}
+            settle = max(30.0, self.minutes * 6)
+            time.sleep(settle)
+            began = time.time()
+            samples = {name: [] for name in processes}
+            while True:
+                now = time.time() - began
+                for name, pid in web.items():
+                    value = self.dirty(pid) if pid else None
+                    if value is not None:
+                        samples[name].append((now / 60.0, value))
+                if now >= self.minutes * 60 - settle:
+                    break
+                time.sleep(min(10.0, max(0.0, self.minutes * 60 - settle - now)))
+            for name, points in samples.items():
+                if len(points) < 3:
+                    raise RuntimeError("the web process of %s went away while it polled" % name)
+                figures.add(("long polling", name), slope(points))
+                figures.add(("long polling total", name), points[-1][1] - points[0][1])
         finally:
             for p in processes.values():
                 end_tree(p)
@@ -923,19 +995,94 @@ class LongUse:
 
     def measure(self, figures, notes):
         c, e = self.contenders
-        parts = [(self.windows, x, "lu-win-%s" % x.name.split()[0]) for x in (c, e)]
-        parts += [(self.navigate, x, "lu-nav-%s" % x.name.split()[0]) for x in (c, e)]
-        parts.append((self.download_bar, c, "lu-dl"))
+        # A part given no cycles (navigations, downloads, minutes) is left out.
+        parts = [(self.windows, x, "lu-win-%s" % x.name.split()[0]) for x in (c, e) if self.cycles]
+        parts += [(self.navigate, x, "lu-nav-%s" % x.name.split()[0]) for x in (c, e) if self.navigations]
+        if self.downloads:
+            parts.append((self.download_bar, c, "lu-dl"))
         for part, contender, run in parts:
             # One part that fails on a loaded machine costs its own figures only.
             try:
                 part(contender, run, figures)
             except (RuntimeError, subprocess.CalledProcessError, TypeError) as failure:
                 notes.append("long use, %s: %s" % (part.__name__, failure))
+        if not self.minutes:
+            return
         try:
-            self.poll([(x, "lu-poll-%d" % i) for i, x in enumerate((c, e, self.scripted))], figures)
+            self.poll([(x, "lu-poll-%d" % i) for i, x in enumerate((c, e) + tuple(self.variants))], figures)
         except (RuntimeError, TypeError) as failure:
             notes.append("long use, polling: %s" % failure)
+
+
+class Popups:
+    """Ten heavy pages in windows that the first window's page opened, then
+    how long a key pressed in the first window takes to reach its page and how
+    long that window's menu takes to open. The windows are opened as a page
+    can: by window.open, whose window the engine makes in the opener's web
+    process, by a target=_blank link, or by a middle click on a link, which
+    Corvala opens as a new window of its own."""
+
+    HOWS = (("open", "window.open"), ("blank", "a target=_blank link"), ("middle", "a middle click on a link"))
+
+    def __init__(self, root, base, recorder, corvala_c, windows=10, keys="abcde", menus=3):
+        self.root, self.base, self.recorder, self.corvala = root, base, recorder, corvala_c
+        self.windows, self.keys, self.menus = windows, keys, menus
+
+    @staticmethod
+    def visible(pid):
+        return set(subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True).stdout.split())
+
+    def run(self, how, run, figures):
+        argv, env = self.corvala.command(self.root, self.base.rstrip("/") + "/popups?run=%s&how=%s" % (run, how))
+        process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=ERRORS)
+        try:
+            if self.recorder.wait(run + "-ready", 60) is None:
+                raise RuntimeError("the popups page never loaded")
+            window = x_window(process.pid)
+            time.sleep(0.5)
+            for i in range(1, self.windows + 1):
+                subprocess.run(["xdotool", "windowraise", window], check=True)
+                subprocess.run(["xdotool", "mousemove", "--window", window, "400", "300", "click", "2" if how == "middle" else "1"],
+                               check=True)
+                deadline = time.time() + 60
+                while self.recorder.count(run + "-heavy") < i and time.time() < deadline:
+                    time.sleep(0.05)
+                if self.recorder.count(run + "-heavy") < i:
+                    raise RuntimeError("%s: window %d never loaded its page" % (how, i))
+            time.sleep(2)
+            figures.add(("popups processes", how), sum(1 for p in descendants(process.pid)
+                                                      if LocalMode.comm(p).startswith("WebKitWebProces")))
+            # Without a window manager the window needs the input focus given.
+            subprocess.run(["xdotool", "windowraise", window], check=True)
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+            for key in self.keys:
+                pressed = time.time()
+                subprocess.run(["xdotool", "key", key], check=True)
+                arrived = self.recorder.wait("%s-key-%s" % (run, key), 60)
+                if arrived is None:
+                    raise RuntimeError("%s: the key %s never reached the page" % (how, key))
+                figures.add(("popups key", how), arrived - pressed)
+                time.sleep(0.2)
+            for _ in range(self.menus):
+                before = self.visible(process.pid)
+                pressed = time.time()
+                subprocess.run(["xdotool", "key", "F10"], check=True)
+                while not (self.visible(process.pid) - before) and time.time() - pressed < 30:
+                    pass
+                figures.add(("popups menu", how), time.time() - pressed)
+                subprocess.run(["xdotool", "key", "Escape"], check=True)
+                time.sleep(0.5)
+        finally:
+            end_tree(process)
+
+    def measure(self, runs, figures, notes):
+        for i in range(runs):
+            for how, _ in self.HOWS:
+                try:
+                    self.run(how, "pop-%s-%d" % (how, i), figures)
+                except (RuntimeError, subprocess.CalledProcessError, TypeError) as failure:
+                    notes.append("popups: %s" % failure)
 
 
 # ---------------------------------------------------------------- the report
@@ -1032,10 +1179,10 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sections", default=",".join(SECTIONS),
                         help="comma-separated, from: " + ", ".join(SECTIONS))
-    parser.add_argument("--cycles", type=int, default=200, help="long use: window cycles")
-    parser.add_argument("--navigations", type=int, default=200, help="long use: navigations")
-    parser.add_argument("--minutes", type=float, default=3, help="long use: minutes of the polling page")
-    parser.add_argument("--downloads", type=int, default=100, help="long use: downloads for the bar")
+    parser.add_argument("--cycles", type=int, default=200, help="long use: window cycles (0 leaves them out)")
+    parser.add_argument("--navigations", type=int, default=200, help="long use: navigations (0 leaves them out)")
+    parser.add_argument("--minutes", type=float, default=10, help="long use: minutes of the polling page (0 leaves it out)")
+    parser.add_argument("--downloads", type=int, default=100, help="long use: downloads for the bar (0 leaves them out)")
     parser.add_argument("--verbose", action="store_true", help="let the contenders' error output through")
     args = parser.parse_args()
     sections = [s for s in args.sections.split(",") if s]
@@ -1162,9 +1309,12 @@ def main():
             local.measure(args.runs, figures)
         if "longuse" in sections:
             print("Measuring long use (about %d minutes) ..." % round(args.minutes + 3), flush=True)
-            scripted = Contender("engine floor, one empty page script", minimal_window("--engine-floor", "--empty-script"))
-            LongUse(root, base, recorder, corvala_c, engine, scripted, args.cycles, args.navigations, args.minutes,
+            variants = [Contender("engine floor, " + name, minimal_window("--engine-floor", *flags)) for name, flags in FLOOR_VARIANTS]
+            LongUse(root, base, recorder, corvala_c, engine, variants, args.cycles, args.navigations, args.minutes,
                     args.downloads).measure(figures, notes)
+        if "popups" in sections:
+            print("Measuring ten heavy pages in windows a page opened ...", flush=True)
+            Popups(root, base, recorder, corvala_c).measure(args.runs, figures, notes)
         messages_lines = []
         if "messages" in sections:
             out = subprocess.run([messages], stdout=subprocess.PIPE, text=True, check=True).stdout
@@ -1253,15 +1403,18 @@ def main():
     if "longuse" in sections:
         print("7. Long use: growth of private dirty memory from a settled start (a tenth of the way) to the end")
         names = (("Corvala", "Corvala"), (engine.name, "engine floor"))
-        cell = lambda key: "%9.2f" % m(key) if key in figures else "%9s" % "-"
+        cell = lambda key, digits=2: "%9.*f" % (digits, m(key)) if key in figures else "%9s" % "-"
         print("%-*s %9s %9s" % (LABEL, "", "Corvala", "floor"))
-        lines = (("long windows", "  UI process, KB per window opened and closed (%d)" % args.cycles),
-                 ("long navigations", "  UI process, MB over %d navigations" % args.navigations),
-                 ("long polling", "  web process, MB per minute of a polling page (%g min)" % args.minutes))
-        for key, label in lines:
-            print("%-*s %s %s" % (LABEL, label, cell((key, names[0][0])), cell((key, names[1][0]))))
-        print("%-*s %9s %s" % (LABEL, "    the engine floor with one empty page script", "",
-                               cell(("long polling", "engine floor, one empty page script"))))
+        lines = (("long windows", "  UI process, KB per window opened and closed (%d)" % args.cycles, 2),
+                 ("long navigations", "  UI process, MB over %d navigations" % args.navigations, 2),
+                 ("long polling", "  web process, MB per minute of polling (%g min)" % args.minutes, 3))
+        for key, label, digits in lines:
+            print("%-*s %s %s" % (LABEL, label, cell((key, names[0][0]), digits), cell((key, names[1][0]), digits)))
+        if ("long polling total", "Corvala") in figures:
+            print("%-*s %s %s" % (LABEL, "    in all, MB from the settled start to the end", cell(("long polling total", "Corvala")),
+                                 cell(("long polling total", engine.name))))
+        for name, _ in FLOOR_VARIANTS:
+            print("%-*s %9s %s" % (LABEL, "    floor, " + name, "", cell(("long polling", "engine floor, " + name), 3)))
         if ("long bar", "served") in figures:
             print("  Corvala's window with %d downloads from one page (%d served):" % (args.downloads, m(("long bar", "served"))))
             print("%-*s %9.0f px, %9.0f px at the least" % (LABEL, "    the page's height before", m(("long bar", "page before")),
@@ -1275,8 +1428,16 @@ def main():
         if ("long navigations", "Corvala") in figures:
             targets.append(("long use: navigations, MB beyond the floor",
                             m(("long navigations", "Corvala")) - m(("long navigations", engine.name)), "<= 10"))
+    if "popups" in sections:
+        print("8. Ten heavy pages in windows the first window's page opened: that window's key and menu (Corvala)")
+        for how, label in Popups.HOWS:
+            if ("popups key", how) not in figures:
+                continue
+            print("  opened by %s: %d web processes" % (label, round(m(("popups processes", how)))))
+            print(row("    a key, pressed to its arrival in the page", figures[("popups key", how)], "ms", 1000))
+            print(row("    the menu (F10), pressed to shown", figures[("popups menu", how)], "ms", 1000))
     if messages_lines:
-        print("8. Launcher messages (bench_launcher_messages)")
+        print("9. Launcher messages (bench_launcher_messages)")
         for line in messages_lines:
             print("  " + line.strip())
     if targets:
