@@ -58,7 +58,7 @@ NavigationTarget navigationTarget(NavigationKind kind, bool isUserGesture)
     return isUserGesture ? NavigationTarget::MainFrame : NavigationTarget::Unknown;
 }
 
-void DownloadLinkReport::reported(std::string address)
+void LinkClickReport::reported(std::string address)
 {
     if (address.empty())
         m_address.reset();
@@ -66,7 +66,7 @@ void DownloadLinkReport::reported(std::string address)
         m_address = std::move(address);
 }
 
-bool DownloadLinkReport::take(NavigationKind kind, const std::optional<URL>& url)
+bool LinkClickReport::take(NavigationKind kind, const std::optional<URL>& url)
 {
     if (kind != NavigationKind::LinkClicked)
         return false;

@@ -46,16 +46,17 @@ enum class NavigationKind {
 // the frame is known.
 NavigationTarget navigationTarget(NavigationKind kind, bool isUserGesture);
 
-// The engine does not tell a plain link from one with a download attribute; a
-// script in the page reports the address of such a click just before the
-// navigation it starts. The report is for the next link navigation alone: that
-// navigation takes it, whether or not it is the reported address, so that a
-// report never turns a later plain link into a download.
-class DownloadLinkReport {
+// The engine does not tell a plain link from one with a download attribute,
+// nor one whose rel asks for an opener; a script in the page reports the
+// address of such a click just before the navigation it starts. The report is
+// for the next link navigation alone: that navigation takes it, whether or not
+// it is the reported address, so that a report never turns a later plain link
+// into a download (or a related window).
+class LinkClickReport {
 public:
     // An empty address withdraws the report.
     void reported(std::string address);
-    // Whether the navigation is the reported click (and so a download).
+    // Whether the navigation is the reported click.
     bool take(NavigationKind kind, const std::optional<URL>& url);
 
 private:

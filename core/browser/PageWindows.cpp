@@ -1,5 +1,7 @@
 #include "core/browser/PageWindows.h"
 
+#include <glib.h>
+
 #include <algorithm>
 
 namespace corvala::PageWindows {
@@ -53,6 +55,15 @@ bool opensNewWindow(ClickDisposition disposition, const std::optional<URL>& url,
         return false;
     const std::string scheme = url->lowerScheme();
     return scheme == "http" || scheme == "https";
+}
+
+bool opensApart(NavigationKind kind, std::string_view frameName, bool linkAsksForOpener, const std::optional<URL>& url, bool urlIsOurs)
+{
+    // Target keywords are compared without ASCII case, as HTML says.
+    constexpr std::string_view blank = "_blank";
+    const bool isBlank = std::ranges::equal(frameName, blank, [](char a, char b) { return g_ascii_tolower(a) == b; });
+    return kind == NavigationKind::LinkClicked && isBlank && !linkAsksForOpener
+        && opensNewWindow(ClickDisposition::NewWindow, url, urlIsOurs);
 }
 
 bool closesAfterDownload(bool openedByPage, bool hasShownPage)

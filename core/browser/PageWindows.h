@@ -52,6 +52,16 @@ ClickDisposition clickDisposition(NavigationKind kind, bool isUserGesture, unsig
 // address; anything else is decided as a plain click is.
 bool opensNewWindow(ClickDisposition disposition, const std::optional<URL>& url, bool urlIsOurs);
 
+// Whether a new window a link asks for can run in a web process of its own
+// rather than in its opener's. A link whose target is "_blank" gives its
+// window no opener (the HTML standard's default, which WebKit follows) unless
+// its rel asks for one, so nothing ties the two pages together and the new
+// one need not wait behind its opener's work, as a window opened with a
+// middle click does not. Only an own web address goes apart; window.open's
+// windows, a form's and a named target's stay with the engine, related to
+// their opener, since the page may script them or target them again.
+bool opensApart(NavigationKind kind, std::string_view frameName, bool linkAsksForOpener, const std::optional<URL>& url, bool urlIsOurs);
+
 // Whether a window closes once a download it started is handed to the
 // downloads: only a window a page asked for, and only while it has shown no
 // page of its own (the download was the whole of its first load).

@@ -61,6 +61,19 @@ inline bool isMainFrameResponse(WebKitResponsePolicyDecision* decision)
 #endif
 }
 
+// The frame a new window's navigation is for ("_blank", a name); WebKitGTK
+// tells it from 2.40 on. Before, none, and every new window stays related.
+inline std::string navigationFrameName(WebKitNavigationAction* action)
+{
+#if WEBKIT_CHECK_VERSION(2, 40, 0)
+    const char* name = webkit_navigation_action_get_frame_name(action);
+    return name ? name : "";
+#else
+    (void)action;
+    return {};
+#endif
+}
+
 // Where a download is written. WebKitGTK 2.40 made the 4.1 API take a file
 // path; earlier versions take only a file URI.
 inline void setDownloadDestination(WebKitDownload* download, const char* path)

@@ -55,15 +55,17 @@ BrowserWindow* BrowserWindow::fromWindow(GtkWindow* window)
 BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks)
     : m_hooks(std::move(hooks))
 {
-    const bool fromPage = configuration && configuration->webView;
+    const bool fromPage = configuration != nullptr;
     m_openedByPage = fromPage;
     if (fromPage) {
+        if (auto* opener = fromWindow(configuration->opener.get()))
+            m_opener = opener->weak_from_this();
+    }
+    if (fromPage && configuration->webView) {
         // WebKit loads the page into the view, in its opener's running process.
         m_engineStarted = true;
         m_webView = std::move(configuration->webView);
         m_contentManager = GObjectPtr<WebKitUserContentManager>::ref(webkit_web_view_get_user_content_manager(m_webView.get()));
-        if (auto* opener = fromWindow(configuration->opener.get()))
-            m_opener = opener->weak_from_this();
     } else {
         // Its web process starts with its first page, or, when the window
         // waits for one (see startEngine), as soon as it shows or covers itself.
@@ -75,6 +77,8 @@ BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration,
     m_printHandler = std::make_unique<PrintHandler>(m_contentManager.get(), m_webView.get());
     const std::string downloadLinkSignal = std::string("script-message-received::") + PageScripts::downloadLinkMessage;
     m_connections.connect(m_contentManager.get(), downloadLinkSignal.c_str(), downloadLinkClicked);
+    const std::string openerLinkSignal = std::string("script-message-received::") + PageScripts::openerLinkMessage;
+    m_connections.connect(m_contentManager.get(), openerLinkSignal.c_str(), openerLinkClicked);
 
     GApplication* application = g_application_get_default();
     GtkWidget* window
@@ -813,6 +817,21 @@ void BrowserWindow::openInNewWindow(const URL& url)
     }
 }
 
+void BrowserWindow::openApart(const URL& url)
+{
+    // A page window all the same (counted, placed beside this one, closed
+    // again when its first load only downloads), whose view is its own.
+    auto configuration = std::make_shared<WindowConfiguration>();
+    configuration->opener = GObjectPtr<GtkWindow>::ref(m_window.get());
+    auto window = m_hooks.makeWindow(configuration);
+    if (!window) {
+        showBlocked(PageRequests::Blocked::Windows);
+        return;
+    }
+    window->load(url);
+    window->showWindow();
+}
+
 // ---- navigation
 
 void BrowserWindow::openOutside(const URL& url)
@@ -869,6 +888,11 @@ gboolean BrowserWindow::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data
 void BrowserWindow::downloadLinkClicked(WebKitUserContentManager*, gpointer message, gpointer data)
 {
     static_cast<BrowserWindow*>(data)->m_downloadLink.reported(compat::scriptMessageText(message));
+}
+
+void BrowserWindow::openerLinkClicked(WebKitUserContentManager*, gpointer message, gpointer data)
+{
+    static_cast<BrowserWindow*>(data)->m_openerLink.reported(compat::scriptMessageText(message));
 }
 
 namespace {
@@ -956,6 +980,19 @@ gboolean BrowserWindow::decidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
             ? NavigationTarget::NewWindow
             : navigationTarget(kind, webkit_navigation_action_is_user_gesture(action));
         navigation.shouldPerformDownload = self->m_downloadLink.take(kind, navigation.url);
+        const bool asksForOpener = self->m_openerLink.take(kind, navigation.url);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && !navigation.shouldPerformDownload && self->m_hooks.makeWindow
+            && PageWindows::opensApart(
+                kind, compat::navigationFrameName(action), asksForOpener, navigation.url, navigation.url && isOurs(*navigation.url))) {
+            // With ten heavy pages in windows that shared their opener's
+            // process, a key in the opener waited about 100 ms behind their
+            // work; with a process each, 20 to 30 ms (bench/desktop.py
+            // --sections popups).
+            webkit_policy_decision_ignore(decision);
+            if (self->mayOpenWindow(webkit_navigation_action_is_user_gesture(action)))
+                self->openApart(*navigation.url);
+            return TRUE;
+        }
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
             // A server redirect of home's own load that stays on the stored
             // address's site is decided at its response, where it becomes the

@@ -37,7 +37,8 @@ namespace corvala {
 
 // What a window hands the window it makes when its page asks for one: the new
 // window's web view, already related to the page's (so that it shares its web
-// process, context and website data, and so that window.opener works), and the
+// process, context and website data, and so that window.opener works), or none
+// when the new page has no opener and gets a web process of its own; and the
 // opener, whose size the new window takes and beside which it stands.
 struct WindowConfiguration {
     GObjectPtr<WebKitWebView> webView;
@@ -143,6 +144,8 @@ private:
     void coverShownChanged(bool shown);
     void startEngine();
     void openInNewWindow(const URL& url);
+    // A window a page's link asked for, with a web process of its own.
+    void openApart(const URL& url);
     void downloadStarted(WebKitDownload* download, DownloadEntry::Number number);
     OwnOrigins::HomeRedirect homeRedirected(const std::vector<URL>& chain, bool arrived);
     // Home's load was sent to another site: the cover tells where, with
@@ -178,6 +181,7 @@ private:
     static void actionActivated(GSimpleAction*, GVariant*, gpointer);
     static void sideButtonPressed(GtkGestureMultiPress*, int, double, double, gpointer);
     static void downloadLinkClicked(WebKitUserContentManager*, gpointer, gpointer);
+    static void openerLinkClicked(WebKitUserContentManager*, gpointer, gpointer);
 
     const WindowHooks m_hooks;
     GObjectPtr<WebKitUserContentManager> m_contentManager;
@@ -221,7 +225,9 @@ private:
     std::weak_ptr<BrowserWindow> m_opener;
     CrashLoopGuard m_crashLoopGuard;
     bool m_engineStarted = false;
-    DownloadLinkReport m_downloadLink;
+    LinkClickReport m_downloadLink;
+    // A link with rel="opener" the user just clicked, whose new window stays related.
+    LinkClickReport m_openerLink;
     DownloadClicks m_downloadClicks;
     PageDialogs* m_pageDialogs = nullptr;
     // Whoever waits for the page's answer to its question before leaving.

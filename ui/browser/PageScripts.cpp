@@ -19,15 +19,21 @@ constexpr const char* keepSignedInScript = "(function () { var keep = document.q
 constexpr const char* ownWorld = "corvala";
 
 // WebKitGTK's 4.1 API does not tell a navigation from a link with a download
-// attribute. This script says which address such a click is about to load.
-// It listens last (bubbling, on the window) so that a click the page cancels
-// is never reported: a stale report would turn the next plain link to that
-// address into a download.
+// attribute, nor say whether a link's rel asks for an opener (a target=_blank
+// link's window otherwise gets none, and so runs apart from its opener). This
+// script says which address such a click is about to load. It listens last
+// (bubbling, on the window) so that a click the page cancels is never
+// reported: a stale report would turn the next plain link to that address into
+// a download.
 constexpr const char* downloadLinkScript
     = "window.addEventListener('click', function (event) {"
       " if (event.defaultPrevented) { return; }"
       " var link = event.target && event.target.closest ? event.target.closest('a[download]') : null;"
       " if (link && link.href) { window.webkit.messageHandlers.downloadLink.postMessage(String(link.href)); }"
+      " var related = event.target && event.target.closest ? event.target.closest('a[href][rel]') : null;"
+      " var rel = related ? ' ' + String(related.rel).toLowerCase().split(/[\\t\\n\\f\\r ]+/).join(' ') + ' ' : '';"
+      " if (rel.indexOf(' opener ') >= 0 && rel.indexOf(' noopener ') < 0 && rel.indexOf(' noreferrer ') < 0) {"
+      "  window.webkit.messageHandlers.openerLink.postMessage(String(related.href)); }"
       " }, false);";
 
 // WebKitGTK's 4.1 API gives the chooser a file input's MIME types but not its
@@ -93,6 +99,7 @@ GObjectPtr<WebKitUserContentManager> makeContentManager()
         keepSignedInScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager.get(), keep);
     compat::registerScriptMessageHandlerInWorld(manager.get(), downloadLinkMessage, ownWorld);
+    compat::registerScriptMessageHandlerInWorld(manager.get(), openerLinkMessage, ownWorld);
     g_autoptr(WebKitUserScript) downloadLinks = webkit_user_script_new_for_world(
         downloadLinkScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ownWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager.get(), downloadLinks);

@@ -339,7 +339,7 @@ class DownloadLinkReportRule : public ::testing::TestWithParam<ReportCase> { };
 
 TEST_P(DownloadLinkReportRule, OnlyTheNextLinkNavigationTakesTheReport)
 {
-    DownloadLinkReport report;
+    LinkClickReport report;
     int step = 0;
     for (const ReportStep& s : GetParam().steps) {
         if (s.reported)

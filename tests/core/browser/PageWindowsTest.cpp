@@ -138,6 +138,42 @@ TEST(PageWindows, OnlyOwnWebAddressesOpenANewWindow)
     EXPECT_FALSE(PageWindows::opensNewWindow(NewWindow, std::nullopt, true));
 }
 
+TEST(PageWindows, OnlyATargetBlankLinkWithoutAnOpenerOpensApart)
+{
+    struct Row {
+        NavigationKind kind;
+        const char* frameName;
+        bool asksForOpener;
+        const char* url;
+        bool ours;
+        bool expected;
+    };
+    constexpr const char* own = "http://127.0.0.1:8123/report";
+    for (const Row& row : std::initializer_list<Row> {
+             { NavigationKind::LinkClicked, "_blank", false, own, true, true },
+             { NavigationKind::LinkClicked, "_BLANK", false, own, true, true },
+             { NavigationKind::LinkClicked, "_Blank", false, "https://books.example/x", true, true },
+             // rel="opener": the new page may reach its opener.
+             { NavigationKind::LinkClicked, "_blank", true, own, true, false },
+             // A named target may be targeted again, so it stays the engine's.
+             { NavigationKind::LinkClicked, "report", false, own, true, false },
+             { NavigationKind::LinkClicked, "_blankish", false, own, true, false },
+             { NavigationKind::LinkClicked, "", false, own, true, false },
+             // A form's new window carries its body; window.open's may be scripted.
+             { NavigationKind::FormSubmitted, "_blank", false, own, true, false },
+             { NavigationKind::Other, "_blank", false, own, true, false },
+             { NavigationKind::Other, "", false, own, true, false },
+             // Only an own web address, as for a middle click.
+             { NavigationKind::LinkClicked, "_blank", false, "https://elsewhere.example/", false, false },
+             { NavigationKind::LinkClicked, "_blank", false, "about:blank", true, false },
+             { NavigationKind::LinkClicked, "_blank", false, "data:text/html,x", true, false },
+         }) {
+        EXPECT_EQ(PageWindows::opensApart(row.kind, row.frameName, row.asksForOpener, parsed(row.url), row.ours), row.expected)
+            << static_cast<int>(row.kind) << " " << row.frameName << " opener " << row.asksForOpener << " " << row.url;
+    }
+    EXPECT_FALSE(PageWindows::opensApart(NavigationKind::LinkClicked, "_blank", false, std::nullopt, true));
+}
+
 TEST(PageWindows, OnlyAPageWindowThatShowedNothingClosesAfterItsDownload)
 {
     EXPECT_TRUE(PageWindows::closesAfterDownload(true, false));

@@ -2,7 +2,12 @@
 #include "tests/ui/browser/BrowserTestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace corvala;
 using namespace corvala::testing;
@@ -136,6 +141,88 @@ TEST_F(Navigation, PageWindowsOnOwnAddressesAreRegisteredAndOffset)
     window->close();
     ASSERT_TRUE(runUntil([&] { return owner->closes == 2; }));
     EXPECT_FALSE(window->isVisible());
+}
+
+// The web processes this test program runs (they are its descendants,
+// started through the sandbox).
+int webProcesses()
+{
+    std::map<int, std::vector<int>> children;
+    std::map<int, std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        g_autofree char* stat = nullptr;
+        if (!g_file_get_contents((entry.path() / "stat").c_str(), &stat, nullptr, nullptr))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const std::string text = stat;
+        const auto open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        int parent = 0;
+        if (std::sscanf(text.c_str() + close + 2, "%*c %d", &parent) != 1)
+            continue;
+        children[parent].push_back(std::stoi(pid));
+        names[std::stoi(pid)] = text.substr(open + 1, close - open - 1);
+    }
+    int count = 0;
+    std::vector<int> todo { static_cast<int>(getpid()) };
+    while (!todo.empty()) {
+        const int pid = todo.back();
+        todo.pop_back();
+        count += names[pid].starts_with("WebKitWebProces") ? 1 : 0;
+        for (int child : children[pid])
+            todo.push_back(child);
+    }
+    return count;
+}
+
+TEST_F(Navigation, TargetBlankLinksGetAProcessOfTheirOwnOpenerLinksAndWindowOpenShareTheOpeners)
+{
+    server.route("/",
+        "<a id='apart' href='/apart' target='_blank'>report</a>"
+        "<a id='related' href='/related' target='_BLANK' rel='Opener'>related</a>"
+        "<a id='neither' href='/neither' target='_blank' rel='opener noopener'>neither</a>");
+    for (const char* path : { "/apart", "/related", "/neither", "/opened" })
+        server.route(path, "<title>Opened</title>");
+    auto window = openPage("/");
+    const int before = webProcesses();
+    ASSERT_GE(before, 1);
+
+    // A target=_blank link's page has no opener: it runs apart, in a window
+    // the page opened all the same (beside its opener, counted as a page's).
+    userActivation(*window);
+    click(window->webView(), "apart");
+    ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 2; }));
+    auto apart = owner->windows[1];
+    ASSERT_TRUE(waitForPage(apart->webView(), server.url("/apart")));
+    ASSERT_TRUE(runUntil([&] { return webProcesses() == before + 1; })) << webProcesses();
+    EXPECT_EQ(evaluate(apart->webView(), "String(window.opener)"), "null");
+    EXPECT_EQ(webkit_web_view_get_context(apart->webView()), webkit_web_view_get_context(window->webView()));
+
+    // rel="opener" asks for the opener, which only a related view can give.
+    userActivation(*window);
+    click(window->webView(), "related");
+    ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 3; }));
+    ASSERT_TRUE(waitForPage(owner->windows[2]->webView(), server.url("/related")));
+    EXPECT_EQ(evaluate(owner->windows[2]->webView(), "window.opener ? window.opener.location.pathname : 'none'"), "/");
+
+    // window.open's window may be scripted by its opener.
+    userActivation(*window);
+    evaluate(window->webView(), "window.opened = window.open('/opened'); 'ok'");
+    ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 4; }));
+    ASSERT_TRUE(waitForPage(owner->windows[3]->webView(), server.url("/opened")));
+    EXPECT_EQ(evaluate(window->webView(), "window.opened.document.title"), "Opened");
+    EXPECT_EQ(webProcesses(), before + 1);
+
+    // noopener outweighs opener.
+    userActivation(*window);
+    click(window->webView(), "neither");
+    ASSERT_TRUE(runUntil([&] { return owner->windows.size() == 5; }));
+    ASSERT_TRUE(waitForPage(owner->windows[4]->webView(), server.url("/neither")));
+    ASSERT_TRUE(runUntil([&] { return webProcesses() == before + 2; })) << webProcesses();
 }
 
 TEST_F(Navigation, OwnNewWindowWithoutMakeWindowGoesOutside)
