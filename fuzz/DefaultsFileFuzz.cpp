@@ -37,12 +37,33 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
+// Whether a line sets the key: its name, blanks around it aside, before the
+// first equals sign.
+bool setsKey(const std::string& line, const std::string& key)
+{
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return false;
+    std::string name = line.substr(0, equals);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!name.empty() && blank(name.back()))
+        name.pop_back();
+    std::size_t first = 0;
+    while (first < name.size() && blank(name[first]))
+        ++first;
+    return name.substr(first) == key;
+}
+
 // Whether the edited lines hold the original ones in order, with only the
-// key's lines (and a header for its group) between them.
+// key's lines (and a header for its group) between them, and only lines of
+// the key missing.
 bool keepsTheOtherLines(const std::vector<std::string>& before, const std::vector<std::string>& after, const std::string& key)
 {
     std::size_t at = 0;
     for (const std::string& line : after) {
+        // A line of the key that the edit dropped or replaced.
+        while (at < before.size() && line != before[at] && setsKey(before[at], key))
+            ++at;
         if (at < before.size() && line == before[at]) {
             ++at;
             continue;
@@ -51,9 +72,8 @@ bool keepsTheOtherLines(const std::vector<std::string>& before, const std::vecto
         if (!ours)
             return false;
     }
-    // Lines of the key that were dropped are the only ones missing.
     for (; at < before.size(); ++at) {
-        if (before[at].find('=') == std::string::npos)
+        if (!setsKey(before[at], key))
             return false;
     }
     return true;
