@@ -65,6 +65,7 @@ public:
     GObjectWeakPtr& operator=(const GObjectWeakPtr&) = delete;
 
     GObjectPtr<T> lock() const { return GObjectPtr<T>::adopt(static_cast<T*>(g_weak_ref_get(&m_object))); }
+    void reset(T* object = nullptr) { g_weak_ref_set(&m_object, object); }
 
 private:
     mutable GWeakRef m_object;

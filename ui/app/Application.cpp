@@ -338,8 +338,8 @@ void Application::activate()
 
 void Application::shutdown()
 {
-    if (m_shortcuts)
-        gtk_widget_destroy(m_shortcuts);
+    if (const auto shortcuts = m_shortcuts.lock())
+        gtk_widget_destroy(shortcuts.get());
     for (guint source : m_signalSources)
         g_source_remove(source);
     m_signalSources.clear();
@@ -479,13 +479,15 @@ void Application::performControllerCommand(Command command)
 
 void Application::showShortcuts()
 {
-    if (!m_shortcuts) {
-        m_shortcuts = makeShortcutsWindow(Menus::shortcutGroups(m_delegate->mainMenu()));
-        g_object_add_weak_pointer(G_OBJECT(m_shortcuts), reinterpret_cast<gpointer*>(&m_shortcuts));
+    auto shortcuts = m_shortcuts.lock();
+    if (!shortcuts) {
+        shortcuts = GObjectPtr<GtkWidget>::ref(makeShortcutsWindow(Menus::shortcutGroups(m_delegate->mainMenu())));
+        m_shortcuts.reset(shortcuts.get());
     }
-    if (GtkWindow* parent = gtk_application_get_active_window(m_application.get()); parent && parent != GTK_WINDOW(m_shortcuts))
-        gtk_window_set_transient_for(GTK_WINDOW(m_shortcuts), parent);
-    gtk_window_present(GTK_WINDOW(m_shortcuts));
+    GtkWindow* window = GTK_WINDOW(shortcuts.get());
+    if (GtkWindow* parent = gtk_application_get_active_window(m_application.get()); parent && parent != window)
+        gtk_window_set_transient_for(window, parent);
+    gtk_window_present(window);
 }
 
 void Application::requestQuit(Quit how)

@@ -86,7 +86,7 @@ private:
     GObjectPtr<GMenu> m_windowList;
     std::unique_ptr<WindowStateItems> m_windowStateItems;
     // The Keyboard Shortcuts window while it is open.
-    GtkWidget* m_shortcuts = nullptr;
+    GObjectWeakPtr<GtkWidget> m_shortcuts;
     std::unique_ptr<WindowMenuBars> m_menuBars;
     SignalConnections m_connections { this };
     std::map<GtkWindow*, SignalConnection> m_windowTitles;

@@ -48,8 +48,8 @@ GtkDesktop::GtkDesktop(GtkApplication* application)
 
 GtkDesktop::~GtkDesktop()
 {
-    if (m_about)
-        gtk_widget_destroy(m_about);
+    if (const auto about = m_about.lock())
+        gtk_widget_destroy(about.get());
 }
 
 GtkWindow* GtkDesktop::activeWindow() const
@@ -131,12 +131,12 @@ void GtkDesktop::setClipboardText(const std::string& text)
 
 void GtkDesktop::showAboutPanel(const std::string& credits)
 {
-    if (m_about)
-        gtk_widget_destroy(m_about);
-    m_about = gtk_about_dialog_new();
-    g_object_add_weak_pointer(G_OBJECT(m_about), reinterpret_cast<gpointer*>(&m_about));
+    if (const auto shown = m_about.lock())
+        gtk_widget_destroy(shown.get());
+    GtkWidget* dialog = gtk_about_dialog_new();
+    m_about.reset(dialog);
     const std::string name = Product::name();
-    GtkAboutDialog* about = GTK_ABOUT_DIALOG(m_about);
+    GtkAboutDialog* about = GTK_ABOUT_DIALOG(dialog);
     gtk_about_dialog_set_program_name(about, name.c_str());
     gtk_about_dialog_set_version(about, Product::version);
     gtk_about_dialog_set_comments(about, credits.c_str());
@@ -151,12 +151,12 @@ void GtkDesktop::showAboutPanel(const std::string& credits)
     const std::string translators = tr("translator-credits");
     if (translators != "translator-credits")
         gtk_about_dialog_set_translator_credits(about, translators.c_str());
-    gtk_window_set_title(GTK_WINDOW(m_about), fill(tr("About {1}"), { name }).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), fill(tr("About {1}"), { name }).c_str());
     if (GtkWindow* parent = activeWindow())
-        gtk_window_set_transient_for(GTK_WINDOW(m_about), parent);
-    dimLabel(m_about, credits.c_str());
-    g_signal_connect(m_about, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-    gtk_window_present(GTK_WINDOW(m_about));
+        gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    dimLabel(dialog, credits.c_str());
+    g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void GtkDesktop::sendNotification(const Notification& notification)

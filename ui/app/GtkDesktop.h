@@ -38,7 +38,7 @@ private:
     GtkWindow* activeWindow() const;
 
     GtkApplication* m_application;
-    GtkWidget* m_about = nullptr;
+    GObjectWeakPtr<GtkWidget> m_about;
     struct Alert {
         GtkWidget* dialog;
         int lastButton;
