@@ -9,8 +9,9 @@ namespace corvala {
 // A one-shot timeout on the GLib default main context, owned by the object it
 // calls back into: it is removed when its owner dies, and its callback (with
 // whatever it captured) is freed by the source's destroy notify, so no
-// timeout ever outlives what it points at. All main-loop timers of the core
-// and the display layer are these.
+// timeout ever outlives what it points at. The core's and the display
+// layer's main-loop timers are these, but for the two of a stop that hold
+// what they need themselves (DatabaseStop, Server's grace period).
 class Timeout {
 public:
     Timeout() = default;
