@@ -24,16 +24,32 @@ constexpr const char* schemePage = "<!doctype html><html><head><style>body { bac
                                    " + (scheme.matches === first ? '' : ' since ' + word(first)); };"
                                    "name(); scheme.addEventListener('change', name);</script></body></html>";
 
+// Corvala in hosted mode on the page above, under a desktop whose colour
+// scheme the test's settings portal gives (1 dark, 2 light).
+struct OnSchemePage {
+    explicit OnSchemePage(unsigned scheme)
+        : portal(scheme)
+        , package(served(server))
+    {
+    }
+    // The address is saved before the package is made, as a user's is.
+    static std::optional<std::string> served(LocalServer& server)
+    {
+        server.route("/", schemePage);
+        saveHostedAddress(server.url("/"));
+        return std::nullopt;
+    }
+    SettingsPortal portal;
+    LocalServer server;
+    Package package;
+};
+
 TEST(DarkStyleEndToEnd, TheWindowItsMenuAndThePageFollowTheDesktopLive)
 {
-    SettingsPortal portal(1);
+    OnSchemePage desktop(1);
+    auto& portal = desktop.portal;
     ASSERT_TRUE(portal.isServing());
-    LocalServer server;
-    server.route("/", schemePage);
-    saveHostedAddress(server.url("/"));
-    Package package(std::nullopt);
-
-    Process corvala(package.executable());
+    Process corvala(desktop.package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Scheme dark"); }, 30s)) << "the page is dark from its first script on";
     screenshot("dark-style-window-dark");
     drive("Scheme dark", { "<F10>" });
@@ -60,14 +76,10 @@ TEST(DarkStyleEndToEnd, TheWindowItsMenuAndThePageFollowTheDesktopLive)
 // dark one.
 TEST(DarkStyleEndToEnd, ALightDesktopsLaterSwitchToDarkIsFollowed)
 {
-    SettingsPortal portal(2);
+    OnSchemePage desktop(2);
+    auto& portal = desktop.portal;
     ASSERT_TRUE(portal.isServing());
-    LocalServer server;
-    server.route("/", schemePage);
-    saveHostedAddress(server.url("/"));
-    Package package(std::nullopt);
-
-    Process corvala(package.executable());
+    Process corvala(desktop.package.executable());
     ASSERT_TRUE(runUntil([] { return hasWindow("Scheme light"); }, 30s));
     portal.setColorScheme(1);
     ASSERT_TRUE(runUntil([] { return hasWindow("Scheme dark since light"); }, 10s)) << "the page follows the desktop's switch";

@@ -1,4 +1,5 @@
 #include "core/browser/NetworkState.h"
+#include "tests/support/SetNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,9 @@ using namespace corvala;
 
 namespace {
 
-class SetNetwork final : public NetworkState {
-public:
-    bool isAvailable() const override { return available; }
-    void set(bool now)
-    {
-        available = now;
-        tell(now);
-    }
-    bool available = true;
-};
-
 TEST(NetworkState, EachWatchHearsTheChangesWhileItIsHeld)
 {
-    SetNetwork network;
+    corvala::testing::SetNetwork network;
     std::vector<bool> first;
     std::vector<bool> second;
     auto one = network.watch([&](bool available) { first.push_back(available); });
@@ -36,7 +26,7 @@ TEST(NetworkState, EachWatchHearsTheChangesWhileItIsHeld)
 
 TEST(NetworkState, AWatchDroppedDuringAChangeIsSafeAndHearsNoMore)
 {
-    SetNetwork network;
+    corvala::testing::SetNetwork network;
     std::unique_ptr<NetworkState::Watch> own;
     std::unique_ptr<NetworkState::Watch> later;
     std::unique_ptr<NetworkState::Watch> taken;
@@ -64,7 +54,7 @@ TEST(NetworkState, AWatchDroppedDuringAChangeIsSafeAndHearsNoMore)
 TEST(NetworkState, AWatchMayOutliveItsState)
 {
     int calls = 0;
-    auto network = std::make_unique<SetNetwork>();
+    auto network = std::make_unique<corvala::testing::SetNetwork>();
     auto watch = network->watch([&](bool) { ++calls; });
     network.reset();
     watch.reset();

@@ -1,3 +1,4 @@
+#include "tests/support/SetNetwork.h"
 #include "tests/support/gui/Screenshot.h"
 #include "tests/ui/browser/BrowserTestSupport.h"
 
@@ -361,24 +362,12 @@ TEST_F(Navigation, RefusedConnectionShowsTheProblemAndTryAgainLoadsIt)
     EXPECT_EQ(late.hits("/start"), 1);
 }
 
-// A network whose presence the test sets, as the system's monitor reports it.
-class SetNetwork final : public NetworkState {
-public:
-    bool isAvailable() const override { return available; }
-    void set(bool now)
-    {
-        available = now;
-        tell(now);
-    }
-    bool available = true;
-};
-
 TEST_F(Navigation, OfflineCoverSaysSoAndLoadsByItselfWhenTheNetworkIsBack)
 {
     const unsigned port = LocalServer::closedPort();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/start";
     const std::string offline = "This computer is offline\nCorvala tries 127.0.0.1 again as soon as the network is back.";
-    auto network = std::make_shared<SetNetwork>();
+    auto network = std::make_shared<corvala::testing::SetNetwork>();
     const auto failedLoad = [&](OwnOrigins::Mode mode) {
         owner = std::make_shared<Owner>(port);
         owner->mode = mode;
