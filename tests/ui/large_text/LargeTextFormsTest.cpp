@@ -8,6 +8,7 @@
 #include "core/settings/SettingsModel.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/Screenshot.h"
+#include "tests/support/gui/Widgets.h"
 #include "ui/settings/SettingsWindow.h"
 
 #include <gtest/gtest.h>
@@ -31,49 +32,20 @@ const bool scaled = [] {
     return true;
 }();
 
-void collect(GtkWidget* widget, const std::function<bool(GtkWidget*)>& wanted, std::vector<GtkWidget*>& found)
-{
-    if (wanted(widget))
-        found.push_back(widget);
-    if (!GTK_IS_CONTAINER(widget))
-        return;
-    // With the containers' own parts, such as an action row's title.
-    struct Search {
-        const std::function<bool(GtkWidget*)>& wanted;
-        std::vector<GtkWidget*>& found;
-    } search { wanted, found };
-    gtk_container_forall(
-        GTK_CONTAINER(widget),
-        [](GtkWidget* child, gpointer data) {
-            auto* into = static_cast<Search*>(data);
-            collect(child, into->wanted, into->found);
-        },
-        &search);
-}
-
 std::vector<GtkWidget*> find(GtkWidget* top, const std::function<bool(GtkWidget*)>& wanted)
 {
-    std::vector<GtkWidget*> found;
-    collect(top, wanted, found);
-    return found;
+    return corvala::testing::widgetsWhere(top, wanted);
 }
 
 GtkWidget* named(GtkWidget* top, const char* name)
 {
-    const auto found = find(top, [&](GtkWidget* widget) { return g_strcmp0(gtk_widget_get_name(widget), name) == 0; });
+    const auto found = corvala::testing::widgetsNamed(top, name);
     return found.empty() ? nullptr : found.front();
 }
 
 GtkWindow* settingsWindow()
 {
-    GtkWindow* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next) {
-        if (gtk_widget_get_visible(GTK_WIDGET(item->data)) && g_strcmp0(gtk_window_get_title(GTK_WINDOW(item->data)), "Settings") == 0)
-            found = GTK_WINDOW(item->data);
-    }
-    g_list_free(windows);
-    return found;
+    return GTK_WINDOW(corvala::testing::shownWindowTitled("Settings"));
 }
 
 GdkRectangle workArea(GtkWidget* window)

@@ -5,6 +5,7 @@
 #include "core/settings/AddressModel.h"
 #include "core/settings/SettingsModel.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/gui/Widgets.h"
 #include "ui/base/ProcessState.h"
 #include "ui/base/SitePermissions.h"
 #include "ui/settings/SettingsWindow.h"
@@ -25,35 +26,14 @@ using namespace corvala;
 using corvala::testing::runUntil;
 using corvala::testing::TemporaryFolder;
 
-void collectNamed(GtkWidget* widget, const char* name, std::vector<GtkWidget*>& found)
-{
-    if (g_strcmp0(gtk_widget_get_name(widget), name) == 0)
-        found.push_back(widget);
-    if (!GTK_IS_CONTAINER(widget))
-        return;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* child = children; child; child = child->next)
-        collectNamed(GTK_WIDGET(child->data), name, found);
-    g_list_free(children);
-}
-
 std::vector<GtkWidget*> named(GtkWidget* widget, const char* name)
 {
-    std::vector<GtkWidget*> found;
-    collectNamed(widget, name, found);
-    return found;
+    return corvala::testing::widgetsNamed(widget, name);
 }
 
 GtkWidget* settingsWindow()
 {
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next) {
-        if (gtk_widget_get_visible(GTK_WIDGET(item->data)) && g_strcmp0(gtk_window_get_title(GTK_WINDOW(item->data)), "Settings") == 0)
-            found = GTK_WIDGET(item->data);
-    }
-    g_list_free(windows);
-    return found;
+    return corvala::testing::shownWindowTitled("Settings");
 }
 
 using Rows = std::vector<std::pair<std::string, std::string>>;
