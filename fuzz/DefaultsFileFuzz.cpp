@@ -37,15 +37,16 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-// Whether a line sets the key: its name, blanks around it aside, before the
-// first equals sign.
+// Whether a line sets the key: its name, white space around it aside (as
+// GKeyFile skips it, a carriage return included), before the first equals
+// sign.
 bool setsKey(const std::string& line, const std::string& key)
 {
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos)
         return false;
     std::string name = line.substr(0, equals);
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto blank = [](char c) { return g_ascii_isspace(c) != 0; };
     while (!name.empty() && blank(name.back()))
         name.pop_back();
     std::size_t first = 0;
@@ -54,29 +55,28 @@ bool setsKey(const std::string& line, const std::string& key)
     return name.substr(first) == key;
 }
 
-// Whether the edited lines hold the original ones in order, with only the
-// key's lines (and a header for its group) between them, and only lines of
-// the key missing.
+// Whether the edited lines hold every original line that does not set the
+// key, with its bytes and in its order, and nothing else but lines of the
+// key and a header for its group.
 bool keepsTheOtherLines(const std::vector<std::string>& before, const std::vector<std::string>& after, const std::string& key)
 {
+    std::vector<std::string> others;
+    for (const std::string& line : before) {
+        if (!setsKey(line, key))
+            others.push_back(line);
+    }
     std::size_t at = 0;
     for (const std::string& line : after) {
-        // A line of the key that the edit dropped or replaced.
-        while (at < before.size() && line != before[at] && setsKey(before[at], key))
-            ++at;
-        if (at < before.size() && line == before[at]) {
+        if (setsKey(line, key))
+            continue;
+        if (at < others.size() && line == others[at]) {
             ++at;
             continue;
         }
-        const bool ours = line.starts_with(key + "=") || line == "[Corvala]";
-        if (!ours)
+        if (line != "[Corvala]")
             return false;
     }
-    for (; at < before.size(); ++at) {
-        if (!setsKey(before[at], key))
-            return false;
-    }
-    return true;
+    return at == others.size();
 }
 
 // Whether GKeyFile itself gives the value back from what it writes: it gives
