@@ -34,13 +34,13 @@ std::vector<GtkWidget*> widgetsNamed(GtkWidget* top, const char* name)
     return widgetsWhere(top, [&](GtkWidget* widget) { return g_strcmp0(gtk_widget_get_name(widget), name) == 0; });
 }
 
-GtkWidget* shownWindowTitled(const std::string& title)
+GtkWidget* shownWindowTitled(const std::string& title, GType type)
 {
     GtkWidget* found = nullptr;
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item; item = item->next) {
         const char* shown = gtk_window_get_title(GTK_WINDOW(item->data));
-        if (gtk_widget_get_visible(GTK_WIDGET(item->data)) && shown && title == shown)
+        if (G_TYPE_CHECK_INSTANCE_TYPE(item->data, type) && gtk_widget_get_visible(GTK_WIDGET(item->data)) && shown && title == shown)
             found = GTK_WIDGET(item->data);
     }
     g_list_free(windows);

@@ -15,7 +15,7 @@ std::vector<GtkWidget*> widgetsWhere(GtkWidget* top, const std::function<bool(Gt
 // Every widget below top that carries the name (gtk_widget_set_name).
 std::vector<GtkWidget*> widgetsNamed(GtkWidget* top, const char* name);
 
-// The last shown toplevel window of the title, or null.
-GtkWidget* shownWindowTitled(const std::string& title);
+// The last shown toplevel window of the title (and of the type), or null.
+GtkWidget* shownWindowTitled(const std::string& title, GType type = GTK_TYPE_WINDOW);
 
 } // namespace corvala::testing

@@ -3,6 +3,7 @@
 // for that host and that certificate alone.
 #include "core/browser/TrustedCertificates.h"
 #include "tests/support/gui/Screenshot.h"
+#include "tests/support/gui/Widgets.h"
 #include "tests/ui/browser/BrowserTestSupport.h"
 
 #include <algorithm>
@@ -29,15 +30,7 @@ std::string fixture(const std::string& name)
 // The visible dialog with the title, or null.
 GtkDialog* dialogTitled(const std::string& title)
 {
-    GtkDialog* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next) {
-        if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))
-            && g_strcmp0(gtk_window_get_title(GTK_WINDOW(item->data)), title.c_str()) == 0)
-            found = GTK_DIALOG(item->data);
-    }
-    g_list_free(windows);
-    return found;
+    return GTK_DIALOG(shownWindowTitled(title, GTK_TYPE_DIALOG));
 }
 
 std::string secondaryText(GtkDialog* dialog)

@@ -227,6 +227,20 @@ GtkToggleButton* stopOfferOf(GtkWidget* dialog)
     return offer;
 }
 
+// Opens the folder in the chooser and selects all it shows, once the
+// chooser has listed the files (it reads the folder in the background).
+bool chooseEverythingIn(GtkFileChooser* chooser, const std::filesystem::path& folder, guint files)
+{
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+    return runUntil([&] {
+        gtk_file_chooser_select_all(chooser);
+        GSList* chosen = gtk_file_chooser_get_filenames(chooser);
+        const guint length = g_slist_length(chosen);
+        g_slist_free_full(chosen, g_free);
+        return length == files;
+    });
+}
+
 class PageDialogs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -410,16 +424,9 @@ TEST_F(PageDialogs, FileChooserFollowsThePageAndCancelGivesNoFiles)
     dialog = waitForDialog(GTK_TYPE_FILE_CHOOSER_DIALOG);
     ASSERT_NE(dialog, nullptr);
     chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_current_folder(chooser, folder.path().c_str());
     // The folder holds just the two files, so selecting everything in it
     // chooses both (selecting them one by one keeps only the last).
-    ASSERT_TRUE(runUntil([&] {
-        gtk_file_chooser_select_all(chooser);
-        GSList* chosen = gtk_file_chooser_get_filenames(chooser);
-        const guint length = g_slist_length(chosen);
-        g_slist_free_full(chosen, g_free);
-        return length == 2;
-    }));
+    ASSERT_TRUE(chooseEverythingIn(chooser, folder.path(), 2));
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     EXPECT_TRUE(noDialogOpen());
     // The page learns of the files a moment after the chooser closes.
@@ -478,14 +485,7 @@ TEST_F(PageDialogs, FileChooserOffersThePagesTypesFirstAndAllFilesBeside)
 
     // Several chosen files all reach the page.
     gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(gtk_file_chooser_list_filters(chooser), 1)));
-    gtk_file_chooser_set_current_folder(chooser, folder.path().c_str());
-    ASSERT_TRUE(runUntil([&] {
-        gtk_file_chooser_select_all(chooser);
-        GSList* chosen = gtk_file_chooser_get_filenames(chooser);
-        const guint length = g_slist_length(chosen);
-        g_slist_free_full(chosen, g_free);
-        return length == 3;
-    }));
+    ASSERT_TRUE(chooseEverythingIn(chooser, folder.path(), 3));
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     EXPECT_TRUE(noDialogOpen());
     EXPECT_TRUE(pageSaysSoon(scripted.view(), "Array.from(document.getElementById('typed').files, f => f.name).sort().join(',')",

@@ -3,6 +3,7 @@
 // their own, and links opened in a new window with the middle button or Ctrl.
 #include "core/browser/TrustedCertificates.h"
 #include "tests/support/gui/Screenshot.h"
+#include "tests/support/gui/Widgets.h"
 #include "tests/ui/browser/BrowserTestSupport.h"
 #include "ui/browser/WebContext.h"
 
@@ -52,17 +53,7 @@ void trustFixtureFor(const std::string& host)
 // Waits for the dialog with the title and gives it the response.
 std::string answerDialog(const std::string& title, int response)
 {
-    const auto find = [&]() -> GtkDialog* {
-        GtkDialog* found = nullptr;
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* item = windows; item; item = item->next) {
-            if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))
-                && g_strcmp0(gtk_window_get_title(GTK_WINDOW(item->data)), title.c_str()) == 0)
-                found = GTK_DIALOG(item->data);
-        }
-        g_list_free(windows);
-        return found;
-    };
+    const auto find = [&] { return GTK_DIALOG(shownWindowTitled(title, GTK_TYPE_DIALOG)); };
     GtkDialog* dialog = nullptr;
     if (!runUntil([&] { return (dialog = find()) != nullptr; }))
         return "no dialog " + title;
