@@ -1,6 +1,7 @@
 #include "ui/base/Appearance.h"
 
 #include "core/base/Appearance.h"
+#include "ui/base/FirstPage.h"
 #include "ui/base/ProcessState.h"
 
 #include <handy.h>
@@ -74,7 +75,7 @@ void startIfDue()
     if (state.appearanceFacts || !state.styleManagerAwaited)
         return;
     GtkSettings* settings = gtk_settings_get_default();
-    if (settings && !Appearance::startsStyleManager(currentFacts(settings), state.desktopLook, state.firstPageLoaded))
+    if (settings && !Appearance::startsStyleManager(currentFacts(settings), state.desktopLook, FirstPage::hasLoaded()))
         return;
     state.styleManagerAwaited = false;
     followDesktopAppearance();
@@ -150,22 +151,6 @@ void portalAnswered(GObject* source, GAsyncResult* result, gpointer)
     answered(Appearance::desktopLook(freedesktopScheme, gnomeScheme, highContrast));
 }
 
-gboolean firstPageFinished(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
-{
-    if (count < 2 || g_value_get_enum(&values[1]) != WEBKIT_LOAD_FINISHED)
-        return TRUE;
-    // Below the priority of drawing, so that the page's first frame comes first.
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        +[](gpointer) -> gboolean {
-            ProcessState::get().firstPageLoaded = true;
-            startIfDue();
-            return G_SOURCE_REMOVE;
-        },
-        nullptr, nullptr);
-    return FALSE;
-}
-
 } // namespace
 
 void followDesktopAppearanceWhenDue()
@@ -177,8 +162,7 @@ void followDesktopAppearanceWhenDue()
     startIfDue();
     if (!state.styleManagerAwaited)
         return;
-    g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
-    g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, firstPageFinished, nullptr, nullptr);
+    FirstPage::whenLoaded(startIfDue);
     GApplication* application = g_application_get_default();
     GDBusConnection* bus = application ? g_application_get_dbus_connection(application) : nullptr;
     if (!bus) {

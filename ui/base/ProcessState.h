@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace corvala::ui {
 
@@ -89,10 +90,15 @@ struct ProcessState {
     // it has run.
     std::optional<Appearance::Facts> appearanceFacts;
     // Until then, once followDesktopAppearanceWhenDue() has asked: what the
-    // desktop answered of its look, and whether the first page has loaded.
+    // desktop answered of its look.
     bool styleManagerAwaited = false;
     Appearance::DesktopLook desktopLook = Appearance::DesktopLook::Pending;
+
+    // Whether the process's first page has loaded, and what waits for it
+    // (FirstPage).
     bool firstPageLoaded = false;
+    bool firstPageWatched = false;
+    std::vector<std::function<void()>> afterFirstPage;
 };
 
 // Adds the style sheet to the default screen the first time it is asked for

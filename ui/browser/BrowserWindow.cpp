@@ -102,15 +102,8 @@ BrowserWindow::BrowserWindow(std::shared_ptr<WindowConfiguration> configuration,
     m_connections.connect(overlay, "get-child-position", coverPosition);
     // The find bar over the page's top edge and the downloads along the
     // window's bottom edge take their room from the page, never cover it.
-    m_findBar = std::make_unique<FindBar>(m_webView.get());
-    m_findBar->onClosed = [this] {
-        if (m_window && !m_cover->isShown())
-            gtk_widget_grab_focus(GTK_WIDGET(m_webView.get()));
-    };
     m_content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    m_blockedNotice = std::make_unique<BlockedNotice>();
-    gtk_box_pack_start(GTK_BOX(m_content), m_blockedNotice->widget(), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(m_content), m_findBar->widget(), FALSE, FALSE, 0);
+    m_pageArea = overlay;
     gtk_box_pack_start(GTK_BOX(m_content), overlay, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window), m_content);
     gtk_widget_show(view);
@@ -181,8 +174,12 @@ void BrowserWindow::attach()
             self->downloadStarted(download, number);
     };
     WebContext::setDownloads(m_webView.get(), m_downloads);
-    m_downloadBar = std::make_unique<DownloadBar>(m_downloads->origin());
-    gtk_box_pack_end(GTK_BOX(m_content), m_downloadBar->widget(), FALSE, FALSE, 0);
+    // A download lands in this window's bar when it starts here or when a
+    // window that a page opened only for it hands it over.
+    m_firstDownloadWatch = RunDownloads::get().list().observe([this] {
+        if (!RunDownloads::get().list().inBar(m_downloads->origin()).empty())
+            downloadBar();
+    });
     m_pageDialogs = &PageDialogs::attach(m_webView.get(), windowGetter());
     m_pageDialogs->setOnLeaveAnswered([weak = weak_from_this()](bool leave) {
         if (auto self = weak.lock())
@@ -207,8 +204,62 @@ std::function<GtkWindow*()> BrowserWindow::windowGetter()
     };
 }
 
+FindBar& BrowserWindow::findBar()
+{
+    if (!m_findBar) {
+        m_findBar = std::make_unique<FindBar>(m_webView.get());
+        m_findBar->onClosed = [this] {
+            if (m_window && !m_cover->isShown())
+                gtk_widget_grab_focus(GTK_WIDGET(m_webView.get()));
+        };
+        placeAbovePage(m_findBar->widget());
+    }
+    return *m_findBar;
+}
+
+BlockedNotice& BrowserWindow::blockedNotice()
+{
+    if (!m_blockedNotice) {
+        m_blockedNotice = std::make_unique<BlockedNotice>();
+        // Above the find bar, whichever came first.
+        placeAbovePage(m_blockedNotice->widget());
+        if (m_findBar && !isClosed())
+            gtk_box_reorder_child(GTK_BOX(m_content), m_blockedNotice->widget(), childPosition(m_findBar->widget()));
+    }
+    return *m_blockedNotice;
+}
+
+DownloadBar& BrowserWindow::downloadBar()
+{
+    if (!m_downloadBar) {
+        RunDownloads::get().list().unobserve(std::exchange(m_firstDownloadWatch, 0));
+        m_downloadBar = std::make_unique<DownloadBar>(m_downloads->origin());
+        if (!isClosed())
+            gtk_box_pack_end(GTK_BOX(m_content), m_downloadBar->widget(), FALSE, FALSE, 0);
+    }
+    return *m_downloadBar;
+}
+
+int BrowserWindow::childPosition(GtkWidget* child) const
+{
+    int position = 0;
+    gtk_container_child_get(GTK_CONTAINER(m_content), child, "position", &position, nullptr);
+    return position;
+}
+
+void BrowserWindow::placeAbovePage(GtkWidget* bar)
+{
+    // The window's content went with the window.
+    if (isClosed())
+        return;
+    gtk_box_pack_start(GTK_BOX(m_content), bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(m_content), bar, childPosition(m_pageArea));
+}
+
 BrowserWindow::~BrowserWindow()
 {
+    if (m_firstDownloadWatch)
+        RunDownloads::get().list().unobserve(m_firstDownloadWatch);
     m_connections.disconnectAll();
     if (m_cover) {
         m_cover->onShownChanged = nullptr;
@@ -566,17 +617,17 @@ void BrowserWindow::openInBrowser()
 
 void BrowserWindow::find()
 {
-    m_findBar->open();
+    findBar().open();
 }
 
 void BrowserWindow::findNext()
 {
-    m_findBar->next();
+    findBar().next();
 }
 
 void BrowserWindow::findPrevious()
 {
-    m_findBar->previous();
+    findBar().previous();
 }
 
 void BrowserWindow::perform(Command command)
@@ -725,7 +776,8 @@ void BrowserWindow::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
         self->m_hasShownPage = true;
         // Another page: its own limit, and nothing blocked yet.
         self->m_handOuts.pageLoaded();
-        self->m_blockedNotice->hide();
+        if (self->m_blockedNotice)
+            self->m_blockedNotice->hide();
     }
     self->updateCommands();
     if (event == WEBKIT_LOAD_FINISHED && self->m_findBar)
@@ -874,7 +926,7 @@ bool BrowserWindow::mayOpenWindow(bool isUserGesture)
 void BrowserWindow::showBlocked(PageRequests::Blocked what)
 {
     if (!isClosed())
-        m_blockedNotice->show(PageRequests::blockedNotice(what));
+        blockedNotice().show(PageRequests::blockedNotice(what));
 }
 
 gboolean BrowserWindow::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
@@ -1250,6 +1302,7 @@ void BrowserWindow::windowDestroyed(GtkWidget*, gpointer data)
     // longer its concern.
     self->m_notifications.reset();
     self->m_networkWatch.reset();
+    RunDownloads::get().list().unobserve(std::exchange(self->m_firstDownloadWatch, 0));
     self->updateCommands();
     if (self->m_hooks.onClose)
         self->m_hooks.onClose(*self);

@@ -69,10 +69,12 @@ public:
     // Null once the window has closed.
     GtkWindow* window() const { return m_window.get(); }
     CoverView& cover() { return *m_cover; }
-    FindBar& findBar() { return *m_findBar; }
-    BlockedNotice& blockedNotice() { return *m_blockedNotice; }
+    // The bars are made when first needed: most windows never find, block
+    // or download anything, and each bar costs start-up time and memory.
+    FindBar& findBar();
+    BlockedNotice& blockedNotice();
     LoadProgress& loadProgress() { return *m_loadProgress; }
-    DownloadBar& downloadBar() { return *m_downloadBar; }
+    DownloadBar& downloadBar();
     PagePermissions& permissions() { return *m_permissions; }
 
     // AppWindow
@@ -137,6 +139,9 @@ private:
     // A page's request for a new window, within one per user activation.
     bool mayOpenWindow(bool isUserGesture);
     void showBlocked(PageRequests::Blocked what);
+    // Puts a bar along the top edge of the page, beneath any bar there.
+    void placeAbovePage(GtkWidget* bar);
+    int childPosition(GtkWidget* child) const;
     void loadAddress(const URL& url);
     std::optional<URL> currentURL() const;
     std::function<void()> retryLoading(std::optional<URL> address);
@@ -201,9 +206,13 @@ private:
     PageRequests::WindowRequests m_windowRequests;
     PageRequests::HandOuts m_handOuts;
     std::unique_ptr<DownloadBar> m_downloadBar;
+    // Watches the run's downloads until one of this window's shows in its bar.
+    DownloadList::Token m_firstDownloadWatch = 0;
     std::unique_ptr<PagePermissions> m_permissions;
     std::unique_ptr<PageNotifications> m_notifications;
     GtkWidget* m_content = nullptr;
+    // The page and its cover, beneath the bars along the top edge.
+    GtkWidget* m_pageArea = nullptr;
     std::map<Command, GObjectPtr<GSimpleAction>> m_actions;
     GObjectPtr<GtkGesture> m_sideButtons;
     std::optional<URL> m_home;

@@ -1,4 +1,5 @@
 #include "tests/support/gui/Screenshot.h"
+#include "tests/support/gui/Widgets.h"
 #include "tests/ui/browser/BrowserTestSupport.h"
 
 #include <gdk/gdkx.h>
@@ -228,6 +229,35 @@ TEST_F(FindInPage, NothingIsFoundUnderTheCover)
     ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
     for (const char* name : { "find", "find-next", "find-previous" })
         EXPECT_TRUE(g_action_group_get_action_enabled(actions, name)) << name;
+}
+
+TEST_F(FindInPage, TheBarsAreMadeWhenFirstNeededInTheirPlacesAbovePage)
+{
+    server.route("/", orchard);
+    auto window = focusedPage("/");
+    GtkWidget* top = GTK_WIDGET(window->window());
+    const auto count
+        = [top](GType type) { return widgetsWhere(top, [type](GtkWidget* w) { return G_TYPE_CHECK_INSTANCE_TYPE(w, type); }).size(); };
+    // A window that never finds, blocks or downloads anything builds none of its bars.
+    EXPECT_EQ(count(GTK_TYPE_SEARCH_ENTRY), 0u);
+    EXPECT_EQ(count(GTK_TYPE_INFO_BAR), 0u);
+    EXPECT_EQ(count(GTK_TYPE_REVEALER), 0u) << "no download bar";
+
+    press("ctrl+f");
+    ASSERT_TRUE(runUntil([&] { return count(GTK_TYPE_SEARCH_ENTRY) == 1 && window->findBar().isOpen(); }));
+    window->blockedNotice().show("Corvala kept this page from opening more windows.");
+    const auto top_of = [](GtkWidget* widget) {
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0, &x, &y);
+        return y;
+    };
+    GtkWidget* notice = window->blockedNotice().widget();
+    GtkWidget* find = window->findBar().widget();
+    GtkWidget* page = GTK_WIDGET(window->webView());
+    // The notice stays above the find bar though it came later, and both take their room from the page.
+    ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(notice) && top_of(notice) < top_of(find) && top_of(find) < top_of(page); }))
+        << top_of(notice) << " " << top_of(find) << " " << top_of(page);
+    screenshot("find-bar-below-notice");
 }
 
 } // namespace
