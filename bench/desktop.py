@@ -351,7 +351,12 @@ def has_gpu():
 def corvala_package(root, binary, launcher=None):
     package = tempfile.mkdtemp(prefix="package-", dir=root)
     os.makedirs(os.path.join(package, "bin"))
-    shutil.copy2(binary, os.path.join(package, "bin", "corvala"))
+    copied = os.path.join(package, "bin", "corvala")
+    shutil.copy2(binary, copied)
+    # Written back before it runs: the pages of a file just written are dirty,
+    # and would count as the program's own private dirty memory.
+    with open(copied, "rb") as f:
+        os.fsync(f.fileno())
     resources = os.path.join(package, "share", "corvala")
     os.makedirs(resources)
     if launcher is not None:
@@ -1153,6 +1158,7 @@ def run_as_user(args):
                 shutil.copy2(os.path.join(build, "stage", "bin", name), os.path.join(copy, "build", "stage", "bin"))
         shutil.copytree(os.path.join(build, "stage", "share"), os.path.join(copy, "build", "stage", "share"), symlinks=True)
         subprocess.run(["chmod", "-R", "a+rX", copy], check=True)
+        os.sync()
         here, build = os.path.join(copy, "bench"), os.path.join(copy, "build")
     home = tempfile.mkdtemp(prefix="corvala-bench-home-")
     shutil.chown(home, USER, USER)
@@ -1297,7 +1303,13 @@ def main():
                 for n in window_counts if i >= 0 else (1,):
                     for c in (corvala_c, engine):
                         run = "win-%s-%d-%d" % (c.name.split()[0], n, i)
-                        hosted_run(c, root, base, recorder, run, figures if i >= 0 else Figures(), windows=n, section="windows")
+                        try:
+                            hosted_run(c, root, base, recorder, run, figures if i >= 0 else Figures(), windows=n, section="windows")
+                        except RuntimeError as error:
+                            # A click that missed (a window raised late) spoils one run, not the series.
+                            print("  %s; its run is made again" % error, flush=True)
+                            hosted_run(c, root, base, recorder, run + "-again", figures if i >= 0 else Figures(), windows=n,
+                                       section="windows")
         if "ready" in sections:
             print("Measuring the ready line and quitting with a scripted launcher ...", flush=True)
             for i in range(args.runs):

@@ -30,7 +30,7 @@ DesktopLook desktopLook(std::optional<unsigned> freedesktopScheme, std::optional
     return gnomeScheme == "prefer-dark" ? DesktopLook::DarkOrHighContrast : DesktopLook::Light;
 }
 
-bool startsStyleManager(const Facts& facts, DesktopLook look, bool firstPageLoaded)
+bool startsStyleManager(const Facts& facts, DesktopLook look, bool lookWatched, bool firstPageLoaded)
 {
     if (colorScheme(facts) != ColorScheme::FollowDesktop || isHighContrastThemeName(facts.desktopTheme))
         return true;
@@ -38,6 +38,9 @@ bool startsStyleManager(const Facts& facts, DesktopLook look, bool firstPageLoad
     case DesktopLook::DarkOrHighContrast:
         return true;
     case DesktopLook::Light:
+        if (lookWatched)
+            return false;
+        break;
     case DesktopLook::Pending:
         break;
     }

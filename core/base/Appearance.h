@@ -60,10 +60,14 @@ DesktopLook desktopLook(std::optional<unsigned> freedesktopScheme, std::optional
 
 // Whether libhandy's style manager starts now. Its start takes tens of
 // milliseconds of the main thread, which the first page's web process waits
-// for; on a light desktop it changes nothing that shows, so there it starts
-// once the first page has loaded. A user's own theme choice and a dark or
-// high-contrast desktop start it at once, so that the first paint is in that
-// style, and so does an answer that is still to come once the page is there.
-bool startsStyleManager(const Facts& facts, DesktopLook look, bool firstPageLoaded);
+// for, and about half a megabyte; on a light desktop it changes nothing that
+// shows. A user's own theme choice and a dark or high-contrast desktop start
+// it at once, so that the first paint is in that style. A light desktop whose
+// look is watched (`lookWatched`: the settings portal tells of changes) never
+// starts it by itself: a switch to dark does, and so does the first window
+// built of libhandy's widgets. An answer still to come, or a light desktop
+// that nobody watches, starts it once the first page has loaded, from when
+// libhandy follows the desktop itself.
+bool startsStyleManager(const Facts& facts, DesktopLook look, bool lookWatched, bool firstPageLoaded);
 
 } // namespace corvala::Appearance

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace corvala::ui {
 
@@ -75,10 +76,30 @@ void startIfDue()
     if (state.appearanceFacts || !state.styleManagerAwaited)
         return;
     GtkSettings* settings = gtk_settings_get_default();
-    if (settings && !Appearance::startsStyleManager(currentFacts(settings), state.desktopLook, FirstPage::hasLoaded()))
+    if (settings && !Appearance::startsStyleManager(currentFacts(settings), state.desktopLook, state.lookWatched, FirstPage::hasLoaded()))
         return;
     state.styleManagerAwaited = false;
     followDesktopAppearance();
+}
+
+void stopWatchingTheLook()
+{
+    auto& state = ProcessState::get();
+    if (state.lookSubscription) {
+        GApplication* application = g_application_get_default();
+        if (GDBusConnection* bus = application ? g_application_get_dbus_connection(application) : nullptr)
+            g_dbus_connection_signal_unsubscribe(bus, state.lookSubscription);
+        state.lookSubscription = 0;
+    }
+    for (auto& settings : state.desktopSettings)
+        g_signal_handlers_disconnect_by_data(settings.get(), &state.desktopSettings);
+    state.desktopSettings.clear();
+    state.lookWatched = false;
+    if (GtkSettings* settings = gtk_settings_get_default()) {
+        for (gulong watch : state.gtkSettingsWatches)
+            g_signal_handler_disconnect(settings, watch);
+    }
+    state.gtkSettingsWatches.clear();
 }
 
 void answered(Appearance::DesktopLook look)
@@ -111,12 +132,59 @@ Appearance::DesktopLook desktopSettingsLook()
     return Appearance::desktopLook(std::nullopt, scheme, highContrast);
 }
 
+// Without a portal libhandy follows these settings, where the desktop has
+// them, and nothing else; watching them, a light desktop needs libhandy only
+// once it turns dark.
+void watchDesktopSettings()
+{
+    auto& state = ProcessState::get();
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    for (const auto& [schemaName, key] : { std::pair { "org.gnome.desktop.interface", "color-scheme" },
+             std::pair { "org.gnome.desktop.a11y.interface", "high-contrast" } }) {
+        g_autoptr(GSettingsSchema) schema = source ? g_settings_schema_source_lookup(source, schemaName, TRUE) : nullptr;
+        if (!schema || !g_settings_schema_has_key(schema, key))
+            continue;
+        auto settings = GObjectPtr<GSettings>::adopt(g_settings_new_full(schema, nullptr, nullptr));
+        const std::string signal = std::string("changed::") + key;
+        g_signal_connect(settings.get(), signal.c_str(), G_CALLBACK(+[](GSettings*, const char*, gpointer) {
+            if (ProcessState::get().styleManagerAwaited)
+                answered(desktopSettingsLook());
+        }),
+            &state.desktopSettings);
+        // GSettings tells of a change only after the key has been read once.
+        g_autoptr(GVariant) value = g_settings_get_value(settings.get(), key);
+        state.desktopSettings.push_back(std::move(settings));
+    }
+    state.lookWatched = true;
+}
+
+void askPortal(GDBusConnection* bus);
+
+void settingChanged(GDBusConnection* bus, const char*, const char*, const char*, const char*, GVariant*, gpointer)
+{
+    // Read whole again, as at the start: the look may depend on more than the one key.
+    if (ProcessState::get().styleManagerAwaited)
+        askPortal(bus);
+}
+
 void portalAnswered(GObject* source, GAsyncResult* result, gpointer)
 {
     g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+    auto& state = ProcessState::get();
     if (!reply) {
+        if (state.styleManagerAwaited && !state.lookWatched)
+            watchDesktopSettings();
         answered(desktopSettingsLook());
         return;
+    }
+    if (!state.lookWatched && state.styleManagerAwaited) {
+        state.lookWatched = true;
+        // The portal tells of a later switch, so a light desktop needs
+        // libhandy only once it turns dark. Its answer starts libhandy at most,
+        // which then reads the portal itself.
+        state.lookSubscription = g_dbus_connection_signal_subscribe(G_DBUS_CONNECTION(source), "org.freedesktop.portal.Desktop",
+            "org.freedesktop.portal.Settings", "SettingChanged", "/org/freedesktop/portal/desktop", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+            settingChanged, nullptr, nullptr);
     }
     std::optional<unsigned> freedesktopScheme;
     std::optional<std::string> gnomeScheme;
@@ -163,12 +231,26 @@ void followDesktopAppearanceWhenDue()
     if (!state.styleManagerAwaited)
         return;
     FirstPage::whenLoaded(startIfDue);
+    // A dark GTK theme or the prefer-dark setting chosen meanwhile starts it too.
+    if (GtkSettings* settings = gtk_settings_get_default()) {
+        for (const char* signal : { "notify::gtk-theme-name", "notify::gtk-application-prefer-dark-theme" })
+            state.gtkSettingsWatches.push_back(
+                g_signal_connect(settings, signal, G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { startIfDue(); }), nullptr));
+    }
     GApplication* application = g_application_get_default();
     GDBusConnection* bus = application ? g_application_get_dbus_connection(application) : nullptr;
     if (!bus) {
+        watchDesktopSettings();
         answered(desktopSettingsLook());
         return;
     }
+    askPortal(bus);
+}
+
+namespace {
+
+void askPortal(GDBusConnection* bus)
+{
     const char* const spaces[] = { "org.freedesktop.appearance", "org.gnome.desktop.interface", "org.gnome.desktop.a11y.interface",
         "org.gnome.desktop.interface.a11y" };
     GVariantBuilder names;
@@ -180,11 +262,17 @@ void followDesktopAppearanceWhenDue()
         nullptr);
 }
 
+} // namespace
+
 void followDesktopAppearance()
 {
     auto& state = ProcessState::get();
     if (state.appearanceFacts)
         return;
+    // libhandy follows the desktop from here on; nothing waits any more, and
+    // the changes made below start nothing twice.
+    state.styleManagerAwaited = false;
+    stopWatchingTheLook();
     GtkSettings* settings = gtk_settings_get_default();
     if (!settings) {
         // Without a display there is no style to follow; libhandy's widgets still need it started.

@@ -93,6 +93,14 @@ struct ProcessState {
     // desktop answered of its look.
     bool styleManagerAwaited = false;
     Appearance::DesktopLook desktopLook = Appearance::DesktopLook::Pending;
+    // While the style manager waits on a light desktop: whether the desktop's
+    // look is watched, by the settings portal's SettingChanged (0 when not
+    // subscribed) or, without a portal, by the desktop's own settings, and the
+    // watches on GTK's settings.
+    bool lookWatched = false;
+    guint lookSubscription = 0;
+    std::vector<GObjectPtr<GSettings>> desktopSettings;
+    std::vector<gulong> gtkSettingsWatches;
 
     // Whether the process's first page has loaded, and what waits for it
     // (FirstPage).

@@ -91,28 +91,33 @@ TEST(AppearanceDesktopLook, ReadsThePortalsAnswerAsLibhandyDoes)
         EXPECT_EQ(desktopLook(c.freedesktop, c.gnome, c.highContrast), c.expected) << c.name;
 }
 
-TEST(AppearanceStyleManager, WaitsForTheFirstPageOnlyWhileTheDesktopIsLight)
+TEST(AppearanceStyleManager, StartsAtOnceOnlyForADarkLookAndOnALightDesktopWaitsForAChangeOrThePage)
 {
     const Facts plain { "", "Adwaita", false };
     struct Case {
         const char* name;
         Facts facts;
         DesktopLook look;
+        bool lookWatched;
         bool firstPageLoaded;
         bool startsNow;
     };
     for (const Case& c : {
-             Case { "light, before the page", plain, DesktopLook::Light, false, false },
-             Case { "light, once the page is there", plain, DesktopLook::Light, true, true },
-             Case { "the answer still to come, before the page", plain, DesktopLook::Pending, false, false },
-             Case { "the answer still to come, once the page is there", plain, DesktopLook::Pending, true, true },
-             Case { "a dark desktop, before the page", plain, DesktopLook::DarkOrHighContrast, false, true },
-             Case { "GTK_THEME", { "Adwaita", "Adwaita", false }, DesktopLook::Pending, false, true },
-             Case { "a dark GTK theme", { "", "Adwaita-dark", false }, DesktopLook::Pending, false, true },
-             Case { "the prefer-dark setting", { "", "Adwaita", true }, DesktopLook::Light, false, true },
-             Case { "a high-contrast GTK theme", { "", "HighContrast", false }, DesktopLook::Light, false, true },
+             Case { "light, unwatched, before the page", plain, DesktopLook::Light, false, false, false },
+             Case { "light, unwatched, once the page is there", plain, DesktopLook::Light, false, true, true },
+             Case { "light and watched, before the page", plain, DesktopLook::Light, true, false, false },
+             Case { "light and watched, once the page is there", plain, DesktopLook::Light, true, true, false },
+             Case { "the answer still to come, before the page", plain, DesktopLook::Pending, false, false, false },
+             Case { "the answer still to come, once the page is there", plain, DesktopLook::Pending, false, true, true },
+             Case { "a dark desktop, before the page", plain, DesktopLook::DarkOrHighContrast, false, false, true },
+             Case { "a watched desktop turned dark", plain, DesktopLook::DarkOrHighContrast, true, true, true },
+             Case { "GTK_THEME", { "Adwaita", "Adwaita", false }, DesktopLook::Pending, false, false, true },
+             Case { "a dark GTK theme", { "", "Adwaita-dark", false }, DesktopLook::Pending, false, false, true },
+             Case { "a dark GTK theme on a watched light desktop", { "", "Adwaita-dark", false }, DesktopLook::Light, true, true, true },
+             Case { "the prefer-dark setting", { "", "Adwaita", true }, DesktopLook::Light, true, false, true },
+             Case { "a high-contrast GTK theme", { "", "HighContrast", false }, DesktopLook::Light, true, false, true },
          })
-        EXPECT_EQ(startsStyleManager(c.facts, c.look, c.firstPageLoaded), c.startsNow) << c.name;
+        EXPECT_EQ(startsStyleManager(c.facts, c.look, c.lookWatched, c.firstPageLoaded), c.startsNow) << c.name;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "tests/support/gui/SettingsPortal.h"
 #include "tests/ui/browser/BrowserTestSupport.h"
 #include "ui/base/Appearance.h"
+#include "ui/base/FirstPage.h"
+#include "ui/base/ProcessState.h"
 
 #include <gtest/gtest.h>
 #include <handy.h>
@@ -86,6 +88,34 @@ TEST_F(DarkStyle, FollowsTheDesktopsPreferenceLiveInTheCoverTheToolkitAndThePage
     portal.setColorScheme(preferDark);
     ASSERT_TRUE(runUntil([&] { return gtkPrefersDark() && coverHasClass(*window, "dark"); }));
     ASSERT_TRUE(runUntil([&] { return near(pixelAtPage(*window), { 13, 13, 13 }); })) << pixelAtPage(*window)[0];
+}
+
+// On a light desktop whose portal tells of changes, libhandy's style manager
+// (half a megabyte and tens of milliseconds) is not started at all until the
+// desktop turns dark; then everything follows as on a dark desktop.
+TEST_F(DarkStyle, OnAWatchedLightDesktopLibhandyStartsOnlyOnceItTurnsDark)
+{
+    SettingsPortal portal(preferLight);
+    ASSERT_TRUE(portal.isServing());
+    // The portal is asked on the application's bus connection.
+    auto application = GObjectPtr<GtkApplication>::adopt(gtk_application_new("org.corvala.DarkStyleTest", G_APPLICATION_NON_UNIQUE));
+    g_autoptr(GError) error = nullptr;
+    ASSERT_TRUE(g_application_register(G_APPLICATION(application.get()), nullptr, &error)) << error->message;
+    ui::followDesktopAppearanceWhenDue();
+
+    server.route("/", schemePage);
+    auto window = shownWindow();
+    window->load(address("/"));
+    ASSERT_TRUE(waitForPage(window->webView(), server.url("/")));
+    ASSERT_TRUE(runUntil([] { return ui::FirstPage::hasLoaded() && ui::ProcessState::get().lookWatched; }));
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(ui::ProcessState::get().appearanceFacts) << "libhandy started on a light desktop";
+    EXPECT_EQ(pageScheme(*window), "light");
+
+    portal.setColorScheme(preferDark);
+    ASSERT_TRUE(runUntil([&] { return gtkPrefersDark() && pageScheme(*window) == "dark"; })) << pageScheme(*window);
+    EXPECT_TRUE(ui::ProcessState::get().appearanceFacts);
+    ASSERT_TRUE(runUntil([&] { return coverHasClass(*window, "dark") || !gtk_widget_get_mapped(window->cover().widget()); }));
 }
 
 // What libhandy complains of when someone else sets the prefer-dark setting.
