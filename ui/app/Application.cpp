@@ -4,9 +4,9 @@
 #include "ui/app/SessionClient.h"
 #include "ui/app/ShortcutsWindow.h"
 #include "ui/base/Appearance.h"
-#include "ui/base/FirstPage.h"
 #include "ui/base/SystemNetwork.h"
 #include "ui/base/Timeline.h"
+#include "ui/base/WindowIcon.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/browser/DownloadsWindow.h"
 
@@ -28,22 +28,6 @@
 namespace corvala::ui {
 
 namespace {
-
-void giveWindowsTheIcon()
-{
-    if (g_strcmp0(gtk_window_get_default_icon_name(), Application::identifier) == 0)
-        return;
-    gtk_window_set_default_icon_name(Application::identifier);
-    // GTK gives a new default only to windows that had one when they were
-    // realized; those shown before take it here.
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next) {
-        GtkWindow* window = GTK_WINDOW(item->data);
-        if (!gtk_window_get_icon_name(window) && !gtk_window_get_icon(window))
-            gtk_window_set_icon_name(window, Application::identifier);
-    }
-    g_list_free(windows);
-}
 
 template <void (Application::*method)()> void call(GApplication*, gpointer data)
 {
@@ -189,17 +173,8 @@ void Application::startup()
     // ID instead, which Wayland's app ID already is.
     gdk_set_program_class(identifier);
     // Looking the icon up in the icon themes takes a few milliseconds when the
-    // first window is realized, while its page's web process starts; the
-    // desktop is given it once that page is there, or soon after the start
-    // when none comes (a server that fails).
-    FirstPage::whenLoaded(giveWindowsTheIcon);
-    g_timeout_add_seconds(
-        2,
-        +[](gpointer) -> gboolean {
-            giveWindowsTheIcon();
-            return G_SOURCE_REMOVE;
-        },
-        nullptr);
+    // first window is realized, while its page's web process starts.
+    WindowIcon::giveWhenDue();
     // A Corvala that is not installed in a system folder (the build's stage, a
     // private prefix) carries its icons beside its resources.
     const auto icons = Paths::resources().parent_path() / "icons";

@@ -6,6 +6,7 @@
 #include "ui/base/Alert.h"
 #include "ui/base/Appearance.h"
 #include "ui/base/DefaultApplication.h"
+#include "ui/base/WindowIcon.h"
 #include "ui/browser/BrowserWindow.h"
 #include "ui/settings/SettingsWindow.h"
 
@@ -67,6 +68,7 @@ void GtkDesktop::showAlert(
 {
     // An alert at launch may come before the first window's page has started.
     followDesktopAppearance();
+    WindowIcon::give();
     AlertContent content;
     content.message = message;
     content.detail = informative;
