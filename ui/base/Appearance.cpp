@@ -91,15 +91,9 @@ void stopWatchingTheLook()
             g_dbus_connection_signal_unsubscribe(bus, state.lookSubscription);
         state.lookSubscription = 0;
     }
-    for (auto& settings : state.desktopSettings)
-        g_signal_handlers_disconnect_by_data(settings.get(), &state.desktopSettings);
+    state.lookWatches.clear();
     state.desktopSettings.clear();
     state.lookWatched = false;
-    if (GtkSettings* settings = gtk_settings_get_default()) {
-        for (gulong watch : state.gtkSettingsWatches)
-            g_signal_handler_disconnect(settings, watch);
-    }
-    state.gtkSettingsWatches.clear();
 }
 
 void answered(Appearance::DesktopLook look)
@@ -146,11 +140,13 @@ void watchDesktopSettings()
             continue;
         auto settings = GObjectPtr<GSettings>::adopt(g_settings_new_full(schema, nullptr, nullptr));
         const std::string signal = std::string("changed::") + key;
-        g_signal_connect(settings.get(), signal.c_str(), G_CALLBACK(+[](GSettings*, const char*, gpointer) {
-            if (ProcessState::get().styleManagerAwaited)
-                answered(desktopSettingsLook());
-        }),
-            &state.desktopSettings);
+        state.lookWatches.push_back(connectSignal(
+            settings.get(), signal.c_str(),
+            +[](GSettings*, const char*, gpointer) {
+                if (ProcessState::get().styleManagerAwaited)
+                    answered(desktopSettingsLook());
+            },
+            nullptr));
         // GSettings tells of a change only after the key has been read once.
         g_autoptr(GVariant) value = g_settings_get_value(settings.get(), key);
         state.desktopSettings.push_back(std::move(settings));
@@ -234,8 +230,8 @@ void followDesktopAppearanceWhenDue()
     // A dark GTK theme or the prefer-dark setting chosen meanwhile starts it too.
     if (GtkSettings* settings = gtk_settings_get_default()) {
         for (const char* signal : { "notify::gtk-theme-name", "notify::gtk-application-prefer-dark-theme" })
-            state.gtkSettingsWatches.push_back(
-                g_signal_connect(settings, signal, G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { startIfDue(); }), nullptr));
+            state.lookWatches.push_back(connectSignal(
+                settings, signal, +[](GObject*, GParamSpec*, gpointer) { startIfDue(); }, nullptr));
     }
     GApplication* application = g_application_get_default();
     GDBusConnection* bus = application ? g_application_get_dbus_connection(application) : nullptr;

@@ -100,7 +100,7 @@ struct ProcessState {
     bool lookWatched = false;
     guint lookSubscription = 0;
     std::vector<GObjectPtr<GSettings>> desktopSettings;
-    std::vector<gulong> gtkSettingsWatches;
+    std::vector<SignalConnection> lookWatches;
 
     // Whether the process's first page has loaded, and what waits for it
     // (FirstPage).
