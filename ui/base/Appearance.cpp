@@ -168,20 +168,20 @@ void portalAnswered(GObject* source, GAsyncResult* result, gpointer)
     g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
     auto& state = ProcessState::get();
     if (!reply) {
-        if (state.styleManagerAwaited && !state.lookWatched)
+        if (state.styleManagerAwaited && !state.lookWatched) {
+            // No portal: its changes will not come.
+            if (state.lookSubscription)
+                g_dbus_connection_signal_unsubscribe(G_DBUS_CONNECTION(source), std::exchange(state.lookSubscription, 0));
             watchDesktopSettings();
+        }
         answered(desktopSettingsLook());
         return;
     }
-    if (!state.lookWatched && state.styleManagerAwaited) {
+    // The portal answers, and tells of a later switch (subscribed before it
+    // was asked, so that none falls between its answer and the subscription):
+    // a light desktop needs libhandy only once it turns dark.
+    if (state.styleManagerAwaited)
         state.lookWatched = true;
-        // The portal tells of a later switch, so a light desktop needs
-        // libhandy only once it turns dark. Its answer starts libhandy at most,
-        // which then reads the portal itself.
-        state.lookSubscription = g_dbus_connection_signal_subscribe(G_DBUS_CONNECTION(source), "org.freedesktop.portal.Desktop",
-            "org.freedesktop.portal.Settings", "SettingChanged", "/org/freedesktop/portal/desktop", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-            settingChanged, nullptr, nullptr);
-    }
     std::optional<unsigned> freedesktopScheme;
     std::optional<std::string> gnomeScheme;
     bool highContrast = false;
@@ -240,6 +240,10 @@ void followDesktopAppearanceWhenDue()
         answered(desktopSettingsLook());
         return;
     }
+    // What the portal's SettingChanged says only starts libhandy, which then
+    // reads the portal itself.
+    state.lookSubscription = g_dbus_connection_signal_subscribe(bus, "org.freedesktop.portal.Desktop", "org.freedesktop.portal.Settings",
+        "SettingChanged", "/org/freedesktop/portal/desktop", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, settingChanged, nullptr, nullptr);
     askPortal(bus);
 }
 
