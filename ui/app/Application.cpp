@@ -181,6 +181,8 @@ void Application::startup()
     if (g_file_test(icons.c_str(), G_FILE_TEST_IS_DIR))
         gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icons.c_str());
 
+    BrowserWindow::installStyles();
+
     // Windows come and go; the application ends only through the quit protocol.
     g_application_hold(G_APPLICATION(m_application.get()));
     m_connections.connect(

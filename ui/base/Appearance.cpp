@@ -318,6 +318,11 @@ bool prefersHighContrast()
     return settings && Appearance::isHighContrastThemeName(themeSetting(settings));
 }
 
+void installSecondaryTextStyle()
+{
+    installStyleOnce("corvala-secondary-text", ".corvala-secondary-text { opacity: 0.75; }");
+}
+
 void markSecondaryText(GtkWidget* label)
 {
     // Still GTK's dim label, so that themes and tests know it for one; the
@@ -326,7 +331,7 @@ void markSecondaryText(GtkWidget* label)
     // keeps the theme's full colour.
     if (prefersHighContrast())
         return;
-    installStyleOnce("corvala-secondary-text", ".corvala-secondary-text { opacity: 0.75; }");
+    installSecondaryTextStyle();
     GtkStyleContext* style = gtk_widget_get_style_context(label);
     gtk_style_context_add_class(style, GTK_STYLE_CLASS_DIM_LABEL);
     gtk_style_context_add_class(style, "corvala-secondary-text");

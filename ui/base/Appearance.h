@@ -32,6 +32,8 @@ bool prefersHighContrast();
 // style), where GTK's dim-label class gives 3:1; under a high-contrast theme
 // it keeps the theme's full text colour.
 void markSecondaryText(GtkWidget* label);
+// Adds the style sheet markSecondaryText() needs to the screen.
+void installSecondaryTextStyle();
 
 // The application's page colour, for the cover and the area around a page.
 GdkRGBA pageColor(bool dark);

@@ -40,6 +40,13 @@ std::optional<URL> parseURI(const char* uri)
 
 } // namespace
 
+void BrowserWindow::installStyles()
+{
+    CoverView::installStyle();
+    LoadProgress::installStyle();
+    installSecondaryTextStyle();
+}
+
 std::shared_ptr<BrowserWindow> BrowserWindow::create(std::shared_ptr<WindowConfiguration> configuration, WindowHooks hooks)
 {
     auto controller = std::shared_ptr<BrowserWindow>(new BrowserWindow(std::move(configuration), std::move(hooks)));

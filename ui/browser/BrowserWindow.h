@@ -57,6 +57,10 @@ class BrowserWindow final : public AppWindow, public std::enable_shared_from_thi
 public:
     // configuration: given when a page asked for the window; the window then
     // starts with its cover hidden and WebKit loads the page into it.
+    // Adds the style sheets of a window's parts to the screen. Each sheet
+    // added restyles every widget already there, so they go in before the
+    // first window is built, all at once.
+    static void installStyles();
     static std::shared_ptr<BrowserWindow> create(std::shared_ptr<WindowConfiguration> configuration = nullptr, WindowHooks hooks = {});
     // The controller of a window it made, or null.
     static BrowserWindow* fromWindow(GtkWindow* window);

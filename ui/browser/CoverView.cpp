@@ -29,16 +29,16 @@ const char* coverCSS = R"css(
 .corvala-cover.high-contrast.dark .corvala-cover-text, .corvala-cover.high-contrast.dark .corvala-cover-detail { color: white; }
 )css";
 
-void installCoverStyle()
+} // namespace
+
+void CoverView::installStyle()
 {
     installStyleOnce("corvala-cover", coverCSS);
 }
 
-} // namespace
-
 CoverView::CoverView()
 {
-    installCoverStyle();
+    installStyle();
     m_root = GObjectPtr<GtkWidget>::sink(gtk_event_box_new());
     GtkWidget* root = m_root.get();
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(root), TRUE);

@@ -32,6 +32,8 @@ public:
 
     CoverView();
     ~CoverView();
+    // Adds the cover's style sheet to the screen (see BrowserWindow::installStyles).
+    static void installStyle();
     CoverView(const CoverView&) = delete;
     CoverView& operator=(const CoverView&) = delete;
 

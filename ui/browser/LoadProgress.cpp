@@ -17,10 +17,15 @@ progressbar.corvala-load-progress progress { min-height: 3px; border-radius: 0; 
 
 } // namespace
 
+void LoadProgress::installStyle()
+{
+    installStyleOnce("corvala-load-progress", css);
+}
+
 LoadProgress::LoadProgress(WebKitWebView* webView)
     : m_webView(webView)
 {
-    installStyleOnce("corvala-load-progress", css);
+    installStyle();
     m_bar = GObjectPtr<GtkWidget>::sink(gtk_progress_bar_new());
     gtk_widget_set_name(m_bar.get(), "load-progress");
     gtk_style_context_add_class(gtk_widget_get_style_context(m_bar.get()), "corvala-load-progress");

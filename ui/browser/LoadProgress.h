@@ -20,6 +20,8 @@ public:
 
     explicit LoadProgress(WebKitWebView* webView);
     ~LoadProgress();
+    // Adds the line's style sheet to the screen (see BrowserWindow::installStyles).
+    static void installStyle();
     LoadProgress(const LoadProgress&) = delete;
     LoadProgress& operator=(const LoadProgress&) = delete;
 
