@@ -55,12 +55,12 @@ namespace corvala::ui {
 // the owner, the owner lets it go.
 class BrowserWindow final : public AppWindow, public std::enable_shared_from_this<BrowserWindow> {
 public:
-    // configuration: given when a page asked for the window; the window then
-    // starts with its cover hidden and WebKit loads the page into it.
     // Adds the style sheets of a window's parts to the screen. Each sheet
     // added restyles every widget already there, so they go in before the
     // first window is built, all at once.
     static void installStyles();
+    // configuration: given when a page asked for the window; the window then
+    // starts with its cover hidden and WebKit loads the page into it.
     static std::shared_ptr<BrowserWindow> create(std::shared_ptr<WindowConfiguration> configuration = nullptr, WindowHooks hooks = {});
     // The controller of a window it made, or null.
     static BrowserWindow* fromWindow(GtkWindow* window);
