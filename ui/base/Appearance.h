@@ -14,10 +14,12 @@ void followDesktopAppearance();
 
 // Starts following the desktop's appearance as followDesktopAppearance()
 // does, when it is due (Appearance::startsStyleManager): at once for a user's
-// own theme choice or a dark or high-contrast desktop, otherwise once the
-// first page has loaded. The desktop's look is asked of the settings portal
-// without waiting (libhandy's own start waits for it), or read from the
-// desktop's settings where no portal answers.
+// own theme choice or a dark or high-contrast desktop; on a light desktop
+// once it turns dark (or an alert or a form starts it), or, where its look
+// cannot be watched, once the first page has loaded. The desktop's look is
+// asked of the settings portal without waiting (libhandy's own start waits
+// for it) and its changes watched, or, where no portal answers, read from
+// the desktop's settings and watched there.
 void followDesktopAppearanceWhenDue();
 
 // Whether the desktop asks for dark windows: the application's dark
